@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# The Windows build: cross-compiled with mingw-w64, its unit tests run under
+# wine through ctest, then the end-to-end suite of the native test program
+# driven against the .exe. A fresh wine prefix, removed at the end.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(g++-mingw-w64-x86-64-posix wine64 wine cmake make g++ googletest libgtest-dev)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  apt-get update
+  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+work=$(mktemp -d)
+chmod 755 "$work"
+export WINEPREFIX="$work/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
+unset DISPLAY
+
+# An ordinary user with a prefix of its own: wine refuses a prefix that
+# another user owns.
+nobody_home="$work/nobody"
+as_nobody() {
+  setpriv --reuid=65534 --regid=65534 --clear-groups \
+    env HOME="$nobody_home" WINEPREFIX="$nobody_home/wine" WINEDEBUG=-all \
+    WINEDLLOVERRIDES="$WINEDLLOVERRIDES" "$@"
+}
+
+cleanup() {
+  wineserver -k 2>/dev/null || true
+  if [ -d "$nobody_home/wine" ]; then as_nobody wineserver -k 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Whichever wine process comes first starts wineserver, which inherits that
+# process's output pipes and holds them for seconds after every run. Start it
+# first, persistent, and warm up outside any harness that captures output.
+mkdir -p "$WINEPREFIX"
+wineserver -p
+wineboot -i </dev/null >/dev/null 2>&1
+wine cmd /c exit 0 </dev/null >/dev/null 2>&1
+
+make windows
+ctest --test-dir build-win --output-on-failure -j 2 --timeout 120
+
+# A read-only file refuses writers only to an ordinary user, not to root.
+mkdir -p "$nobody_home"
+cp build-win/tests/depthseries_tests.exe "$nobody_home/"
+chown -R 65534:65534 "$nobody_home"
+as_nobody wineboot -i </dev/null >/dev/null 2>&1
+log=$(cd "$nobody_home" && as_nobody timeout 120 wine depthseries_tests.exe \
+  --gtest_filter='*ReadOnly*' </dev/null 2>&1) || { echo "$log"; exit 1; }
+echo "$log" | tail -n 3
+if echo "$log" | grep -q '\[  SKIPPED \]'; then
+  echo "read-only tests skipped as an ordinary user" >&2
+  exit 1
+fi
+
+# The end-to-end suite, every suite of the tests/e2e_*_process_test.cpp
+# files, against the .exe.
+[ -x build/tests/depthseries_tests ] || make build
+suites=$(grep -ho '^TEST_F(\w*\|^TEST(\w*' tests/e2e_*_process_test.cpp |
+  sed 's/^TEST_F(\|^TEST(//' | sort -u | sed 's/$/.*/' | paste -sd: -)
+DEPTHSERIES_COMMAND="wine $PWD/build-win/depthseries.exe" \
+  timeout 600 ./build/tests/depthseries_tests --gtest_filter="$suites" </dev/null

@@ -1,0 +1,71 @@
+#include "app/dialogue.h"
+
+#include "app/depth_pass.h"
+#include "profile/profile_reader.h"
+#include "profile/series_writer.h"
+#include "recordio/channel.h"
+#include "recordio/conditions.h"
+#include "recordio/input.h"
+#include "recordio/output.h"
+#include "recordio/termination.h"
+
+namespace {
+
+constexpr int NAME_LENGTH = 120;
+
+constexpr RecordLayout INPUT_FILE_PROMPT = make_layout(R"((" Enter the name of the input file ", $))");
+constexpr RecordLayout NOTE = make_layout(
+    R"((" You can enter as many depths as you like. You will be asked for them ", /, "one at a time. Each depth has its own output file. ", $))");
+constexpr RecordLayout DEPTH_PROMPT = make_layout(R"((" Enter the target depth in meters ", $))");
+constexpr RecordLayout OUTPUT_FILE_PROMPT = make_layout(R"((" Enter the name of the output file ", $))");
+constexpr RecordLayout MORE_PROMPT =
+    make_layout(R"((" Do you want to pick any more target depths? ", $))");
+constexpr RecordLayout TEXT_LAYOUT = make_layout("(A)");
+
+void write_prompt(const RecordLayout& layout) {
+  write_formatted(UNIT_CONSOLE_OUTPUT, layout, nullptr, 0);
+}
+
+void write_blank_line() { write_free_form(UNIT_CONSOLE_OUTPUT, " ", 1); }
+
+void read_text(char* text, int length) {
+  read_with_layout(UNIT_CONSOLE_INPUT, TEXT_LAYOUT, in_text(text, length), false);
+}
+
+}  // namespace
+
+void run_dialogue() {
+  start_run();
+  char profile_name[NAME_LENGTH];
+  char series_name[NAME_LENGTH];
+  double target_depth = 0.0;
+  char answer = 'y';
+
+  write_prompt(INPUT_FILE_PROMPT);
+  read_text(profile_name, NAME_LENGTH);
+  open_channel(PROFILE_UNIT, profile_name, NAME_LENGTH, "old");
+  write_blank_line();
+  write_prompt(NOTE);
+  write_blank_line();
+
+  answer = 'y';
+  while (answer == 'Y' || answer == 'y') {
+    write_blank_line();
+    write_prompt(DEPTH_PROMPT);
+    read_free_form(UNIT_CONSOLE_INPUT, &target_depth);
+    write_blank_line();
+    write_prompt(OUTPUT_FILE_PROMPT);
+    read_text(series_name, NAME_LENGTH);
+    open_channel(SERIES_UNIT, series_name, NAME_LENGTH, "unknown");
+    run_depth_pass(target_depth, SERIES_UNIT);
+    write_blank_line();
+    write_prompt(MORE_PROMPT);
+    read_text(&answer, 1);
+    if (answer == 'y' || answer == 'Y') {
+      rewind_channel(PROFILE_UNIT);
+      close_channel(SERIES_UNIT);
+    }
+  }
+  close_channel(PROFILE_UNIT);
+  stop_run();
+}

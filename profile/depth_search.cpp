@@ -1,0 +1,55 @@
+#include "profile/depth_search.h"
+
+#include <cstring>
+
+namespace {
+
+// Each product, the sum and the quotient are rounded on their own (the build
+// forbids contraction into fused multiply-add).
+double interpolate(double d1, double upper, double d2, double lower, double dt) {
+  double a = d1 * upper;
+  double b = d2 * lower;
+  double sum = a + b;
+  return sum / dt;
+}
+
+}  // namespace
+
+bool find_depth_sample(const ProfileBlock& block, int node_count, double target_depth,
+                       DepthSample* s) {
+  for (int j = 2; j <= node_count; ++j) {
+    const NodeRow& lower = block.rows[j];
+    // Comparisons with a NaN fail, as they must.
+    if (!(lower.depth >= target_depth)) continue;
+    const NodeRow& upper = block.rows[j - 1];
+    if (!(upper.depth <= target_depth)) continue;
+
+    s->year = lower.year;
+    s->julian_day = lower.julian_day;
+    s->hour = lower.hour;
+    s->minute = lower.minute;
+    s->depth = target_depth;
+    if (target_depth == lower.depth) {
+      std::memcpy(s->uscs, lower.uscs, sizeof s->uscs);
+      s->ft_flag = lower.ft_flag;
+      s->grtemp = lower.grtemp;
+      s->water = lower.water;
+      s->ice = lower.ice;
+      s->water_ice = lower.water_ice;
+      s->vapor = lower.vapor;
+      return true;
+    }
+    std::memcpy(s->uscs, upper.uscs, sizeof s->uscs);
+    s->ft_flag = upper.ft_flag;
+    double d1 = lower.depth - target_depth;
+    double d2 = target_depth - upper.depth;
+    double dt = d1 + d2;  // not depth(j) - depth(j-1): they may differ in the last bit
+    s->grtemp = interpolate(d1, upper.grtemp, d2, lower.grtemp, dt);
+    s->water = interpolate(d1, upper.water, d2, lower.water, dt);
+    s->ice = interpolate(d1, upper.ice, d2, lower.ice, dt);
+    s->water_ice = interpolate(d1, upper.water_ice, d2, lower.water_ice, dt);
+    s->vapor = interpolate(d1, upper.vapor, d2, lower.vapor, dt);
+    return true;
+  }
+  return false;
+}

@@ -1,0 +1,10 @@
+// Finding the pair of nodes that brackets a target depth, and the values
+// interpolated to it.
+#pragma once
+
+#include "profile/profile_types.h"
+
+// Searches rows 1..node_count for the first j with depth(j) >= target and
+// depth(j-1) <= target. Returns false if there is none.
+bool find_depth_sample(const ProfileBlock& block, int node_count, double target_depth,
+                       DepthSample* sample);

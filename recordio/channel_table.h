@@ -1,0 +1,58 @@
+// The channel table and the holding of channels by statements; shared by the
+// channel operations (not by their users, who see channel.h).
+#pragma once
+
+#include <atomic>
+#include <climits>
+
+#include "recordio/channel.h"
+
+constexpr int CHANNEL_SLOTS = 16;
+constexpr int UNIT_FREE = INT_MIN;
+constexpr std::size_t RECORD_AREA_INITIAL = 256;
+
+extern Channel channel_slots[CHANNEL_SLOTS];
+// The unit of each slot (UNIT_FREE for an unused one). Lookups read only this,
+// so a lookup never races with the closing at the end of a run.
+extern std::atomic<int> channel_slot_unit[CHANNEL_SLOTS];
+// Set once the end of the run starts closing channels.
+extern std::atomic<bool> channels_ending;
+
+// Slot index of a connected unit, or -1.
+int find_channel_slot(int unit);
+
+// Waits for the process to end (the end of the run is under way elsewhere).
+[[noreturn]] void park_until_exit();
+
+// Holds ch for the calling statement; true if it was already held.
+//
+// The end of a run (possibly on the event thread) sets channels_ending and
+// then closes only the channels it finds not held; a statement sets held and
+// then looks at channels_ending. Both sides are seq_cst, so at least one sees
+// the other's store: either the closer passes over this channel, or the
+// statement sees the end under way and parks here until the process exits,
+// never touching a channel that may be closed.
+inline bool hold_channel(Channel* ch) {
+  bool was_held = ch->held.exchange(true, std::memory_order_seq_cst);
+  if (channels_ending.load(std::memory_order_seq_cst)) park_until_exit();
+  return was_held;
+}
+
+inline void release_channel(Channel* ch) {
+  ch->hold_line_end = false;
+  // Release is enough here: a closer that still sees the channel held merely
+  // passes over it.
+  ch->held.store(false, std::memory_order_release);
+}
+
+// Takes a free slot for unit and holds it (fields reset, not connected).
+// nullptr when the table is full.
+Channel* claim_channel(int unit);
+
+// Gives ch its buffers and the settings of a connection to stream(s).
+// false when memory is short.
+bool connect_streams(Channel* ch, const char* name, PlatformHandle stream,
+                     PlatformHandle write_stream, bool standard_stream);
+
+// Frees ch's buffers, empties its slot and releases it.
+void drop_channel(Channel* ch);

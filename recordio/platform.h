@@ -1,0 +1,75 @@
+// Everything the program asks of the operating system, in one small interface.
+// One implementation file per platform: platform-posix.cpp, platform-win32.cpp.
+// Nothing outside those files includes a system header for files, streams,
+// signals or processes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+using PlatformHandle = std::intptr_t;
+constexpr PlatformHandle kNoHandle = -1;
+
+enum StreamKind { STREAM_DISK, STREAM_CONSOLE, STREAM_OTHER };
+enum StdStream { STD_INPUT, STD_OUTPUT, STD_ERROR };
+
+// Outcome of a platform call that can be refused. `condition` is the message
+// number the refusal maps to (0: success); `error` is the platform's own code
+// to hand on to the diagnostic (0: no platform error line).
+struct PlatformResult {
+  int condition;
+  int error;
+};
+
+PlatformHandle platform_std_stream(StdStream which);
+StreamKind platform_stream_kind(PlatformHandle h);
+
+// Opens an existing file (create=false) or opens-or-creates it (create=true)
+// for reading and writing, others may read but not write. On access denied or
+// write protection it retries for reading only and sets *read_only. A
+// directory is refused (condition 9). Conditions: 9, 10, 29, 30, 42, 43.
+PlatformResult platform_open(const char* path, bool create, PlatformHandle* out,
+                             bool* read_only);
+
+// The platform's own path of a device that is not a standard stream, by its
+// canonical name ("NUL", "PRN", "COM1".."COM4", "LPT1".."LPT4").
+const char* platform_device_path(const char* device);
+
+// Reads at most n bytes. Returns the count (0 at end of file or broken pipe),
+// or -1 with *error set.
+long platform_read(PlatformHandle h, void* buf, std::size_t n, int* error);
+// Writes all n bytes in one call where the platform allows. 0 or an error code.
+int platform_write(PlatformHandle h, const void* buf, std::size_t n);
+int platform_seek_start(PlatformHandle h);
+int platform_seek_back(PlatformHandle h, std::size_t n);
+int platform_truncate_here(PlatformHandle h);
+int platform_close(PlatformHandle h);
+
+// Size of the file behind h and its current position in bytes; -1 where the
+// stream has none (used for progress display only).
+long long platform_file_size(PlatformHandle h);
+long long platform_position(PlatformHandle h);
+
+// Absolute, lexically normalised form of name (NUL-terminated). Returns its
+// length, or 0 when it does not fit in cap-1 characters.
+std::size_t platform_absolute_path(const char* name, char* out, std::size_t cap);
+
+// The platform's text for an error code, NUL-terminated, never empty.
+void platform_error_text(int error, char* out, std::size_t cap);
+
+// A call-stack listing of the calling thread, as text lines. Returns length.
+std::size_t platform_stack_listing(char* out, std::size_t cap);
+
+// Masks every floating-point exception; rounding to nearest, double precision.
+void platform_fp_setup();
+
+// Console interrupt events: 0 interrupt key, 1 break key, 2 console closed.
+enum ConsoleEvent { EVENT_INTERRUPT = 0, EVENT_BREAK = 1, EVENT_CLOSE = 2 };
+// Arranges that each event calls handler(event) on a thread of its own.
+// Called once at start, before any other thread exists.
+void platform_start_event_thread(void (*handler)(int event));
+// Exit status for an event (130, 1, 2 on POSIX).
+std::uint32_t platform_event_status(int event);
+
+// Exit status for a 32-bit condition code (the low 8 bits on POSIX).
+[[noreturn]] void platform_exit(std::uint32_t code);

@@ -1,0 +1,34 @@
+// How a run ends: the diagnostic line on standard error, the closing of every
+// channel (at most once per run) and the exit status.
+#pragma once
+
+#include <cstdint>
+
+// The tag that starts every diagnostic and platform error line.
+constexpr const char* DIAGNOSTIC_TAG = "depthseries";
+
+// Start of the run: floating-point set-up and the console event thread.
+void start_run();
+
+// Writes the diagnostic for `code` (a 32-bit condition code). `insert` is the
+// channel name (unit-and-file messages) or the event name (message 200).
+// platform_error != 0 writes the platform error line first. A severe code ends
+// the run (listing, close_all_channels, exit) and does not return.
+void issue_diagnostic(std::uint32_t code, int unit, const char* insert,
+                      int platform_error);
+
+// Shorthand for a severe condition: never returns.
+[[noreturn]] void raise_severe(int number, int unit, const char* name,
+                               int platform_error);
+
+// A severe condition with an explanatory line ("depthseries: " + note) written
+// before the diagnostic line, in the place of the platform error line. Used
+// where the program refuses input that the record services would accept.
+[[noreturn]] void raise_severe_with_note(int number, int unit, const char* name,
+                                         const char* note);
+
+// The normal stop: nothing written, every channel closed, exit status 0.
+[[noreturn]] void stop_run();
+
+// The console event handler (runs on the event thread).
+void handle_console_event(int event);
