@@ -305,7 +305,7 @@ std::size_t platform_stack_listing(char* out, std::size_t cap) {
   USHORT count = CaptureStackBackTrace(1, 62, frames, nullptr);
   std::size_t len = 0;
   out[0] = '\0';
-  for (USHORT i = 0; i < count; ++i) {
+  for (USHORT i = 0; i < count && frames[i] != nullptr; ++i) {
     char line[600];
     char module[MAX_PATH] = "?";
     HMODULE base = nullptr;
