@@ -19,6 +19,29 @@ run: build
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
+# Release build, the microbenchmarks, then the side-by-side depth pass timing
+# on generated 1 MB and 1 GB profile files (in a temporary folder).
+bench:
+	cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DDEPTHSERIES_TESTS=OFF -DDEPTHSERIES_BENCH=ON
+	cmake --build build-release -j $(JOBS)
+	./build-release/bench/depthseries_microbench
+	bench/depth_pass.sh --no-build
+
+# The whole test suite, end-to-end tests included, built with AddressSanitizer
+# and UndefinedBehaviorSanitizer (any finding fails its test).
+sanitize:
+	cmake -S . -B build-asan -DCMAKE_CXX_COMPILER=clang++ -DDEPTHSERIES_SANITIZE=address,undefined
+	cmake --build build-asan -j $(JOBS)
+	UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir build-asan --output-on-failure -j $(JOBS)
+
+# The libFuzzer targets (fuzz/), each run FUZZ_SECONDS, FUZZ_JOBS at a time.
+FUZZ_SECONDS ?= 60
+FUZZ_JOBS ?= 1
+fuzz:
+	cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DDEPTHSERIES_FUZZ=ON -DDEPTHSERIES_TESTS=OFF
+	cmake --build build-fuzz -j $(JOBS)
+	fuzz/run.sh -s $(FUZZ_SECONDS) -j $(FUZZ_JOBS)
+
 # Cross-build for Windows (mingw-w64); leaves build-win/depthseries.exe.
 windows:
 	cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo

@@ -1,97 +1,114 @@
-// Speed of the column conversions of a profile row: the six free-form real
-// columns and the five integer columns, over ten million generated rows'
-// worth of field texts, against the C library's conversion as a yardstick.
-//
-// Usage: input_conversion_bench [rows]   (default 2000000)
-#include <chrono>
+// Converting the columns of a profile row: the free-form real fields (by the
+// quick road, and by the grammar alone), the integer fields, and a whole row
+// of thirteen fields; the C library's strtod as a yardstick. Field texts are
+// the stand-in model's, cut at the columns the reader uses.
+#include <benchmark/benchmark.h>
+
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <random>
+#include <string>
 #include <vector>
 
+#include "bench_files.h"
+#include "profile/profile_reader.h"
 #include "recordio/free_form.h"
 #include "recordio/input.h"
 
 namespace {
 
-// Field texts laid out as in a row: widths 6, 7 and 10.
-struct Field {
-  char text[16];
-  int length;
+struct Column {
+  int first, last;  // 1-based, inclusive
 };
 
-std::vector<Field> make_fields(long rows) {
-  std::mt19937_64 rng(1);
-  std::vector<Field> fields;
-  fields.reserve(static_cast<std::size_t>(rows) * 6);
-  for (long r = 0; r < rows; ++r) {
-    Field f{};
-    std::snprintf(f.text, sizeof f.text, "%6.2f", static_cast<double>(rng() % 2000) / 100.0);
-    f.length = 6;
-    fields.push_back(f);
-    std::snprintf(f.text, sizeof f.text, "%7.3f", 250.0 + static_cast<double>(rng() % 50000) / 1000.0);
-    f.length = 7;
-    fields.push_back(f);
-    for (int k = 0; k < 4; ++k) {
-      std::snprintf(f.text, sizeof f.text, "%10.4E", static_cast<double>(rng() % 10000) / 10000.0);
-      f.length = 10;
-      fields.push_back(f);
-    }
-  }
-  return fields;
+// depth, grtemp, water (the four contents share one form)
+constexpr Column REAL_COLUMNS[] = {{35, 40}, {43, 49}, {52, 61}};
+// year, julian_day, hour, minute, node_no
+constexpr Column INTEGER_COLUMNS[] = {{2, 5}, {8, 10}, {14, 15}, {19, 20}, {23, 25}};
+
+const std::vector<std::string>& rows() {
+  static const std::vector<std::string> r = model_row_lines(200);
+  return r;
 }
 
-double seconds_since(std::chrono::steady_clock::time_point t) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+void BM_FreeFormReal(benchmark::State& state) {
+  Column c = REAL_COLUMNS[state.range(0)];
+  const auto& r = rows();
+  std::size_t i = 0;
+  for (auto _ : state) {
+    double v = 0;
+    const char* text = r[i].data() + c.first - 1;
+    if (convert_free_form(text, static_cast<std::size_t>(c.last - c.first + 1), &v) != 0)
+      state.SkipWithError("conversion failed");
+    benchmark::DoNotOptimize(v);
+    if (++i == r.size()) i = 0;
+  }
+  state.SetItemsProcessed(state.iterations());
 }
+BENCHMARK(BM_FreeFormReal)->ArgName("column")->Arg(0)->Arg(1)->Arg(2);
+
+void BM_FreeFormRealGrammar(benchmark::State& state) {
+  Column c = REAL_COLUMNS[state.range(0)];
+  const auto& r = rows();
+  std::size_t i = 0;
+  for (auto _ : state) {
+    double v = 0;
+    const char* text = r[i].data() + c.first - 1;
+    if (convert_free_form_full(text, static_cast<std::size_t>(c.last - c.first + 1), &v) != 0)
+      state.SkipWithError("conversion failed");
+    benchmark::DoNotOptimize(v);
+    if (++i == r.size()) i = 0;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FreeFormRealGrammar)->ArgName("column")->Arg(0)->Arg(1)->Arg(2);
+
+// Yardstick: the C library on the same texts (it stops at the next blank).
+void BM_Strtod(benchmark::State& state) {
+  Column c = REAL_COLUMNS[state.range(0)];
+  const auto& r = rows();
+  std::size_t i = 0;
+  for (auto _ : state) {
+    double v = std::strtod(r[i].data() + c.first - 1, nullptr);
+    benchmark::DoNotOptimize(v);
+    if (++i == r.size()) i = 0;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_Strtod)->ArgName("column")->Arg(0)->Arg(1)->Arg(2);
+
+// The five integer fields of a row, one after another.
+void BM_IntegerFields(benchmark::State& state) {
+  const auto& r = rows();
+  std::size_t i = 0;
+  for (auto _ : state) {
+    for (Column c : INTEGER_COLUMNS) {
+      int w = c.last - c.first + 1;
+      std::int32_t v;
+      if (convert_integer_field(r[i].data() + c.first - 1, static_cast<std::size_t>(w), w, &v) != 0)
+        state.SkipWithError("conversion failed");
+      benchmark::DoNotOptimize(v);
+    }
+    if (++i == r.size()) i = 0;
+  }
+  state.SetItemsProcessed(state.iterations() * 5);
+}
+BENCHMARK(BM_IntegerFields);
+
+// Every field of a row, as the reader converts it.
+void BM_ConvertNodeRow(benchmark::State& state) {
+  const auto& r = rows();
+  std::vector<std::string> lines;
+  for (const std::string& s : r) lines.push_back(s.substr(0, PROFILE_LINE_LENGTH));
+  NodeRow row{};
+  std::size_t i = 0;
+  for (auto _ : state) {
+    convert_node_row(lines[i].data(), &row);
+    benchmark::DoNotOptimize(row);
+    if (++i == lines.size()) i = 0;
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.SetBytesProcessed(state.iterations() * 103);
+}
+BENCHMARK(BM_ConvertNodeRow);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  long rows = argc > 1 ? std::atol(argv[1]) : 2000000;
-  std::vector<Field> fields = make_fields(rows);
-  const double n = static_cast<double>(fields.size());
-
-  double sum = 0;
-  auto t = std::chrono::steady_clock::now();
-  for (const Field& f : fields) {
-    double v = 0;
-    if (convert_free_form(f.text, static_cast<std::size_t>(f.length), &v) != 0) return 1;
-    sum += v;
-  }
-  double quick = seconds_since(t);
-
-  double sum_full = 0;
-  t = std::chrono::steady_clock::now();
-  for (const Field& f : fields) {
-    double v = 0;
-    if (convert_free_form_full(f.text, static_cast<std::size_t>(f.length), &v) != 0) return 1;
-    sum_full += v;
-  }
-  double full = seconds_since(t);
-
-  double sum_c = 0;
-  t = std::chrono::steady_clock::now();
-  for (const Field& f : fields) sum_c += std::strtod(f.text, nullptr);
-  double c_library = seconds_since(t);
-
-  static const char* const INTEGERS[] = {"1998", "365", "23", "45", "123", "  12", " 7"};
-  std::int64_t isum = 0;
-  t = std::chrono::steady_clock::now();
-  for (long r = 0; r < rows * 5; ++r) {
-    const char* s = INTEGERS[r % 7];
-    std::int32_t v;
-    if (convert_integer_field(s, std::strlen(s), 4, &v) != 0) return 1;
-    isum += v;
-  }
-  double integers = seconds_since(t);
-
-  std::printf("free-form reals: %.1f ns/field (grammar only %.1f, strtod %.1f)\n",
-              quick / n * 1e9, full / n * 1e9, c_library / n * 1e9);
-  std::printf("integer fields:  %.1f ns/field\n", integers / (static_cast<double>(rows) * 5) * 1e9);
-  std::printf("checksums %.6g %.6g %.6g %lld\n", sum, sum_full, sum_c,
-              static_cast<long long>(isum));
-  return sum == sum_full ? 0 : 1;
-}

@@ -1,14 +1,16 @@
-// Speed of laying out depth series data records: the walk of the data record
-// layout over twelve values, fields edited exactly, into a record that is
-// then dropped; the C library's formatting of the same fields as a yardstick.
-//
-// Usage: record_layout_bench [records]   (default 1000000)
-#include <chrono>
+// Laying out depth series data records: the walk of the data record layout
+// over twelve values into a record that is dropped; the C library's
+// formatting of the same fields as a yardstick; and the whole write of one
+// record through unit 6 to a real file (one write call per record).
+#include <benchmark/benchmark.h>
+
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <random>
 
+#include "bench_files.h"
+#include "profile/series_writer.h"
+#include "recordio/channel.h"
 #include "recordio/layout_walk.h"
 
 namespace {
@@ -19,7 +21,6 @@ constexpr RecordLayout DATA_RECORD =
 struct Area {
   char text[128];
   std::size_t length;
-  unsigned long checksum;
 };
 
 int put(void* c, std::size_t column, const char* bytes, std::size_t n) {
@@ -31,35 +32,39 @@ int put(void* c, std::size_t column, const char* bytes, std::size_t n) {
 void hold(void*) {}
 int end_record(void* c) {
   auto* a = static_cast<Area*>(c);
-  a->checksum += static_cast<unsigned char>(a->text[a->length / 2]) + a->length;
+  benchmark::DoNotOptimize(a->text);
   std::memset(a->text, ' ', a->length);
   a->length = 0;
   return 0;
 }
 
-double seconds_since(std::chrono::steady_clock::time_point t) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+struct Reals {
+  double x[1024][6];
+  Reals() {
+    std::mt19937_64 rng(1);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (auto& row : x) {
+      row[0] = unit(rng) * 20;
+      row[1] = 250 + unit(rng) * 50;
+      for (int k = 2; k < 6; ++k) row[k] = unit(rng) * 0.5;
+    }
+  }
+};
+const Reals reals;
+
+DepthSample sample_of(long r) {
+  const double* x = reals.x[r & 1023];
+  return DepthSample{2008, static_cast<std::int32_t>(r % 366), 6, 30, {'S', 'M'},
+                     x[0], x[1], x[2], x[3], x[4], x[5], 'F'};
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  long records = argc > 1 ? std::atol(argv[1]) : 1000000;
-  std::mt19937_64 rng(1);
-  std::uniform_real_distribution<double> unit(0.0, 1.0);
+void BM_WalkDataRecord(benchmark::State& state) {
   Area area{};
   std::memset(area.text, ' ', sizeof area.text);
   RecordSink sink{&area, put, hold, end_record};
-  double reals[1024][6];
-  for (auto& row : reals) {
-    row[0] = unit(rng) * 20;
-    row[1] = 250 + unit(rng) * 50;
-    for (int k = 2; k < 6; ++k) row[k] = unit(rng) * 0.5;
-  }
-
-  auto start = std::chrono::steady_clock::now();
-  for (long r = 0; r < records; ++r) {
-    const double* x = reals[r & 1023];
+  long r = 0;
+  for (auto _ : state) {
+    const double* x = reals.x[r & 1023];
     OutValue v[12] = {out_integer(2008), out_integer(static_cast<int>(r % 366)),
                       out_integer(6),    out_integer(30),
                       out_text("SM", 2), out_real(x[0]),
@@ -67,26 +72,41 @@ int main(int argc, char** argv) {
                       out_real(x[3]),    out_real(x[4]),
                       out_real(x[5]),    out_text("F", 1)};
     walk_layout(DATA_RECORD, v, 12, sink);
+    ++r;
   }
-  double walked = seconds_since(start);
-
-  start = std::chrono::steady_clock::now();
-  char line[160];
-  unsigned long yardstick = 0;
-  for (long r = 0; r < records; ++r) {
-    const double* x = reals[r & 1023];
-    int n = std::snprintf(line, sizeof line,
-                          "%5d%5d%5d%5d   %2s %9.3f%9.3f%12.4E%12.4E%12.4E%12.4E   %1s",
-                          2008, static_cast<int>(r % 366), 6, 30, "SM", x[0], x[1],
-                          x[2], x[3], x[4], x[5], "F");
-    yardstick += static_cast<unsigned>(line[n / 2]);
-  }
-  double printed = seconds_since(start);
-
-  std::printf("data records: %ld\n", records);
-  std::printf("layout walk:  %.1f ns/record\n", walked * 1e9 / static_cast<double>(records));
-  std::printf("snprintf:     %.1f ns/record (yardstick)\n",
-              printed * 1e9 / static_cast<double>(records));
-  std::printf("(checksums %lu %lu)\n", area.checksum, yardstick);
-  return 0;
+  state.SetItemsProcessed(state.iterations());
 }
+BENCHMARK(BM_WalkDataRecord);
+
+void BM_SnprintfDataRecord(benchmark::State& state) {
+  char line[160];
+  long r = 0;
+  for (auto _ : state) {
+    const double* x = reals.x[r & 1023];
+    std::snprintf(line, sizeof line,
+                  "%5d%5d%5d%5d   %2s %9.3f%9.3f%12.4E%12.4E%12.4E%12.4E   %1s", 2008,
+                  static_cast<int>(r % 366), 6, 30, "SM", x[0], x[1], x[2], x[3], x[4], x[5], "F");
+    benchmark::DoNotOptimize(line);
+    ++r;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SnprintfDataRecord);
+
+// write_depth_sample on unit 6, connected to a real file that is rewound
+// every 8192 records so that it stays small.
+void BM_WriteDepthSample(benchmark::State& state) {
+  static BenchFile out("depthseries-bench-series");
+  open_channel(SERIES_UNIT, out.path.data(), out.path.size(), "unknown");
+  long r = 0;
+  for (auto _ : state) {
+    write_depth_sample(SERIES_UNIT, sample_of(r));
+    if ((++r & 8191) == 0) rewind_channel(SERIES_UNIT);
+  }
+  close_channel(SERIES_UNIT);
+  state.SetItemsProcessed(state.iterations());
+  state.SetBytesProcessed(state.iterations() * 98);
+}
+BENCHMARK(BM_WriteDepthSample);
+
+}  // namespace

@@ -118,13 +118,13 @@ BOOL WINAPI console_event_routine(DWORD type) {
   return TRUE;
 }
 
-// A console read that returns nothing may be the interrupt key rather than
-// the end of input: the system cuts the read short and runs the event routine
-// on another thread. Give that routine time to arrive; once it has, this
-// thread only waits for it to end the process.
-bool console_read_interrupted() {
+// A console read cut short (nothing read, or aborted) may be the interrupt
+// key rather than the end of input: the system ends the read and runs the
+// event routine on another thread. Give that routine time to arrive; once it
+// has, this thread only waits for it to end the process.
+void wait_if_interrupted() {
   for (int i = 0; i < 20 && !event_arrived.load(); ++i) Sleep(10);
-  if (!event_arrived.load()) return false;
+  if (!event_arrived.load()) return;
   for (;;) Sleep(INFINITE);
 }
 
@@ -185,14 +185,11 @@ long platform_read(PlatformHandle h, void* buf, std::size_t n, int* error) {
   if (ReadFile(w, buf, want, &got, nullptr) == 0) {
     DWORD e = GetLastError();
     if (e == ERROR_BROKEN_PIPE || e == ERROR_HANDLE_EOF) return 0;
-    if (e == ERROR_OPERATION_ABORTED && is_console(w) &&
-        !console_read_interrupted()) {
-      return 0;
-    }
+    if (e == ERROR_OPERATION_ABORTED && is_console(w)) wait_if_interrupted();
     *error = static_cast<int>(e);
     return -1;
   }
-  if (got == 0 && want > 0 && is_console(w)) console_read_interrupted();
+  if (got == 0 && want > 0 && is_console(w)) wait_if_interrupted();
   return static_cast<long>(got);
 }
 

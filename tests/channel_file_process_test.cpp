@@ -37,7 +37,7 @@ std::vector<std::string> with(std::vector<std::string> prefix, const std::vector
 bool can_run_unprivileged(const TempDir& dir) {
   if (geteuid() != 0) return true;  // already unprivileged
   chmod(dir.path().c_str(), 0777);
-  ChildResult probe = run_child(with(AS_NOBODY, {"true"}), StdinSpec::null(), dir.path());
+  ChildResult probe = run_child(with(AS_NOBODY, {"true"}), StdinSource::null(), dir.path());
   return probe.status == 0;
 }
 
@@ -53,7 +53,7 @@ TEST(ChannelFileProcess, ReadOnlyFileConnectsAndRefusesTheFirstWrite) {
   chmod(path.c_str(), 0444);
   ChildResult r = run_child(unprivileged({DRIVER, "open:6:unknown:series.txt", "mark:connected",
                                           "write:6:record"}),
-                            StdinSpec::null(), dir.path());
+                            StdinSource::null(), dir.path());
   EXPECT_EQ(r.status, 47);
   EXPECT_EQ(r.out, "M:connected\n");
   EXPECT_EQ(diagnostic_lines(r.err),
@@ -74,7 +74,7 @@ TEST(ChannelFileProcess, PermissionDenied) {
       {"open:6:unknown:locked/new.txt", dir.file("locked/new.txt")},
   };
   for (const Case& c : cases) {
-    ChildResult r = run_child(unprivileged({DRIVER, c.op}), StdinSpec::null(), dir.path());
+    ChildResult r = run_child(unprivileged({DRIVER, c.op}), StdinSource::null(), dir.path());
     EXPECT_EQ(r.status, 9) << c.op;
     EXPECT_EQ(diagnostic_lines(r.err),
               "depthseries: severe (9): permission to access file denied, unit " +
@@ -84,7 +84,7 @@ TEST(ChannelFileProcess, PermissionDenied) {
 }
 
 TEST(ChannelFileProcess, RefusedWriteHandsOnThePlatformError) {
-  ChildResult r = run_child({DRIVER, "open:6:unknown:/dev/full", "write:6:x"}, StdinSpec::null());
+  ChildResult r = run_child({DRIVER, "open:6:unknown:/dev/full", "write:6:x"}, StdinSource::null());
   EXPECT_EQ(r.status, 38);
   EXPECT_EQ(diagnostic_lines(r.err),
             "depthseries: No space left on device\n"
@@ -100,7 +100,7 @@ TEST(ChannelFileProcess, TooManyOpenFiles) {
   ChildOptions options;
   options.cwd = dir.path();
   options.max_open_files = 8;
-  ChildResult r = run_child(argv, StdinSpec::null(), options);
+  ChildResult r = run_child(argv, StdinSource::null(), options);
   EXPECT_EQ(r.status, 30);
   // Too many open files is a condition of its own: no platform error line.
   EXPECT_EQ(first_line(r.err).rfind("depthseries: severe (30): open failure, unit ", 0), 0u)
@@ -117,7 +117,7 @@ TEST(ChannelFileProcess, SocketIsNoSuchDevice) {
   ASSERT_LT(path.size(), sizeof addr.sun_path);
   std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
   ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-  ChildResult r = run_child({DRIVER, "open:6:unknown:" + path}, StdinSpec::null());
+  ChildResult r = run_child({DRIVER, "open:6:unknown:" + path}, StdinSource::null());
   close(s);
   EXPECT_EQ(r.status, 42);
   EXPECT_EQ(diagnostic_lines(r.err),
@@ -130,7 +130,7 @@ TEST(ChannelFileProcess, ProfileFileHeldByUnitFiveRefusesUnitSix) {
   write_file(profile, "header\n");
   ChildResult r = run_child({DRIVER, "open:5:old:profile.txt", "read:5",
                              "open:6:unknown:./profile.txt", "write:6:overwritten"},
-                            StdinSpec::null(), dir.path());
+                            StdinSource::null(), dir.path());
   EXPECT_EQ(r.status, 30);
   EXPECT_EQ(r.out, "R:header\n");
   EXPECT_EQ(diagnostic_lines(r.err),
@@ -140,7 +140,7 @@ TEST(ChannelFileProcess, ProfileFileHeldByUnitFiveRefusesUnitSix) {
 }
 
 TEST(ChannelFileProcess, StatementOnAHeldChannelIsRecursive) {
-  ChildResult r = run_child({DRIVER, "hold:-1", "write:-1:x"}, StdinSpec::null());
+  ChildResult r = run_child({DRIVER, "hold:-1", "write:-1:x"}, StdinSource::null());
   EXPECT_EQ(r.status, 40);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(diagnostic_lines(r.err),
@@ -152,7 +152,7 @@ TEST(ChannelFileProcess, DeviceNamesReachStreamsAndDevices) {
   ChildResult r = run_child({DRIVER, "open:6:unknown:CON", "write:6:to console",
                              "open:7:unknown:Nul.txt", "write:7:lost", "open:8:unknown:err",
                              "write:8:to error", "open:9:unknown:err.txt", "write:9:to file"},
-                            StdinSpec::null(), dir.path());
+                            StdinSource::null(), dir.path());
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "to console\r\n");
   EXPECT_EQ(r.err, "to error\r\n");

@@ -57,7 +57,7 @@ TEST(ChannelStdinProcess, RedirectedFileIsLeftRightAfterTheLine) {
   for (const Consumed& c : CONSUMED) {
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(fd, 0);
-    ChildResult r = run_child(reads_of(c.reads), StdinSpec::shared_fd(fd));
+    ChildResult r = run_child(reads_of(c.reads), StdinSource::shared_fd(fd));
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, c.reports);
     EXPECT_EQ(rest_of(fd), c.rest) << "after " << c.reads << " reads";
@@ -71,7 +71,7 @@ TEST(ChannelStdinProcess, PipeIsLeftRightAfterTheLine) {
     ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
     ASSERT_EQ(write(fds[1], INPUT.data(), INPUT.size()), static_cast<ssize_t>(INPUT.size()));
     close(fds[1]);
-    ChildResult r = run_child(reads_of(c.reads), StdinSpec::shared_fd(fds[0]));
+    ChildResult r = run_child(reads_of(c.reads), StdinSource::shared_fd(fds[0]));
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, c.reports);
     EXPECT_EQ(rest_of(fds[0]), c.rest) << "after " << c.reads << " reads";
@@ -84,7 +84,7 @@ TEST(ChannelStdinProcess, PipeIsLeftRightAfterTheLine) {
 TEST(ChannelStdinProcess, TwoChannelsOnStandardInputTakeTurns) {
   TempDir dir;
   write_file(dir.file("in.txt"), "a\nb\nc\nd\n");
-  for (StdinSpec in : {StdinSpec::file(dir.file("in.txt")), StdinSpec::bytes("a\nb\nc\nd\n")}) {
+  for (StdinSource in : {StdinSource::file(dir.file("in.txt")), StdinSource::bytes("a\nb\nc\nd\n")}) {
     ChildResult r = run_child(
         {DRIVER, "open:5:old:con", "read:-4", "read:5", "read:5", "read:-4", "readc:-4"}, in);
     EXPECT_EQ(r.status, 0) << r.err;
@@ -94,7 +94,7 @@ TEST(ChannelStdinProcess, TwoChannelsOnStandardInputTakeTurns) {
 
 TEST(ChannelStdinProcess, UnitsFiveAndSixWithoutConnectionUseTheConsole) {
   ChildResult r = run_child({DRIVER, "read:5", "write:6:echo", "read:5"},
-                            StdinSpec::bytes("only line\n"));
+                            StdinSource::bytes("only line\n"));
   EXPECT_EQ(r.out, "R:only line\necho\r\n");
   EXPECT_EQ(r.status, 24);
   EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1),
@@ -102,7 +102,7 @@ TEST(ChannelStdinProcess, UnitsFiveAndSixWithoutConnectionUseTheConsole) {
 }
 
 TEST(ChannelStdinProcess, EndOfConsoleInputEndsTheRun) {
-  for (StdinSpec in : {StdinSpec::null(), StdinSpec::bytes("\x1A\r\n"), StdinSpec::bytes("")}) {
+  for (StdinSource in : {StdinSource::null(), StdinSource::bytes("\x1A\r\n"), StdinSource::bytes("")}) {
     ChildResult r = run_child({DRIVER, "write:-1:before", "read:-4", "mark:not reached"}, in);
     EXPECT_EQ(r.status, 24);
     EXPECT_EQ(r.out, "before\r\n");
@@ -115,7 +115,7 @@ TEST(ChannelStdinProcess, EndOfConsoleInputEndsTheRun) {
 }
 
 TEST(ChannelStdinProcess, ClosedStandardInputIsAReadError) {
-  ChildResult r = run_child({DRIVER, "read:-4"}, StdinSpec::closed());
+  ChildResult r = run_child({DRIVER, "read:-4"}, StdinSource::closed());
   EXPECT_EQ(r.status, 39);
   EXPECT_EQ(r.err.rfind("depthseries: Bad file descriptor\n"
                         "depthseries: severe (39): error during read, unit -4, file CONIN$\n",
@@ -147,7 +147,7 @@ TEST(ChannelStdinProcess, InteractiveConsoleReadsTypedLines) {
   const std::string typed = "first\npartial\x04\x04";
   ASSERT_EQ(write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
   ChildResult r = run_child({DRIVER, "readc:-4", "readc:-4", "readc:-4"},
-                            StdinSpec::shared_fd(slave));
+                            StdinSource::shared_fd(slave));
   close(slave);
   close(master);
   EXPECT_EQ(r.status, 0) << r.err;

@@ -14,10 +14,10 @@ class CommandLine : public ::testing::Test {
  protected:
   TempDir dir;
   ChildResult run(const std::vector<std::string>& args) {
-    return run_child(program_argv(args), StdinSpec::null(), dir.path());
+    return run_child(program_argv(args), StdinSource::null(), dir.path());
   }
   ChildResult dialogue(const std::string& depth, const std::string& out) {
-    return run_child(program_argv(), StdinSpec::bytes("p.txt\n" + depth + "\n" + out + "\nn\n"),
+    return run_child(program_argv(), StdinSource::bytes("p.txt\n" + depth + "\n" + out + "\nn\n"),
                      dir.path());
   }
 };
@@ -82,7 +82,7 @@ TEST_F(CommandLine, FailuresEndLikeTheDialogue) {
   ChildResult r = run({"-d", "0.5:d.txt", "missing.txt"});
   EXPECT_EQ(low_byte(r.status), 29);
   EXPECT_EQ(r.err.substr(0, r.err.find('\n')),
-            "depthseries: severe (29): file not found, unit 5, file " + dir.file("missing.txt"));
+            "depthseries: severe (29): file not found, unit 5, file " + shown_path(dir.file("missing.txt")));
 
   std::vector<RowText> rows = example_rows();
   std::string body = profile_text(3, 15, rows);

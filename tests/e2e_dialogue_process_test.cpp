@@ -10,7 +10,7 @@ class Dialogue : public ::testing::Test {
  protected:
   TempDir dir;
   ChildResult run(const std::string& answers) {
-    return run_child(program_argv(), StdinSpec::bytes(answers), dir.path());
+    return run_child(program_argv(), StdinSource::bytes(answers), dir.path());
   }
   void write_example() { write_file(dir.file("p.txt"), profile_text(3, 15, example_rows())); }
 };
@@ -91,7 +91,7 @@ TEST_F(Dialogue, MissingProfileFile) {
   EXPECT_EQ(low_byte(r.status), 29);
   EXPECT_EQ(r.out, " Enter the name of the input file ");
   std::string first = r.err.substr(0, r.err.find('\n'));
-  EXPECT_EQ(first, "depthseries: severe (29): file not found, unit 5, file " + dir.file("missing.txt"));
+  EXPECT_EQ(first, "depthseries: severe (29): file not found, unit 5, file " + shown_path(dir.file("missing.txt")));
 }
 
 TEST_F(Dialogue, EndOfConsoleInputAtEachAnswer) {
@@ -119,7 +119,7 @@ TEST_F(Dialogue, OutputFileNamingTheProfile) {
   std::string before = read_file(dir.file("p.txt"));
   ChildResult r = run("p.txt\n0.5\np.txt\nn\n");
   EXPECT_EQ(low_byte(r.status), 30);
-  EXPECT_NE(r.err.find("depthseries: severe (30): open failure, unit 6, file " + dir.file("p.txt")),
+  EXPECT_NE(r.err.find("depthseries: severe (30): open failure, unit 6, file " + shown_path(dir.file("p.txt"))),
             std::string::npos);
   EXPECT_EQ(read_file(dir.file("p.txt")), before);
 }

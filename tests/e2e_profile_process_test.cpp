@@ -15,7 +15,7 @@ class Profile : public ::testing::Test {
   // One depth into d.txt; the answer n ends the run.
   ChildResult pass(const std::string& profile, const std::string& depth = "0.5") {
     write_file(dir.file("p.txt"), profile);
-    return run_child(program_argv(), StdinSpec::bytes("p.txt\n" + depth + "\nd.txt\nn\n"),
+    return run_child(program_argv(), StdinSource::bytes("p.txt\n" + depth + "\nd.txt\nn\n"),
                      dir.path());
   }
   std::string series() { return read_file(dir.file("d.txt")); }
@@ -34,7 +34,7 @@ TEST_F(Profile, FewerThanThreeLinesKeepsAnExistingFile) {
   ChildResult r = pass(header_line(3, 15) + "\r\nonly two lines\r\n");
   EXPECT_EQ(low_byte(r.status), 24);
   EXPECT_EQ(first_line(r.err),
-            "depthseries: severe (24): end-of-file during read, unit 5, file " + dir.file("p.txt"));
+            "depthseries: severe (24): end-of-file during read, unit 5, file " + shown_path(dir.file("p.txt")));
   EXPECT_EQ(series(), "former content\n");
 }
 
@@ -122,7 +122,7 @@ TEST_F(Profile, NodeCounts) {
     EXPECT_EQ(low_byte(r.status), 64) << count;
     EXPECT_NE(r.err.find("node count"), std::string::npos) << count << r.err;
     EXPECT_NE(r.err.find("depthseries: severe (64): input conversion error, unit 5, file " +
-                         dir.file("p.txt")),
+                         shown_path(dir.file("p.txt"))),
               std::string::npos)
         << count;
     EXPECT_EQ(series(), "former\n") << count;

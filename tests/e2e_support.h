@@ -25,6 +25,17 @@ inline std::vector<std::string> program_argv(const std::vector<std::string>& arg
   return argv;
 }
 
+// A file's path as the program shows it: the Windows build under wine sees /
+// as drive Z:.
+inline std::string shown_path(const std::string& path) {
+  const char* cmd = std::getenv("DEPTHSERIES_COMMAND");
+  if (!cmd || !*cmd) return path;
+  std::string s = "Z:" + path;
+  for (char& c : s)
+    if (c == '/') c = '\\';
+  return s;
+}
+
 // Exit statuses are compared in their low 8 bits (the Windows build gives the
 // full condition code, of which a POSIX parent sees the low byte).
 inline int low_byte(int status) { return status & 0xFF; }

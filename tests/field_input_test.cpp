@@ -137,7 +137,7 @@ TEST(FieldInputDeathTest, InternalRecordDiagnostics) {
 // Console reads through a child whose standard input is a pipe.
 std::string run(const std::string& ops, const std::string& input, int* status,
                 std::string* err = nullptr) {
-  ChildResult r = run_child({INPUT_DRIVER_PATH, ops}, StdinSpec::bytes(input));
+  ChildResult r = run_child({INPUT_DRIVER_PATH, ops}, StdinSource::bytes(input));
   *status = r.status;
   if (err) *err = r.err;
   return r.out;
@@ -175,7 +175,7 @@ TEST(FieldInputChannel, CapturedEndOfFileLeavesTheLine) {
   TempDir dir;
   std::string path = dir.file("rows.txt");
   write_file(path, "first\r\nlast");
-  ChildResult r = run_child({INPUT_DRIVER_PATH, "AAAA", path}, StdinSpec::null());
+  ChildResult r = run_child({INPUT_DRIVER_PATH, "AAAA", path}, StdinSource::null());
   EXPECT_EQ(r.status, 0) << r.err;
   std::string last = "A 0 [last" + std::string(97, ' ') + "]\n";
   EXPECT_EQ(r.out, "A 0 [first" + std::string(96, ' ') + "]\n" + last +

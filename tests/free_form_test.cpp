@@ -294,7 +294,7 @@ struct DriverRun {
   int status;
   std::string out, err;
 };
-DriverRun run_driver(const std::string& ops, const StdinSpec& in,
+DriverRun run_driver(const std::string& ops, const StdinSource& in,
                      const std::string& unit5 = "") {
   std::vector<std::string> argv{INPUT_DRIVER_PATH, ops};
   if (!unit5.empty()) argv.push_back(unit5);
@@ -313,7 +313,7 @@ TEST(FreeFormChannel, DepthThenNameFromTheNextLine) {
       std::string path = dir.file("in.txt");
       write_file(path, input);
       DriverRun r =
-          run_driver("ra", from_file ? StdinSpec::file(path) : StdinSpec::bytes(input));
+          run_driver("ra", from_file ? StdinSource::file(path) : StdinSource::bytes(input));
       EXPECT_EQ(r.status, 0) << r.err;
       EXPECT_EQ(r.out, "r 0.5\na [name.txt" + std::string(112, ' ') + "]\n");
     }
@@ -321,7 +321,7 @@ TEST(FreeFormChannel, DepthThenNameFromTheNextLine) {
 }
 
 TEST(FreeFormChannel, NullValueLeavesTheDepthAlone) {
-  DriverRun r = run_driver("rrrr", StdinSpec::bytes("0.25\n ,\n/\n3*\n"));
+  DriverRun r = run_driver("rrrr", StdinSource::bytes("0.25\n ,\n/\n3*\n"));
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "r 0.25\nr 0.25\nr 0.25\nr 0.25\n");
 }
@@ -343,7 +343,7 @@ TEST(FreeFormChannel, ConsoleConditions) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input);
-    DriverRun r = run_driver("r", StdinSpec::bytes(c.input));
+    DriverRun r = run_driver("r", StdinSource::bytes(c.input));
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err.find(c.diagnostic), std::string::npos) << r.err;
@@ -354,10 +354,10 @@ TEST(FreeFormChannel, ProfileUnitReadsOnFromTheNextRecord) {
   TempDir dir;
   std::string path = dir.file("profile.txt");
   write_file(path, "\r\n \t \r\n1.5 2.5\r\n'text\r\nmore' 9\r\n7\r\n");
-  DriverRun r = run_driver("RA", StdinSpec::null(), path);
+  DriverRun r = run_driver("RA", StdinSource::null(), path);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "R 1.5\nA 0 ['text" + std::string(96, ' ') + "]\n");
-  r = run_driver("RRR", StdinSpec::null(), path);
+  r = run_driver("RRR", StdinSource::null(), path);
   EXPECT_EQ(r.status, 64);
   EXPECT_NE(r.err.find("severe (64): input conversion error, unit 5, file " + path),
             std::string::npos)

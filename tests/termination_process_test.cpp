@@ -17,7 +17,7 @@ TEST(TerminationProcess, NormalStopWritesNothingAndExitsWithZero) {
   write_file(dir.file("series.txt"), "old content that must go\r\n");
   ChildResult r = run_child({DRIVER, "open:6:unknown:series.txt", "write:6:one",
                              "write:6:two", "stop", "mark:not reached"},
-                            StdinSpec::null(), dir.path());
+                            StdinSource::null(), dir.path());
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out, "");
@@ -28,7 +28,7 @@ TEST(TerminationProcess, SevereConditionKeepsEveryRecordWritten) {
   TempDir dir;
   ChildResult r = run_child({DRIVER, "open:6:unknown:series.txt", "write:6:kept",
                              "severe:61"},
-                            StdinSpec::null(), dir.path());
+                            StdinSource::null(), dir.path());
   EXPECT_EQ(r.status, 61);
   EXPECT_EQ(r.err.rfind("depthseries: severe (61): format/variable-type mismatch, unit 7, "
                         "file some name\n  #0 ",
@@ -39,7 +39,7 @@ TEST(TerminationProcess, SevereConditionKeepsEveryRecordWritten) {
 }
 
 TEST(TerminationProcess, ClosingEverythingRunsOnce) {
-  ChildResult r = run_child({DRIVER, "write:-1:x", "closeall", "closeall"}, StdinSpec::null());
+  ChildResult r = run_child({DRIVER, "write:-1:x", "closeall", "closeall"}, StdinSource::null());
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "x\r\nC:1\nC:0\n");
 }

@@ -57,7 +57,7 @@ struct Spawned {
 
 // Everything the child needs is prepared before fork: between fork and exec
 // only async-signal-safe calls are made.
-Spawned spawn(const std::vector<std::string>& argv, const StdinSpec& in,
+Spawned spawn(const std::vector<std::string>& argv, const StdinSource& in,
               const ChildOptions& options, bool stdin_pipe) {
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -72,16 +72,16 @@ Spawned spawn(const std::vector<std::string>& argv, const StdinSpec& in,
   int child_in = -1;
   Spawned s;
   bool close_stdin = false;
-  if (stdin_pipe || in.kind == StdinSpec::BYTES) {
+  if (stdin_pipe || in.kind == StdinSource::BYTES) {
     Pipe p = make_pipe();
     child_in = p.r;
     s.in = p.w;
-  } else if (in.kind == StdinSpec::FILE) {
+  } else if (in.kind == StdinSource::FILE) {
     child_in = open(in.data.c_str(), O_RDONLY | O_CLOEXEC);
     if (child_in < 0) ADD_FAILURE() << "cannot open stdin file " << in.data;
-  } else if (in.kind == StdinSpec::DEV_NULL) {
+  } else if (in.kind == StdinSource::DEV_NULL) {
     child_in = open("/dev/null", O_RDONLY | O_CLOEXEC);
-  } else if (in.kind == StdinSpec::FD) {
+  } else if (in.kind == StdinSource::FD) {
     child_in = fcntl(in.fd, F_DUPFD_CLOEXEC, 3);
   } else {
     close_stdin = true;
@@ -204,19 +204,19 @@ void reap(int pid, Clock::time_point deadline, ChildResult& r) {
 
 }  // namespace
 
-ChildResult run_child(const std::vector<std::string>& argv, const StdinSpec& in,
+ChildResult run_child(const std::vector<std::string>& argv, const StdinSource& in,
                       const std::string& cwd) {
   ChildOptions options;
   options.cwd = cwd;
   return run_child(argv, in, options);
 }
 
-ChildResult run_child(const std::vector<std::string>& argv, const StdinSpec& in,
+ChildResult run_child(const std::vector<std::string>& argv, const StdinSource& in,
                       const ChildOptions& options) {
   ChildResult r;
   Spawned s = spawn(argv, in, options, false);
   if (s.pid < 0) return r;
-  const std::string input = in.kind == StdinSpec::BYTES ? in.data : std::string();
+  const std::string input = in.kind == StdinSource::BYTES ? in.data : std::string();
   std::size_t written = 0;
   auto deadline = Clock::now() + std::chrono::seconds(options.timeout_seconds);
   while (Clock::now() < deadline) {
@@ -236,7 +236,7 @@ ChildResult run_child(const std::vector<std::string>& argv, const StdinSpec& in,
 
 LiveChild::LiveChild(const std::vector<std::string>& argv, const ChildOptions& options)
     : timeout_seconds_(options.timeout_seconds) {
-  Spawned s = spawn(argv, StdinSpec::null(), options, true);
+  Spawned s = spawn(argv, StdinSource::null(), options, true);
   pid_ = s.pid;
   in_ = s.in;
   out_ = s.out;

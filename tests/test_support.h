@@ -2,18 +2,18 @@
 // files. POSIX only.
 //
 // Running a child to its end:
-//   ChildResult r = run_child({DEPTHSERIES_PATH}, StdinSpec::bytes("x.txt\n"));
-//   ChildResult r = run_child(argv, StdinSpec::file(path), dir.path());
+//   ChildResult r = run_child({DEPTHSERIES_PATH}, StdinSource::bytes("x.txt\n"));
+//   ChildResult r = run_child(argv, StdinSource::file(path), dir.path());
 //   r.status   exit code, or 128 + signal number when a signal ended it
 //   r.out      everything the child wrote to standard output (bytes)
 //   r.err      everything the child wrote to standard error (bytes)
 //   r.timed_out  the child was killed after the timeout (the test also fails)
 // Standard input of the child:
-//   StdinSpec::bytes(s)   s through a pipe, then the pipe is closed
-//   StdinSpec::file(p)    the file p opened for reading (a redirected disk file)
-//   StdinSpec::null()     /dev/null
-//   StdinSpec::closed()   descriptor 0 closed
-//   StdinSpec::shared_fd(d) a duplicate of the caller's descriptor d, sharing its
+//   StdinSource::bytes(s)   s through a pipe, then the pipe is closed
+//   StdinSource::file(p)    the file p opened for reading (a redirected disk file)
+//   StdinSource::null()     /dev/null
+//   StdinSource::closed()   descriptor 0 closed
+//   StdinSource::shared_fd(d) a duplicate of the caller's descriptor d, sharing its
 //                         file description (read the rest from d afterwards)
 // More settings (ChildOptions): cwd, timeout_seconds (20), max_open_files
 // (RLIMIT_NOFILE of the child, -1 leaves it), env (extra NAME=VALUE entries),
@@ -44,17 +44,17 @@ struct ChildResult {
   bool timed_out = false;
 };
 
-struct StdinSpec {
+struct StdinSource {
   enum Kind { BYTES, FILE, DEV_NULL, CLOSED, FD };
   Kind kind = DEV_NULL;
   std::string data;  // BYTES: the bytes; FILE: the path
   int fd = -1;
 
-  static StdinSpec bytes(const std::string& s) { return {BYTES, s, -1}; }
-  static StdinSpec file(const std::string& path) { return {FILE, path, -1}; }
-  static StdinSpec null() { return {DEV_NULL, "", -1}; }
-  static StdinSpec closed() { return {CLOSED, "", -1}; }
-  static StdinSpec shared_fd(int d) { return {FD, "", d}; }
+  static StdinSource bytes(const std::string& s) { return {BYTES, s, -1}; }
+  static StdinSource file(const std::string& path) { return {FILE, path, -1}; }
+  static StdinSource null() { return {DEV_NULL, "", -1}; }
+  static StdinSource closed() { return {CLOSED, "", -1}; }
+  static StdinSource shared_fd(int d) { return {FD, "", d}; }
 };
 
 struct ChildOptions {
@@ -65,9 +65,9 @@ struct ChildOptions {
   std::string stdout_path;       // non-empty: stdout goes to this file
 };
 
-ChildResult run_child(const std::vector<std::string>& argv, const StdinSpec& in,
+ChildResult run_child(const std::vector<std::string>& argv, const StdinSource& in,
                       const std::string& cwd = "");
-ChildResult run_child(const std::vector<std::string>& argv, const StdinSpec& in,
+ChildResult run_child(const std::vector<std::string>& argv, const StdinSource& in,
                       const ChildOptions& options);
 
 class LiveChild {

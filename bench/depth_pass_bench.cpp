@@ -1,0 +1,29 @@
+// A whole depth pass in the process: the header, every block of a cached
+// 20 MB profile file read and converted, the search, and the records written
+// to a real file. Bytes per second count the profile file's bytes.
+#include <benchmark/benchmark.h>
+
+#include "app/depth_pass.h"
+#include "bench_files.h"
+#include "profile/profile_reader.h"
+#include "profile/series_writer.h"
+#include "recordio/channel.h"
+
+namespace {
+
+void BM_DepthPass(benchmark::State& state) {
+  const std::string& path = model_profile_file();
+  static BenchFile out("depthseries-bench-pass");
+  open_channel(PROFILE_UNIT, path.data(), path.size(), "old");
+  for (auto _ : state) {
+    open_channel(SERIES_UNIT, out.path.data(), out.path.size(), "unknown");
+    run_depth_pass(0.5, SERIES_UNIT);
+    close_channel(SERIES_UNIT);
+    rewind_channel(PROFILE_UNIT);
+  }
+  close_channel(PROFILE_UNIT);
+  state.SetBytesProcessed(state.iterations() * file_size(path));
+}
+BENCHMARK(BM_DepthPass)->Unit(benchmark::kMillisecond);
+
+}  // namespace

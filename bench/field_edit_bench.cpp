@@ -1,0 +1,90 @@
+// Output field editing of the data record's fields: I5, F9.3 and E12.4 with
+// exact decimal digits, against the C library's formatting of the same
+// values as a yardstick.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <random>
+#include <vector>
+
+#include "recordio/output.h"
+
+namespace {
+
+// Values in the ranges of a depth series: depths and temperatures for F9.3,
+// contents from 1e-6 to 0.5 for E12.4.
+std::vector<double> values(bool contents) {
+  std::mt19937_64 rng(7);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  std::vector<double> v(4096);
+  for (double& x : v) x = contents ? std::pow(10.0, -6.0 * unit(rng)) * 0.5 : 250.0 + 50.0 * unit(rng);
+  return v;
+}
+
+void BM_EditInteger(benchmark::State& state) {
+  char out[8];
+  std::int32_t i = 0;
+  for (auto _ : state) {
+    edit_integer(1990 + (i & 63), 5, out);
+    benchmark::DoNotOptimize(out);
+    ++i;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_EditInteger);
+
+void BM_EditFixed(benchmark::State& state) {
+  std::vector<double> v = values(false);
+  char out[16];
+  std::size_t i = 0;
+  for (auto _ : state) {
+    edit_fixed(v[i], 9, 3, out);
+    benchmark::DoNotOptimize(out);
+    i = (i + 1) & 4095;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_EditFixed);
+
+void BM_EditExponent(benchmark::State& state) {
+  std::vector<double> v = values(true);
+  char out[16];
+  std::size_t i = 0;
+  for (auto _ : state) {
+    edit_exponent(v[i], 12, 4, out);
+    benchmark::DoNotOptimize(out);
+    i = (i + 1) & 4095;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_EditExponent);
+
+void BM_SnprintfFixed(benchmark::State& state) {
+  std::vector<double> v = values(false);
+  char out[32];
+  std::size_t i = 0;
+  for (auto _ : state) {
+    std::snprintf(out, sizeof out, "%9.3f", v[i]);
+    benchmark::DoNotOptimize(out);
+    i = (i + 1) & 4095;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SnprintfFixed);
+
+void BM_SnprintfExponent(benchmark::State& state) {
+  std::vector<double> v = values(true);
+  char out[32];
+  std::size_t i = 0;
+  for (auto _ : state) {
+    std::snprintf(out, sizeof out, "%12.4E", v[i]);
+    benchmark::DoNotOptimize(out);
+    i = (i + 1) & 4095;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SnprintfExponent);
+
+}  // namespace
