@@ -1,5 +1,6 @@
 // Formatted reading: text and integer fields taken from a record by a layout.
 #include <cstdint>
+#include <cstring>
 
 #include "recordio/channel.h"
 #include "recordio/conditions.h"
@@ -17,11 +18,11 @@ void take_text(const char* t, std::size_t n_record, std::size_t pos, int w,
   std::size_t skip = w > n ? static_cast<std::size_t>(w - n) : 0;
   int take = w < n ? w : n;
   std::size_t from = pos + skip;
-  for (int k = 0; k < take; ++k) {
-    std::size_t at = from + static_cast<std::size_t>(k);
-    out[k] = at < n_record ? t[at] : ' ';
-  }
-  for (int k = take; k < n; ++k) out[k] = ' ';
+  // One copy and one fill: every profile row passes through here.
+  std::size_t have = from < n_record ? n_record - from : 0;
+  std::size_t copy = static_cast<std::size_t>(take) < have ? static_cast<std::size_t>(take) : have;
+  std::memcpy(out, t + from, copy);
+  std::memset(out + copy, ' ', static_cast<std::size_t>(n) - copy);
 }
 
 // Gives the item the field of data item e at t[pos..]: 0 or a condition.
