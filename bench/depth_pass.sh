@@ -3,15 +3,20 @@
 # peer (depth_series.awk under mawk) on generated profile files, in
 # interleaved rounds with a warm page cache, and prints a table: median wall
 # seconds, MB/s (10^6 bytes of profile file per second), ratio to `wc -l`,
-# and peak resident memory. Then ten depths: the scripted mode (one pass),
-# the dialogue (ten passes) and ten awk runs.
+# peak resident memory, and the median CPU seconds (user + system; less
+# disturbed than wall time when other work shares the machine). io_floor
+# makes the program's reads and writes (8192-byte blocks in, one write per
+# record out) and nothing else: the floor under any depth pass. Then ten
+# depths: the scripted mode (one pass), the dialogue (ten passes) and ten awk
+# runs.
 #
 #   bench/depth_pass.sh [--rounds N] [--size SIZE] [--small SIZE] [--depth D]
 #                       [--dir DIR] [--keep] [--no-build] [--no-ten]
 #
 # SIZE as make_profile takes it (default 1G; --small 1M). The files go to a
 # fresh folder under TMPDIR (or /tmp) that is removed at the end, unless
-# --dir names one (kept) or --keep is given. Needs mawk and /usr/bin/time.
+# --dir names one (kept) or --keep is given. Needs bash 5, mawk and
+# /usr/bin/time.
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -36,7 +41,7 @@ while (($#)); do
     --keep) KEEP=1 ;;
     --no-build) BUILD=0 ;;
     --no-ten) TEN=0 ;;
-    -h|--help) sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) awk 'NR > 1 && /^#/ { sub(/^# ?/, ""); print; next } NR > 1 { exit }' "$0"; exit 0 ;;
     *) echo "depth_pass.sh: unknown argument $1" >&2; exit 2 ;;
   esac
   shift
@@ -56,10 +61,12 @@ done
 if ((BUILD)); then
   cmake -S "$ROOT" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release -DDEPTHSERIES_TESTS=OFF \
     -DDEPTHSERIES_BENCH=ON >/dev/null
-  cmake --build "$BUILD_DIR" -j "$(nproc)" --target depthseries make_profile >/dev/null
+  cmake --build "$BUILD_DIR" -j "$(nproc)" --target depthseries make_profile \
+    io_floor >/dev/null
 fi
 PROGRAM=$BUILD_DIR/depthseries
 MAKE_PROFILE=$BUILD_DIR/bench/make_profile
+IO_FLOOR=$BUILD_DIR/bench/io_floor
 PEER=$ROOT/bench/depth_series.awk
 
 if [[ -z $WORK ]]; then
@@ -87,8 +94,9 @@ fi
 printf '%s\n%s\n%s\nn\n' "$BIG" "$DEPTH" "$WORK/program.txt" >"$WORK/answers_big"
 printf '%s\n%s\n%s\nn\n' "$SMALL_FILE" "$DEPTH" "$WORK/program_small.txt" >"$WORK/answers_small"
 
-# One timed run: wall nanoseconds and peak RSS (KB) appended to NAME.times.
-TIME=(/usr/bin/time -f %M -o "$WORK/rss")
+# One timed run: wall microseconds, peak RSS (KB) and CPU seconds appended
+# to NAME.times.
+TIME=(/usr/bin/time -f '%M %U %S' -o "$WORK/rss")
 # The clock is the shell's own (no process started for it), in microseconds.
 measure() {
   local name=$1 start end
@@ -96,10 +104,12 @@ measure() {
   start=${EPOCHREALTIME/[.,]/}
   "$@"
   end=${EPOCHREALTIME/[.,]/}
-  echo "$((end - start)) $(tail -n 1 "$WORK/rss")" >>"$WORK/$name.times"
+  echo "$((end - start)) $(tail -n 1 "$WORK/rss" | awk '{ print $1, $2 + $3 }')" \
+    >>"$WORK/$name.times"
 }
 run_program() { "${TIME[@]}" "$PROGRAM" <"$WORK/answers_big" >/dev/null; }
 run_program_small() { "${TIME[@]}" "$PROGRAM" <"$WORK/answers_small" >/dev/null; }
+run_floor() { "${TIME[@]}" "$IO_FLOOR" "$BIG" "$WORK/floor.txt" >/dev/null; }
 run_wc() { "${TIME[@]}" wc -l "$BIG" >/dev/null; }
 run_cat() { "${TIME[@]}" cat "$BIG" >/dev/null; }
 run_awk() { "${TIME[@]}" mawk -v target="$DEPTH" -f "$PEER" "$BIG" >"$WORK/awk.txt"; }
@@ -115,7 +125,10 @@ median_rss() {
   sort -n -k2 "$WORK/$1.times" | awk '{ r[NR] = $2 } END { print (NR % 2 ? r[(NR + 1) / 2] : int((r[NR / 2] + r[NR / 2 + 1]) / 2)) }'
 }
 dashes() { printf -- '-%.0s' $(seq "$1"); }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+median_cpu() {
+  sort -n -k3 "$WORK/$1.times" | awk '{ c[NR] = $3 } END { printf "%.3f", NR % 2 ? c[(NR + 1) / 2] : (c[NR / 2] + c[NR / 2 + 1]) / 2 }'
+}
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b + 0 == 0) printf "n/a"; else printf "%.2f", a / b }'; }
 mbps() { awk -v bytes="$1" -v s="$2" 'BEGIN { printf "%.0f", bytes / 1e6 / s }'; }
 
 rm -f "$WORK"/*.times
@@ -123,8 +136,8 @@ cat "$BIG" "$SMALL_FILE" >/dev/null  # warm the page cache
 
 # Interleaved rounds; each round starts one later in the list, so that no
 # command always follows the same one.
-COMMANDS=(run_program run_wc run_cat run_awk run_awk_every)
-NAMES=(program wc cat awk awk_every)
+COMMANDS=(run_program run_floor run_wc run_cat run_awk run_awk_every)
+NAMES=(program floor wc cat awk awk_every)
 for ((r = 0; r < ROUNDS; ++r)); do
   for ((k = 0; k < ${#COMMANDS[@]}; ++k)); do
     i=$(((r + k) % ${#COMMANDS[@]}))
@@ -137,7 +150,6 @@ same() { cmp -s "$1" "$2" && echo "same bytes" || echo "DIFFERENT"; }
 
 P=$(median_seconds program)
 W=$(median_seconds wc)
-C=$(median_seconds cat)
 A=$(median_seconds awk)
 AE=$(median_seconds awk_every)
 RSS_BIG=$(median_rss program)
@@ -153,22 +165,28 @@ echo "Run: $(date -u '+%Y-%m-%d %H:%M UTC'), load average $(cut -d' ' -f1-3 /pro
 echo "File: $BIG_BYTES bytes, $(wc -l <"$BIG") lines, 100 nodes, hourly steps; depth $DEPTH;" \
   "median of $ROUNDS interleaved rounds, warm page cache"
 echo
-printf '| %-40s | %9s | %7s | %10s | %13s |\n' command "median s" "MB/s" "/ wc -l" "peak RSS KB"
-printf '|%s|%s:|%s:|%s:|%s:|\n' "$(dashes 42)" "$(dashes 10)" "$(dashes 8)" "$(dashes 11)" \
-  "$(dashes 14)"
+WC_CPU=$(median_cpu wc)
+printf '| %-42s | %8s | %6s | %7s | %11s | %9s | %11s |\n' command "median s" "MB/s" "/ wc -l" \
+  "peak RSS KB" "CPU s" "CPU / wc -l"
+printf '|%s|%s:|%s:|%s:|%s:|%s:|%s:|\n' "$(dashes 44)" "$(dashes 9)" "$(dashes 7)" "$(dashes 8)" \
+  "$(dashes 12)" "$(dashes 10)" "$(dashes 12)"
 row() {
-  printf '| %-40s | %9s | %7s | %10s | %13s |\n' "$1" "$2" "$(mbps "$BIG_BYTES" "$2")" \
-    "$(ratio "$2" "$W")" "$3"
+  local cpu
+  cpu=$(median_cpu "$2")
+  printf '| %-42s | %8s | %6s | %7s | %11s | %9s | %11s |\n' "$1" "$(median_seconds "$2")" \
+    "$(mbps "$BIG_BYTES" "$(median_seconds "$2")")" "$(ratio "$(median_seconds "$2")" "$W")" \
+    "$(median_rss "$2")" "$cpu" "$(ratio "$cpu" "$WC_CPU")"
 }
-row "depthseries, dialogue, one depth" "$P" "$RSS_BIG"
-row "wc -l" "$W" "$(median_rss wc)"
-row "cat > /dev/null" "$C" "$(median_rss cat)"
-row "mawk depth_series.awk" "$A" "$(median_rss awk)"
-row "mawk depth_series.awk, every field" "$AE" "$(median_rss awk_every)"
+row "depthseries, dialogue, one depth" program
+row "io_floor (the program's reads and writes)" floor
+row "wc -l" wc
+row "cat > /dev/null" cat
+row "mawk depth_series.awk" awk
+row "mawk depth_series.awk, every field" awk_every
 echo
-echo "depth pass / wc -l:            $(ratio "$P" "$W")  (target at most 3)"
-echo "awk peer / depth pass:         $(ratio "$A" "$P")  (target at least 10)"
-echo "awk, every field / depth pass: $(ratio "$AE" "$P")"
+echo "depth pass / wc -l:            $(ratio "$P" "$W") wall, $(ratio "$(median_cpu program)" "$WC_CPU") CPU  (target at most 3)"
+echo "awk peer / depth pass:         $(ratio "$A" "$P") wall, $(ratio "$(median_cpu awk)" "$(median_cpu program)") CPU  (target at least 10)"
+echo "awk, every field / depth pass: $(ratio "$AE" "$P") wall, $(ratio "$(median_cpu awk_every)" "$(median_cpu program)") CPU"
 echo "peak RSS: $RSS_BIG KB for the $BIG_BYTES-byte file, $RSS_SMALL KB for the" \
   "$SMALL_BYTES-byte file: $((RSS_BIG - RSS_SMALL)) KB more (target at most 1024)"
 echo "output: awk peer $(same "$WORK/program.txt" "$WORK/awk.txt"), every-field awk" \
@@ -212,8 +230,6 @@ for ((r = 0; r < ROUNDS; ++r)); do
 done
 
 S10=$(median_seconds scripted_ten)
-D10=$(median_seconds dialogue_ten)
-A10=$(median_seconds awk_ten)
 agree=0
 for k in "${!TEN_DEPTHS[@]}"; do
   cmp -s "$WORK/scripted_$k.txt" "$WORK/dialogue_$k.txt" &&
@@ -222,14 +238,17 @@ done
 echo
 echo "Ten depths (${TEN_DEPTHS[*]}), median of $ROUNDS interleaved rounds:"
 echo
-printf '| %-40s | %9s | %14s | %16s |\n' command "median s" "file MB/s" "/ scripted"
-printf '|%s|%s:|%s:|%s:|\n' "$(dashes 42)" "$(dashes 10)" "$(dashes 15)" "$(dashes 17)"
+printf '| %-42s | %8s | %9s | %10s | %9s | %10s |\n' command "median s" "file MB/s" "/ scripted" \
+  "CPU s" "CPU / scr."
+printf '|%s|%s:|%s:|%s:|%s:|%s:|\n' "$(dashes 44)" "$(dashes 9)" "$(dashes 10)" "$(dashes 11)" \
+  "$(dashes 10)" "$(dashes 11)"
 row10() {
-  printf '| %-40s | %9s | %14s | %16s |\n' "$1" "$2" "$(mbps "$BIG_BYTES" "$2")" \
-    "$(ratio "$2" "$S10")"
+  printf '| %-42s | %8s | %9s | %10s | %9s | %10s |\n' "$1" "$(median_seconds "$2")" \
+    "$(mbps "$BIG_BYTES" "$(median_seconds "$2")")" "$(ratio "$(median_seconds "$2")" "$S10")" \
+    "$(median_cpu "$2")" "$(ratio "$(median_cpu "$2")" "$(median_cpu scripted_ten)")"
 }
-row10 "depthseries -d x10, one pass" "$S10"
-row10 "depthseries, dialogue, ten passes" "$D10"
-row10 "mawk depth_series.awk, ten runs" "$A10"
+row10 "depthseries -d x10, one pass" scripted_ten
+row10 "depthseries, dialogue, ten passes" dialogue_ten
+row10 "mawk depth_series.awk, ten runs" awk_ten
 echo
 echo "output: $agree of ${#TEN_DEPTHS[@]} depths give the same bytes from all three"

@@ -1,9 +1,11 @@
 #include "profile/profile_reader.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "recordio/channel.h"
 #include "recordio/conditions.h"
+#include "recordio/field_quick.h"
 #include "recordio/input.h"
 #include "recordio/termination.h"
 
@@ -11,21 +13,103 @@ namespace {
 
 constexpr RecordLayout LINE_LAYOUT = make_layout("(A)");
 
+// A line as the row conversion takes it: the 101 columns, then NUL bytes
+// that stop the quick roads' digit runs and let a line shape cover it whole.
+constexpr int PADDED_LINE_LENGTH = PROFILE_LINE_LENGTH + 16;
+// The row shape covers columns 2 to 97: the fields are placed from column 2.
+constexpr int SHAPE_FIRST_COLUMN = 2;
+static_assert(SHAPE_FIRST_COLUMN - 1 + LINE_SHAPE_BYTES <= PROFILE_LINE_LENGTH);
+
 // One line buffer for the header line and every row; lines 2 and 3 go to a
-// text of their own that is never looked at.
-char line_buffer[PROFILE_LINE_LENGTH];
+// text of their own that is never looked at. Only the first 101 characters
+// are ever written: the rest stays NUL.
+char line_buffer[PADDED_LINE_LENGTH];
 char skipped_line[PROFILE_SKIPPED_LINE_LENGTH];
 
+// What the rows read so far have shown of the columns' shapes.
+LineShape row_shape = unlearnt_line_shape();
+IntegerFieldPlan integer_plans[5];
+RealFieldPlan real_plans[6];
+
+// A field the quick road leaves: the full conversion decides, and reports.
+FIELD_QUICK_APART void integer_field_in_full(const char* field, int w, std::int32_t* out) {
+  int cond = convert_integer_field(field, static_cast<std::size_t>(w), w, out);
+  if (cond != 0) raise_severe(cond, UNIT_INTERNAL, NAME_INTERNAL_FORMATTED, 0);
+}
+
+FIELD_QUICK_APART void real_field_in_full(const char* field, int w, double* out) {
+  int cond = convert_free_form(field, static_cast<std::size_t>(w), out);
+  if (cond != 0) raise_severe(cond, UNIT_INTERNAL, NAME_INTERNAL_FREE_FORM, 0);
+}
+
 // Column ranges are 1-based and inclusive, as the file format gives them.
-void integer_column(const char* line, int first, int last, std::int32_t* out) {
+template <int FIRST, int LAST, int PLAN>
+FIELD_QUICK_INLINE void integer_column(const char* line, const std::uint64_t misfits[2],
+                                       std::int32_t* out) {
+  constexpr int W = LAST - FIRST + 1;
+  constexpr int AT = FIRST - SHAPE_FIRST_COLUMN;
+  const char* shaped = line + SHAPE_FIRST_COLUMN - 1;
+  if (!quick_integer_column<AT, W>(shaped, misfits, &integer_plans[PLAN], &row_shape, out)) {
+    integer_field_in_full(line + FIRST - 1, W, out);
+  }
+}
+
+template <int FIRST, int LAST, int PLAN>
+FIELD_QUICK_INLINE void real_column(const char* line, const std::uint64_t misfits[2],
+                                    double* out) {
+  constexpr int W = LAST - FIRST + 1;
+  constexpr int AT = FIRST - SHAPE_FIRST_COLUMN;
+  const char* shaped = line + SHAPE_FIRST_COLUMN - 1;
+  if (!quick_real_column<AT, W>(shaped, misfits, &real_plans[PLAN], &row_shape, out)) {
+    real_field_in_full(line + FIRST - 1, W, out);
+  }
+}
+
+// The header fields, once a pass: straight to the full conversion.
+void header_column(const char* line, int first, int last, std::int32_t* out) {
   int w = last - first + 1;
   int cond = convert_integer_field(line + first - 1, static_cast<std::size_t>(w), w, out);
   if (cond != 0) raise_severe(cond, UNIT_INTERNAL, NAME_INTERNAL_FORMATTED, 0);
 }
 
-void real_column(const char* line, int first, int last, double* out) {
-  int cond = convert_free_form(line + first - 1, static_cast<std::size_t>(last - first + 1), out);
-  if (cond != 0) raise_severe(cond, UNIT_INTERNAL, NAME_INTERNAL_FREE_FORM, 0);
+// The thirteen fields of a padded row line, in the order the format gives
+// them: the first that fails decides the diagnostic.
+void convert_padded_row(const char* line, NodeRow* row) {
+  std::uint64_t misfits[2];
+  line_shape_misfits(line + SHAPE_FIRST_COLUMN - 1, row_shape, misfits);
+  integer_column<2, 5, 0>(line, misfits, &row->year);
+  integer_column<8, 10, 1>(line, misfits, &row->julian_day);
+  integer_column<14, 15, 2>(line, misfits, &row->hour);
+  integer_column<19, 20, 3>(line, misfits, &row->minute);
+  integer_column<23, 25, 4>(line, misfits, &row->node_no);
+  row->uscs[0] = line[28];
+  row->uscs[1] = line[29];
+  real_column<35, 40, 0>(line, misfits, &row->depth);
+  real_column<43, 49, 1>(line, misfits, &row->grtemp);
+  real_column<52, 61, 2>(line, misfits, &row->water);
+  real_column<64, 73, 3>(line, misfits, &row->ice);
+  real_column<76, 85, 4>(line, misfits, &row->water_ice);
+  real_column<88, 97, 5>(line, misfits, &row->vapor);
+  row->ft_flag = line[100];
+}
+
+// The (A) read of a row into the line buffer: its first 101 characters,
+// blank-padded. Returns the status of the record read.
+int read_row_line() {
+  Channel* ch = begin_statement(PROFILE_UNIT);
+  const char* text;
+  std::size_t length;
+  int status = read_record(ch, &text, &length);
+  if (status == STATUS_OK) {
+    if (length >= PROFILE_LINE_LENGTH) {
+      std::memcpy(line_buffer, text, PROFILE_LINE_LENGTH);
+    } else {
+      std::memcpy(line_buffer, text, length);
+      std::memset(line_buffer + length, ' ', PROFILE_LINE_LENGTH - length);
+    }
+  }
+  end_statement(ch);
+  return status;
 }
 
 // A failed row read that is not the end of the file: end the run with the
@@ -38,27 +122,16 @@ void real_column(const char* line, int first, int last, double* out) {
 }  // namespace
 
 void convert_node_row(const char* line, NodeRow* row) {
-  integer_column(line, 2, 5, &row->year);
-  integer_column(line, 8, 10, &row->julian_day);
-  integer_column(line, 14, 15, &row->hour);
-  integer_column(line, 19, 20, &row->minute);
-  integer_column(line, 23, 25, &row->node_no);
-  row->uscs[0] = line[28];
-  row->uscs[1] = line[29];
-  real_column(line, 35, 40, &row->depth);
-  real_column(line, 43, 49, &row->grtemp);
-  real_column(line, 52, 61, &row->water);
-  real_column(line, 64, 73, &row->ice);
-  real_column(line, 76, 85, &row->water_ice);
-  real_column(line, 88, 97, &row->vapor);
-  row->ft_flag = line[100];
+  char padded[PADDED_LINE_LENGTH] = {};
+  std::memcpy(padded, line, PROFILE_LINE_LENGTH);
+  convert_padded_row(padded, row);
 }
 
 ProfileHeader read_profile_header() {
   ProfileHeader h{0, 0};
   read_with_layout(PROFILE_UNIT, LINE_LAYOUT, in_text(line_buffer, PROFILE_LINE_LENGTH), false);
-  integer_column(line_buffer, 25, 28, &h.node_count);
-  integer_column(line_buffer, 40, 49, &h.freq_id);
+  header_column(line_buffer, 25, 28, &h.node_count);
+  header_column(line_buffer, 40, 49, &h.freq_id);
   // A block holds at most 1000 rows, and a count below 1 would read blocks of
   // no rows forever: refuse both before anything is written.
   if (h.node_count > PROFILE_BLOCK_ROWS || h.node_count < 1) {
@@ -78,11 +151,10 @@ ProfileHeader read_profile_header() {
 
 bool read_profile_block(int node_count, ProfileBlock* block) {
   for (int i = 1; i <= node_count && i <= PROFILE_BLOCK_ROWS; ++i) {
-    int status = read_with_layout(PROFILE_UNIT, LINE_LAYOUT,
-                                  in_text(line_buffer, PROFILE_LINE_LENGTH), true);
+    int status = read_row_line();
     if (status == STATUS_EOF) return false;
     if (status != STATUS_OK) fail_row_read(status);
-    convert_node_row(line_buffer, &block->rows[i]);
+    convert_padded_row(line_buffer, &block->rows[i]);
   }
   return true;
 }

@@ -71,3 +71,8 @@ void close_channel(int unit);
 // Closes every connected channel not held by a statement. Runs its body at
 // most once per run; returns false if it had already run or was under way.
 bool close_all_channels();
+// The same for an end on another thread than the statements' (a console
+// event): a channel held by a statement on a disk file is closed once that
+// statement has ended (waiting a few seconds at most); one held by a console
+// or device statement is passed over.
+bool close_all_channels_after_statements();

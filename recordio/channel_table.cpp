@@ -13,6 +13,7 @@ Channel channel_slots[CHANNEL_SLOTS];
 std::atomic<int> channel_slot_unit[CHANNEL_SLOTS] = {
     UNIT_FREE, UNIT_FREE, UNIT_FREE, UNIT_FREE, UNIT_FREE, UNIT_FREE, UNIT_FREE, UNIT_FREE,
     UNIT_FREE, UNIT_FREE, UNIT_FREE, UNIT_FREE, UNIT_FREE, UNIT_FREE, UNIT_FREE, UNIT_FREE};
+std::atomic<bool> channel_slot_bounded[CHANNEL_SLOTS] = {};
 std::atomic<bool> channels_ending{false};
 
 namespace {
@@ -81,12 +82,18 @@ void park_until_exit() {
   for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
 }
 
+void park_statement(Channel* ch, bool was_held) {
+  if (!was_held) ch->held.store(false, std::memory_order_seq_cst);
+  park_until_exit();
+}
+
 Channel* claim_channel(int unit) {
   for (int i = 0; i < CHANNEL_SLOTS; ++i) {
     if (channel_slot_unit[i].load(std::memory_order_relaxed) != UNIT_FREE) continue;
     Channel* ch = &channel_slots[i];
     hold_channel(ch);
     reset_fields(ch, unit);
+    channel_slot_bounded[i].store(false, std::memory_order_seq_cst);
     // Published last: whoever finds the unit finds a held channel.
     channel_slot_unit[i].store(unit, std::memory_order_seq_cst);
     if (slots_in_use.load(std::memory_order_relaxed) <= i) {
@@ -119,6 +126,8 @@ bool connect_streams(Channel* ch, const char* name, PlatformHandle stream,
   // Only a file of our own is cut; a standard stream never is.
   ch->truncate_pending = !standard_stream && ch->kind == STREAM_DISK;
   ch->connected = true;
+  channel_slot_bounded[ch - channel_slots].store(!standard_stream && ch->kind == STREAM_DISK,
+                                                 std::memory_order_seq_cst);
   return true;
 }
 
@@ -127,6 +136,7 @@ void drop_channel(Channel* ch) {
   std::free(ch->record);
   int slot = static_cast<int>(ch - channel_slots);
   reset_fields(ch, UNIT_FREE);
+  channel_slot_bounded[slot].store(false, std::memory_order_seq_cst);
   channel_slot_unit[slot].store(UNIT_FREE, std::memory_order_seq_cst);
   release_channel(ch);
 }

@@ -24,23 +24,34 @@ int find_channel_slot(int unit);
 // Waits for the process to end (the end of the run is under way elsewhere).
 [[noreturn]] void park_until_exit();
 
+// Whether a statement on the slot's channel ends in bounded time: set at
+// connection for a disk file of our own. The closing after a console event
+// waits for such a statement to end; a console read may wait for the user
+// forever and is passed over.
+extern std::atomic<bool> channel_slot_bounded[CHANNEL_SLOTS];
+
+// A statement that found the end of the run under way: gives back the hold it
+// took (a closer may be waiting for it) and waits for the process to end.
+[[noreturn]] void park_statement(Channel* ch, bool was_held);
+
 // Holds ch for the calling statement; true if it was already held.
 //
 // The end of a run (possibly on the event thread) sets channels_ending and
-// then closes only the channels it finds not held; a statement sets held and
-// then looks at channels_ending. Both sides are seq_cst, so at least one sees
-// the other's store: either the closer passes over this channel, or the
-// statement sees the end under way and parks here until the process exits,
-// never touching a channel that may be closed.
+// then looks at each channel's held; a statement sets held and then looks at
+// channels_ending. All four are seq_cst, so at least one side sees the
+// other's store: either the closer finds the channel held (and passes over it
+// or waits for its release), or the statement sees the end under way and
+// parks here, never touching a channel that may be closed.
 inline bool hold_channel(Channel* ch) {
   bool was_held = ch->held.exchange(true, std::memory_order_seq_cst);
-  if (channels_ending.load(std::memory_order_seq_cst)) park_until_exit();
+  if (channels_ending.load(std::memory_order_seq_cst)) park_statement(ch, was_held);
   return was_held;
 }
 
 inline void release_channel(Channel* ch) {
   ch->hold_line_end = false;
-  // Release is enough here: a closer that still sees the channel held merely
+  // Release is enough here: it publishes the statement's last writes to a
+  // closer that sees the channel free; one that still sees it held waits or
   // passes over it.
   ch->held.store(false, std::memory_order_release);
 }

@@ -1,9 +1,12 @@
 // The three ends of a run: normal stop, severe condition, console event.
 #include "recordio/termination.h"
 
+#include <atomic>
 #include <cstring>
+#include <mutex>
 
 #include "recordio/channel.h"
+#include "recordio/channel_table.h"
 #include "recordio/conditions.h"
 #include "recordio/messages.h"
 #include "recordio/platform.h"
@@ -72,11 +75,31 @@ void append_diagnostic(Text* t, std::uint32_t code, int unit, const char* insert
   append(t, "\n");
 }
 
+// The main thread and the event thread may both end the run at once: each
+// writes its text in one piece, never interleaved with the other's.
+std::mutex error_stream_lock;
+
+void write_error_text(const Text* t) {
+  std::lock_guard<std::mutex> lock(error_stream_lock);
+  platform_write(platform_std_stream(STD_ERROR), t->bytes, t->length);
+}
+
 [[noreturn]] void end_severe(Text* t, std::uint32_t code) {
   t->length += platform_stack_listing(t->bytes + t->length, DIAGNOSTIC_MAX - t->length);
-  platform_write(platform_std_stream(STD_ERROR), t->bytes, t->length);
+  write_error_text(t);
   close_all_channels();
   platform_exit(code);
+}
+
+// Between the normal stop and a console event, the first to claim the end
+// gives the exit status, so that a run never ends with status 0 after an
+// event's diagnostic, nor with an event's status after a silent success.
+enum EndClaim { END_NONE, END_STOP, END_EVENT };
+std::atomic<int> end_claim{END_NONE};
+
+bool claim_end(int end) {
+  int none = END_NONE;
+  return end_claim.compare_exchange_strong(none, end, std::memory_order_seq_cst);
 }
 
 const char* const EVENT_NAMES[] = {"control-C", "control-BREAK", "window-CLOSE"};
@@ -98,7 +121,7 @@ void issue_diagnostic(std::uint32_t code, int unit, const char* insert, int plat
   }
   append_diagnostic(&t, code, unit, insert);
   if ((code & SEVERITY_SEVERE) == SEVERITY_SEVERE) end_severe(&t, code);
-  platform_write(platform_std_stream(STD_ERROR), t.bytes, t.length);
+  write_error_text(&t);
 }
 
 void raise_severe(int number, int unit, const char* name, int platform_error) {
@@ -117,13 +140,21 @@ void raise_severe_with_note(int number, int unit, const char* name, const char* 
 
 void stop_run() {
   close_all_channels();
+  // An event that came during the closing has written its diagnostic and
+  // ends the run with its own status.
+  if (!claim_end(END_STOP)) park_until_exit();
   platform_exit(0);
 }
 
 void handle_console_event(int event) {
   if (event < EVENT_INTERRUPT || event > EVENT_CLOSE) return;
+  // The normal stop has closed everything and is ending the run with
+  // success: the event came after the run's end.
+  if (!claim_end(END_EVENT)) park_until_exit();
   issue_diagnostic(SEVERITY_ERROR | COND_ABORT_EVENT, 0, EVENT_NAMES[event], 0);
-  // No listing; channels that a statement holds are passed over.
-  close_all_channels();
+  // No listing. A statement under way on the main thread still holds its
+  // channel: one on a file is let finish (so a record written is also cut
+  // where it must be), one waiting at the console is passed over.
+  close_all_channels_after_statements();
   platform_exit(platform_event_status(event));
 }
