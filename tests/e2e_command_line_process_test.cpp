@@ -2,7 +2,10 @@
 // of the console dialogue.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <random>
 
@@ -71,6 +74,7 @@ TEST_F(CommandLine, MadeNamesAndDepthTexts) {
   ChildResult r = run({"--depth", "5e-1", "-d.25", "--depth=0", "-o", "out", "p.txt"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "");  // no progress line when standard error is no terminal
   const std::string head = series_header("        15");
   EXPECT_EQ(read_file(dir.file("out/p_0.500m.txt")),
             head + " 2008   45    6   30   SM     0.500  284.000  0.4000E+00  0.5000E-01  0.4500E+00  0.3000E-04   B\r\n");
@@ -95,6 +99,51 @@ TEST_F(CommandLine, FailuresEndLikeTheDialogue) {
   EXPECT_EQ(r.status, one.status);
   EXPECT_EQ(r.err.substr(0, r.err.find('\n')), one.err.substr(0, one.err.find('\n')));
   EXPECT_EQ(read_file(dir.file("a.txt")), read_file(dir.file("c.txt")));
+}
+
+// Standard error on a terminal: the progress line is drawn and cleared, and
+// the file is the same as without it.
+TEST_F(CommandLine, ProgressLineOnATerminal) {
+  if (std::getenv("DEPTHSERIES_COMMAND")) GTEST_SKIP() << "the terminal is the host's here";
+  std::vector<RowText> rows;
+  for (int i = 0; i < 3000; ++i) rows.push_back(example_rows()[i % 3]);
+  write_file(dir.file("p.txt"), profile_text(3, 15, rows));
+  int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) GTEST_SKIP() << "no pseudo-terminal";
+  int slave = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(slave, 0);
+  std::vector<std::string> argv = program_argv({"-d", "0.5:t.txt", "p.txt"});
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(slave, 2);
+    if (chdir(dir.path().c_str()) != 0) _exit(126);
+    std::vector<char*> args;
+    for (std::string& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  close(slave);
+  std::string shown;
+  char buf[4096];
+  for (;;) {
+    ssize_t n = read(master, buf, sizeof buf);
+    if (n <= 0) break;  // EIO once the child has closed its side
+    shown.append(buf, static_cast<std::size_t>(n));
+  }
+  close(master);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << shown;
+  EXPECT_NE(shown.find("\r\033[K"), std::string::npos);
+  EXPECT_EQ(shown.find("depthseries: severe"), std::string::npos) << shown;
+  ChildResult plain = run({"-d", "0.5:u.txt", "p.txt"});
+  EXPECT_EQ(plain.err, "");
+  EXPECT_EQ(read_file(dir.file("t.txt")), read_file(dir.file("u.txt")));
 }
 
 // Random profiles: node depths increasing with repeats, blocks cut short at
