@@ -56,7 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int var = 1 + data[1] % 130;  // a text variable's length
   std::vector<char> text(data + 2, data + size);
   std::size_t n = text.size();
-  const char* t = text.data();
+  // Callers always hand a buffer, also for an empty record.
+  const char* t = n > 0 ? text.data() : "";
 
   std::int64_t expected = 0;
   int want = reference(t, n, w, &expected);

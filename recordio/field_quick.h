@@ -112,20 +112,23 @@ FIELD_QUICK_INLINE std::uint64_t word_digits(const char* p, std::uint64_t mask,
   return (field_quick_detail::load_word(p) & mask) - zeros;
 }
 
+// What byte i of a shape lets through.
+inline void set_shape_byte(LineShape* shape, int i, unsigned char low, unsigned char high) {
+  shape->low[i] = low;
+  shape->high[i] = high;
+}
+
 // A shape that no field fits, for a column that has no plan.
 inline void forget_field_shape(int at, int width, LineShape* shape) {
-  for (int i = at; i < at + width; ++i) {
-    shape->expected[i] = NEVER_FOLDED;
-    shape->care[i] = 0xFF;
-  }
+  for (int i = at; i < at + width; ++i) set_shape_byte(shape, i, 0xFF, 0);
 }
 
 // A line shape in which no field fits yet.
 constexpr LineShape unlearnt_line_shape() {
   LineShape s{};
   for (int i = 0; i < LINE_SHAPE_BYTES; ++i) {
-    s.expected[i] = NEVER_FOLDED;
-    s.care[i] = 0xFF;
+    s.low[i] = 0xFF;
+    s.high[i] = 0;
   }
   return s;
 }
@@ -133,31 +136,39 @@ constexpr LineShape unlearnt_line_shape() {
 // Where the parts of a number token lie in a free-form field (indices into
 // the field; -1 for a part that is missing) and what they make.
 struct NumberShape {
-  int lead, sign_at, mantissa_first, point_at, mantissa_end;
+  int sign_at, mantissa_first, point_at, mantissa_end;
   int letter_at, exponent_sign_at, exponent_first, exponent_end;
   std::uint64_t mantissa;
   int exponent, fraction_digits;
   bool negative;
 };
 
+namespace field_quick_detail {
+
+// For a scale s of -22 to 22, at s + 22: the power a mantissa is multiplied
+// by, and the power it is then divided by. One of the two is 1, so the value
+// is rounded once.
+inline constexpr double SCALE_MULTIPLIER[45] = {
+    1,    1,    1,    1,    1,    1,    1,    1,    1,    1,    1,    1,    1,    1,    1,
+    1,    1,    1,    1,    1,    1,    1,    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+    1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+inline constexpr double SCALE_DIVISOR[45] = {
+    1e22, 1e21, 1e20, 1e19, 1e18, 1e17, 1e16, 1e15, 1e14, 1e13, 1e12, 1e11, 1e10, 1e9, 1e8,
+    1e7,  1e6,  1e5,  1e4,  1e3,  1e2,  1e1,  1,    1,    1,    1,    1,    1,    1,   1,
+    1,    1,    1,    1,    1,    1,    1,    1,    1,    1,    1,    1,    1,    1,   1};
+
+}  // namespace field_quick_detail
+
 // The value of mantissa * 10^(exponent - fraction digits) when one multiply
-// or divide of exact doubles gives it, correctly rounded.
+// or divide of exact doubles gives it, correctly rounded. The mantissa is
+// below 2^53.
 FIELD_QUICK_INLINE bool exact_decimal(std::uint64_t mantissa, int exponent, int fraction_digits,
-                          bool negative, double* out) {
-  using decimal_detail::EXACT_POWERS;
-  if (mantissa == 0) {
-    *out = negative ? -0.0 : 0.0;
-    return true;
-  }
-  int scale = exponent - fraction_digits;
-  double v = static_cast<double>(static_cast<std::int64_t>(mantissa));  // below 2^53
-  if (scale >= 0) {
-    if (scale > 22) return false;
-    v *= EXACT_POWERS[scale];
-  } else {
-    if (scale < -22) return false;
-    v /= EXACT_POWERS[-scale];
-  }
+                                      bool negative, double* out) {
+  using namespace field_quick_detail;
+  unsigned at = static_cast<unsigned>(exponent - fraction_digits + 22);
+  if (at > 44) return false;
+  double v = static_cast<double>(static_cast<std::int64_t>(mantissa)) * SCALE_MULTIPLIER[at] /
+             SCALE_DIVISOR[at];
   *out = negative ? -v : v;
   return true;
 }
@@ -190,8 +201,7 @@ void learn_integer_plan(int blanks, IntegerFieldPlan* plan, LineShape* shape) {
   for (int i = 0; i < W; ++i) {
     bool blank = i < blanks;
     if (!blank) p.digit_mask |= byte_mask(i);
-    shape->expected[AT + i] = blank ? ' ' : '0';
-    shape->care[AT + i] = 0xFF;
+    set_shape_byte(shape, AT + i, blank ? ' ' : '0', blank ? ' ' : '9');
   }
   p.digit_zeros = p.digit_mask & field_quick_detail::ZEROS;
   *plan = p;
@@ -246,7 +256,6 @@ inline bool number_by_character(const char* field, NumberShape* s) {
   const char* end = field + W;
   const char* p = field;
   while (*p == ' ') ++p;
-  s->lead = static_cast<int>(p - field);
   s->negative = *p == '-';
   s->sign_at = -1;
   if (s->negative || *p == '+') s->sign_at = static_cast<int>(p++ - field);
@@ -334,9 +343,16 @@ bool learn_real_plan(const char* field, const NumberShape& s, RealFieldPlan* pla
                  (i >= s.exponent_first && i < s.exponent_end);
     bool sign = i == s.sign_at || i == s.exponent_sign_at;
     // Leading blanks, the point, the letter and the byte that ends the token
-    // stand as they are; what follows that byte is never looked at.
-    shape->expected[AT + i] = digit ? '0' : sign ? '+' : static_cast<unsigned char>(field[i]);
-    shape->care[AT + i] = i <= token_end ? 0xFF : 0;
+    // stand as they are; what follows that byte is never looked at. A sign
+    // lets the comma between '+' and '-' through too: the plan turns it away.
+    unsigned char c = static_cast<unsigned char>(field[i]);
+    if (i > token_end) {
+      set_shape_byte(shape, AT + i, 0, 0xFF);
+    } else if (digit || sign) {
+      set_shape_byte(shape, AT + i, digit ? '0' : '+', digit ? '9' : '-');
+    } else {
+      set_shape_byte(shape, AT + i, c, c);
+    }
     if (digit) {
       for (int k = 0; k < 2; ++k) {
         int rel = i - OFFSET[k];
@@ -403,15 +419,17 @@ FIELD_QUICK_INLINE bool quick_real_column(const char* line, const std::uint64_t 
       if (p.mantissa_word) m = digits1;
       if (p.exponent_word) e = digits1;
     }
-    bool negative = field[p.sign_at] == '-';
+    char sign = field[p.sign_at], exponent_sign = field[p.exponent_sign_at];
     m = ((m & p.before_point) << p.point_shift) | (m & p.after_point);
     std::uint64_t mantissa = digits_value8(m << p.mantissa_shift);
     e = ((e & p.exponent_digits) << p.exponent_shift) >> 32;
     int exponent = static_cast<int>(digits_value4(static_cast<std::uint32_t>(e)));
-    if (field[p.exponent_sign_at] == '-') exponent = -exponent;
+    if (exponent_sign == '-') exponent = -exponent;
     // A fitting field whose value needs more than one operation goes to the
     // full conversion; the plan stays.
-    return exact_decimal(mantissa, exponent, p.fraction_digits, negative, out);
+    if (sign != ',' && exponent_sign != ',') {
+      return exact_decimal(mantissa, exponent, p.fraction_digits, sign == '-', out);
+    }
   }
   return learn_real_column<AT, W>(line, plan, shape, out);
 }

@@ -261,9 +261,14 @@ TEST(FieldQuick, LineShapeBlocksAgreeWithBytes) {
   char line[LINE_SHAPE_BYTES];
   for (int n = 0; n < 20000; ++n) {
     for (int i = 0; i < LINE_SHAPE_BYTES; ++i) {
-      shape.expected[i] = static_cast<unsigned char>(rng() % 4 ? "0+ .E"[rng() % 5] : rng());
-      shape.care[i] = rng() % 4 ? 0xFF : 0;
-      line[i] = static_cast<char>(rng() % 2 ? "0123456789+- .E"[rng() % 15] : rng());
+      // The ranges the plans use (a digit, a sign, one byte, any byte, none)
+      // and any other.
+      static const unsigned char RANGES[][2] = {{'0', '9'}, {'+', '-'}, {' ', ' '}, {'.', '.'},
+                                                {'E', 'E'}, {0, 0xFF}, {0xFF, 0}};
+      int r = static_cast<int>(rng() % 8);
+      shape.low[i] = r < 7 ? RANGES[r][0] : static_cast<unsigned char>(rng());
+      shape.high[i] = r < 7 ? RANGES[r][1] : static_cast<unsigned char>(rng());
+      line[i] = static_cast<char>(rng() % 2 ? "0123456789+,- .E"[rng() % 16] : rng());
     }
     std::uint64_t a[2], b[2];
     line_shape_misfits(line, shape, a);
