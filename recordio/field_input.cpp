@@ -21,7 +21,7 @@ void take_text(const char* t, std::size_t n_record, std::size_t pos, int w,
   // One copy and one fill: every profile row passes through here.
   std::size_t have = from < n_record ? n_record - from : 0;
   std::size_t copy = static_cast<std::size_t>(take) < have ? static_cast<std::size_t>(take) : have;
-  std::memcpy(out, t + from, copy);
+  if (copy > 0) std::memcpy(out, t + from, copy);  // t may be null when empty
   std::memset(out + copy, ' ', static_cast<std::size_t>(n) - copy);
 }
 
