@@ -6,14 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # llvm brings the symbolizer, so that a finding shows file and line.
-packages=(cmake make clang libclang-rt-14-dev llvm g++ googletest libgtest-dev)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  apt-get update
-  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
-fi
+. .ci/packages.sh
+ensure_packages cmake make clang libclang-rt-14-dev llvm g++ googletest libgtest-dev
 
 make sanitize

@@ -30,36 +30,27 @@ const std::vector<std::string>& rows() {
   return r;
 }
 
-void BM_FreeFormReal(benchmark::State& state) {
+// The quick path and the whole grammar, on the same column texts.
+template <int (*Convert)(const char*, std::size_t, double*)>
+void free_form_real(benchmark::State& state) {
   Column c = REAL_COLUMNS[state.range(0)];
   const auto& r = rows();
   std::size_t i = 0;
   for (auto _ : state) {
     double v = 0;
     const char* text = r[i].data() + c.first - 1;
-    if (convert_free_form(text, static_cast<std::size_t>(c.last - c.first + 1), &v) != 0)
+    if (Convert(text, static_cast<std::size_t>(c.last - c.first + 1), &v) != 0)
       state.SkipWithError("conversion failed");
     benchmark::DoNotOptimize(v);
     if (++i == r.size()) i = 0;
   }
   state.SetItemsProcessed(state.iterations());
+}
+void BM_FreeFormReal(benchmark::State& state) { free_form_real<convert_free_form>(state); }
+void BM_FreeFormRealGrammar(benchmark::State& state) {
+  free_form_real<convert_free_form_full>(state);
 }
 BENCHMARK(BM_FreeFormReal)->ArgName("column")->Arg(0)->Arg(1)->Arg(2);
-
-void BM_FreeFormRealGrammar(benchmark::State& state) {
-  Column c = REAL_COLUMNS[state.range(0)];
-  const auto& r = rows();
-  std::size_t i = 0;
-  for (auto _ : state) {
-    double v = 0;
-    const char* text = r[i].data() + c.first - 1;
-    if (convert_free_form_full(text, static_cast<std::size_t>(c.last - c.first + 1), &v) != 0)
-      state.SkipWithError("conversion failed");
-    benchmark::DoNotOptimize(v);
-    if (++i == r.size()) i = 0;
-  }
-  state.SetItemsProcessed(state.iterations());
-}
 BENCHMARK(BM_FreeFormRealGrammar)->ArgName("column")->Arg(0)->Arg(1)->Arg(2);
 
 // Yardstick: the C library on the same texts (it stops at the next blank).
