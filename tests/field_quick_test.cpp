@@ -20,6 +20,7 @@
 #include "recordio/free_form.h"
 #include "recordio/input.h"
 #include "recordio/line_shape.h"
+#include "tests/exit_status.h"
 
 namespace {
 
@@ -392,7 +393,7 @@ TEST(FieldQuickDeathTest, FirstFailingFieldDecides) {
     NodeRow row{};
     convert_node_row(good.data(), &row);  // every column planned
     convert_node_row(good.data(), &row);
-    EXPECT_EXIT(convert_node_row(c.line.data(), &row), ::testing::ExitedWithCode(c.code),
+    EXPECT_EXIT(convert_node_row(c.line.data(), &row), ::testing::ExitedWithCode(severe_exit_status(c.code)),
                 c.message)
         << c.line;
   }
