@@ -139,9 +139,10 @@ DecimalResult decimal_to_double_full(const char* text, std::size_t length,
 }
 
 DecimalResult decimal_to_double(const char* text, std::size_t length, double* out) {
-  double v;
+  double v = 0.0;
   const char* stop = decimal_fast(text, text + length, &v);
-  if (stop == text + length) {
+  // A null stop is no quick result, also for an empty text at a null pointer.
+  if (stop != nullptr && stop == text + length) {
     *out = v;
     return DECIMAL_OK;
   }

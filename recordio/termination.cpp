@@ -84,11 +84,19 @@ void write_error_text(const Text* t) {
   platform_write(platform_std_stream(STD_ERROR), t->bytes, t->length);
 }
 
+// An end takes the error stream for good before the process goes, so that its
+// exit never cuts the other thread's text short in the middle of its write
+// (a diagnostic with its listing may be longer than a pipe writes at once).
+[[noreturn]] void exit_holding_error_stream(std::uint32_t code) {
+  error_stream_lock.lock();
+  platform_exit(code);
+}
+
 [[noreturn]] void end_severe(Text* t, std::uint32_t code) {
   t->length += platform_stack_listing(t->bytes + t->length, DIAGNOSTIC_MAX - t->length);
   write_error_text(t);
   close_all_channels();
-  platform_exit(code);
+  exit_holding_error_stream(code);
 }
 
 // Between the normal stop and a console event, the first to claim the end
@@ -143,7 +151,7 @@ void stop_run() {
   // An event that came during the closing has written its diagnostic and
   // ends the run with its own status.
   if (!claim_end(END_STOP)) park_until_exit();
-  platform_exit(0);
+  exit_holding_error_stream(0);
 }
 
 void handle_console_event(int event) {
@@ -156,5 +164,5 @@ void handle_console_event(int event) {
   // channel: one on a file is let finish (so a record written is also cut
   // where it must be), one waiting at the console is passed over.
   close_all_channels_after_statements();
-  platform_exit(platform_event_status(event));
+  exit_holding_error_stream(platform_event_status(event));
 }
