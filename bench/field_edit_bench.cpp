@@ -35,30 +35,22 @@ void BM_EditInteger(benchmark::State& state) {
 }
 BENCHMARK(BM_EditInteger);
 
-void BM_EditFixed(benchmark::State& state) {
-  std::vector<double> v = values(false);
+// One real editor on the values it meets in a data record.
+template <int (*Edit)(double, int, int, char*), int W, int D, bool CONTENTS>
+void edit_real(benchmark::State& state) {
+  std::vector<double> v = values(CONTENTS);
   char out[16];
   std::size_t i = 0;
   for (auto _ : state) {
-    edit_fixed(v[i], 9, 3, out);
+    Edit(v[i], W, D, out);
     benchmark::DoNotOptimize(out);
     i = (i + 1) & 4095;
   }
   state.SetItemsProcessed(state.iterations());
 }
+void BM_EditFixed(benchmark::State& state) { edit_real<edit_fixed, 9, 3, false>(state); }
+void BM_EditExponent(benchmark::State& state) { edit_real<edit_exponent, 12, 4, true>(state); }
 BENCHMARK(BM_EditFixed);
-
-void BM_EditExponent(benchmark::State& state) {
-  std::vector<double> v = values(true);
-  char out[16];
-  std::size_t i = 0;
-  for (auto _ : state) {
-    edit_exponent(v[i], 12, 4, out);
-    benchmark::DoNotOptimize(out);
-    i = (i + 1) & 4095;
-  }
-  state.SetItemsProcessed(state.iterations());
-}
 BENCHMARK(BM_EditExponent);
 
 void BM_SnprintfFixed(benchmark::State& state) {
