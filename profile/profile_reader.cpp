@@ -67,9 +67,7 @@ FIELD_QUICK_INLINE void real_column(const char* line, const std::uint64_t misfit
 
 // The header fields, once a pass: straight to the full conversion.
 void header_column(const char* line, int first, int last, std::int32_t* out) {
-  int w = last - first + 1;
-  int cond = convert_integer_field(line + first - 1, static_cast<std::size_t>(w), w, out);
-  if (cond != 0) raise_severe(cond, UNIT_INTERNAL, NAME_INTERNAL_FORMATTED, 0);
+  integer_field_in_full(line + first - 1, last - first + 1, out);
 }
 
 // The thirteen fields of a padded row line, in the order the format gives
@@ -100,14 +98,7 @@ int read_row_line() {
   const char* text;
   std::size_t length;
   int status = read_record(ch, &text, &length);
-  if (status == STATUS_OK) {
-    if (length >= PROFILE_LINE_LENGTH) {
-      std::memcpy(line_buffer, text, PROFILE_LINE_LENGTH);
-    } else {
-      std::memcpy(line_buffer, text, length);
-      std::memset(line_buffer + length, ' ', PROFILE_LINE_LENGTH - length);
-    }
-  }
+  if (status == STATUS_OK) convert_text_field(text, length, line_buffer, PROFILE_LINE_LENGTH);
   end_statement(ch);
   return status;
 }

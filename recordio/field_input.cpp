@@ -78,6 +78,10 @@ int read_layout(RecordSource* source, const RecordLayout& layout, InItem item) {
 
 }  // namespace
 
+void convert_text_field(const char* record, std::size_t length, char* out, int n) {
+  take_text(record, length, 0, n, out, n);
+}
+
 int convert_integer_field(const char* text, std::size_t length, int w,
                           std::int32_t* out) {
   std::size_t limit = static_cast<std::size_t>(w);

@@ -36,6 +36,9 @@ void read_free_form_internal(const char* text, std::size_t length, double* item)
 
 // Building blocks that report instead of ending the run (0 or a message
 // number), for callers that convert many fields.
+// A text field (A) of a whole record into a text of n characters: the
+// record's first n characters, blank-filled past its end. Never fails.
+void convert_text_field(const char* record, std::size_t length, char* out, int n);
 // An integer field of width w taken from text (blank-filled past length).
 int convert_integer_field(const char* text, std::size_t length, int w,
                           std::int32_t* out);
