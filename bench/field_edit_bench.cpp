@@ -35,11 +35,13 @@ void BM_EditInteger(benchmark::State& state) {
 }
 BENCHMARK(BM_EditInteger);
 
+constexpr int EDIT_OUT_SIZE = 32;
+
 // One real editor on the values it meets in a data record.
 template <int (*Edit)(double, int, int, char*), int W, int D, bool CONTENTS>
 void edit_real(benchmark::State& state) {
   std::vector<double> v = values(CONTENTS);
-  char out[16];
+  char out[EDIT_OUT_SIZE];
   std::size_t i = 0;
   for (auto _ : state) {
     Edit(v[i], W, D, out);
@@ -53,30 +55,18 @@ void BM_EditExponent(benchmark::State& state) { edit_real<edit_exponent, 12, 4, 
 BENCHMARK(BM_EditFixed);
 BENCHMARK(BM_EditExponent);
 
-void BM_SnprintfFixed(benchmark::State& state) {
-  std::vector<double> v = values(false);
-  char out[32];
-  std::size_t i = 0;
-  for (auto _ : state) {
-    std::snprintf(out, sizeof out, "%9.3f", v[i]);
-    benchmark::DoNotOptimize(out);
-    i = (i + 1) & 4095;
-  }
-  state.SetItemsProcessed(state.iterations());
+// Yardstick: the C library's own formatting of the same fields.
+int snprintf_fixed(double v, int w, int d, char* out) {
+  return std::snprintf(out, EDIT_OUT_SIZE, "%*.*f", w, d, v);
+}
+int snprintf_exponent(double v, int w, int d, char* out) {
+  return std::snprintf(out, EDIT_OUT_SIZE, "%*.*E", w, d, v);
+}
+void BM_SnprintfFixed(benchmark::State& state) { edit_real<snprintf_fixed, 9, 3, false>(state); }
+void BM_SnprintfExponent(benchmark::State& state) {
+  edit_real<snprintf_exponent, 12, 4, true>(state);
 }
 BENCHMARK(BM_SnprintfFixed);
-
-void BM_SnprintfExponent(benchmark::State& state) {
-  std::vector<double> v = values(true);
-  char out[32];
-  std::size_t i = 0;
-  for (auto _ : state) {
-    std::snprintf(out, sizeof out, "%12.4E", v[i]);
-    benchmark::DoNotOptimize(out);
-    i = (i + 1) & 4095;
-  }
-  state.SetItemsProcessed(state.iterations());
-}
 BENCHMARK(BM_SnprintfExponent);
 
 }  // namespace

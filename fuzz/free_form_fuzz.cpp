@@ -9,6 +9,7 @@
 //   other text malformed;
 // - the same bytes split at line feeds read as records of a channel-like
 //   source end in a known status.
+#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -28,11 +29,7 @@ namespace {
 
 constexpr double UNTOUCHED = 12345.678;
 
-std::uint64_t bits(double v) {
-  std::uint64_t b;
-  std::memcpy(&b, &v, sizeof b);
-  return b;
-}
+std::uint64_t bits(double v) { return std::bit_cast<std::uint64_t>(v); }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_letter(char c) {

@@ -7,6 +7,7 @@
 // conversion must give the same status and the same bits.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -27,11 +28,7 @@ namespace {
 constexpr double UNCHANGED = 4242.0;
 constexpr std::int32_t UNCHANGED_INT = -777;
 
-std::uint64_t bits(double v) {
-  std::uint64_t b;
-  std::memcpy(&b, &v, sizeof b);
-  return b;
-}
+std::uint64_t bits(double v) { return std::bit_cast<std::uint64_t>(v); }
 
 // A row line as the reader holds it: 101 columns, then NULs. The shape and
 // the fields are placed from column 2, as the reader places them.

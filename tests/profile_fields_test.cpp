@@ -5,6 +5,7 @@
 // half-typed exponents and stray characters of those shapes are met too.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -18,11 +19,7 @@ namespace {
 
 constexpr double UNCHANGED = 4242.0;
 
-std::uint64_t bits(double v) {
-  std::uint64_t b;
-  std::memcpy(&b, &v, sizeof b);
-  return b;
-}
+std::uint64_t bits(double v) { return std::bit_cast<std::uint64_t>(v); }
 
 // Status and bits of both roads agree; returns whether a value was taken.
 bool agree(const char* text, std::size_t n) {
