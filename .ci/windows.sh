@@ -38,14 +38,14 @@ wineboot -i </dev/null >/dev/null 2>&1
 wine cmd /c exit 0 </dev/null >/dev/null 2>&1
 
 make windows
-ctest --test-dir build-win --output-on-failure -j 2 --timeout 120
+ctest --test-dir build-win -L windows --output-on-failure -j 2 --timeout 120
 
 # A read-only file refuses writers only to an ordinary user, not to root.
 mkdir -p "$nobody_home"
-cp build-win/tests/depthseries_tests.exe "$nobody_home/"
+cp build-win/tests/windows_tests.exe "$nobody_home/"
 chown -R 65534:65534 "$nobody_home"
 as_nobody wineboot -i </dev/null >/dev/null 2>&1
-log=$(cd "$nobody_home" && as_nobody timeout 120 wine depthseries_tests.exe \
+log=$(cd "$nobody_home" && as_nobody timeout 120 wine windows_tests.exe \
   --gtest_filter='*ReadOnly*' </dev/null 2>&1) || { echo "$log"; exit 1; }
 echo "$log" | tail -n 3
 if echo "$log" | grep -q '\[  SKIPPED \]'; then
@@ -53,10 +53,8 @@ if echo "$log" | grep -q '\[  SKIPPED \]'; then
   exit 1
 fi
 
-# The end-to-end suite, every suite of the tests/e2e_*_process_test.cpp
-# files, against the .exe.
-[ -x build/tests/depthseries_tests ] || make build
-suites=$(grep -ho '^TEST_F(\w*\|^TEST(\w*' tests/e2e_*_process_test.cpp |
-  sed 's/^TEST_F(\|^TEST(//' | sort -u | sed 's/$/.*/' | paste -sd: -)
+# The end-to-end suite (the native e2e_tests program, tests/e2e/) against the
+# .exe.
+[ -x build/tests/e2e_tests ] || make build
 DEPTHSERIES_COMMAND="wine $PWD/build-win/depthseries.exe" \
-  timeout 600 ./build/tests/depthseries_tests --gtest_filter="$suites" </dev/null
+  timeout 600 ./build/tests/e2e_tests </dev/null

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "app/scripted_pass.h"
-#include "recordio/input.h"
-#include "recordio/output.h"
-#include "recordio/platform.h"
+#include "recordio/input/input.h"
+#include "recordio/output/output.h"
+#include "recordio/platform/platform.h"
 
 #ifndef DEPTHSERIES_VERSION
 #define DEPTHSERIES_VERSION "1.0.0"

@@ -3,11 +3,11 @@
 #include "app/depth_pass.h"
 #include "profile/profile_reader.h"
 #include "profile/series_writer.h"
-#include "recordio/channel.h"
-#include "recordio/conditions.h"
-#include "recordio/input.h"
-#include "recordio/output.h"
-#include "recordio/termination.h"
+#include "recordio/channel/channel.h"
+#include "recordio/common/conditions.h"
+#include "recordio/input/input.h"
+#include "recordio/output/output.h"
+#include "recordio/ending/termination.h"
 
 namespace {
 

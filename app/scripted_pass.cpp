@@ -7,9 +7,9 @@
 #include "profile/depth_search.h"
 #include "profile/profile_reader.h"
 #include "profile/series_writer.h"
-#include "recordio/channel.h"
-#include "recordio/platform.h"
-#include "recordio/termination.h"
+#include "recordio/channel/channel.h"
+#include "recordio/platform/platform.h"
+#include "recordio/ending/termination.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 
 #include "bench_files.h"
 #include "profile/profile_reader.h"
-#include "recordio/channel.h"
-#include "recordio/conditions.h"
-#include "recordio/input.h"
+#include "recordio/channel/channel.h"
+#include "recordio/common/conditions.h"
+#include "recordio/input/input.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "bench_files.h"
 #include "profile/profile_reader.h"
 #include "profile/series_writer.h"
-#include "recordio/channel.h"
+#include "recordio/channel/channel.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "recordio/output.h"
+#include "recordio/output/output.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 
 #include "bench_files.h"
 #include "profile/profile_reader.h"
-#include "recordio/free_form.h"
-#include "recordio/input.h"
+#include "recordio/input/free_form.h"
+#include "recordio/input/input.h"
 
 namespace {
 

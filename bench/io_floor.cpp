@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "recordio/platform.h"
+#include "recordio/platform/platform.h"
 
 int main(int argc, char** argv) {
   if (argc < 3) {

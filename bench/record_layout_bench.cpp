@@ -10,8 +10,8 @@
 
 #include "bench_files.h"
 #include "profile/series_writer.h"
-#include "recordio/channel.h"
-#include "recordio/layout_walk.h"
+#include "recordio/channel/channel.h"
+#include "recordio/output/layout_walk.h"
 
 namespace {
 

@@ -19,11 +19,11 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
-#include "recordio/conditions.h"
-#include "recordio/decimal_fast.h"
-#include "recordio/free_form.h"
-#include "recordio/input.h"
-#include "recordio/record_source.h"
+#include "recordio/common/conditions.h"
+#include "recordio/input/decimal_fast.h"
+#include "recordio/input/free_form.h"
+#include "recordio/input/input.h"
+#include "recordio/input/record_source.h"
 
 namespace {
 

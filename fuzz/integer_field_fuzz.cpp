@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
-#include "recordio/conditions.h"
-#include "recordio/input.h"
+#include "recordio/common/conditions.h"
+#include "recordio/input/input.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
-#include "recordio/conditions.h"
-#include "recordio/layout_walk.h"
-#include "recordio/output.h"
+#include "recordio/common/conditions.h"
+#include "recordio/output/layout_walk.h"
+#include "recordio/output/output.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "fuzz/exact_decimal.h"
 #include "fuzz/fuzz_check.h"
-#include "recordio/output.h"
+#include "recordio/output/output.h"
 
 namespace {
 

@@ -27,9 +27,9 @@
 #include "profile/depth_search.h"
 #include "profile/profile_reader.h"
 #include "profile/series_writer.h"
-#include "recordio/channel.h"
-#include "recordio/conditions.h"
-#include "recordio/input.h"
+#include "recordio/channel/channel.h"
+#include "recordio/common/conditions.h"
+#include "recordio/input/input.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "recordio/channel.h"
-#include "recordio/conditions.h"
-#include "recordio/field_quick.h"
-#include "recordio/input.h"
-#include "recordio/termination.h"
+#include "recordio/channel/channel.h"
+#include "recordio/common/conditions.h"
+#include "profile/field_quick.h"
+#include "recordio/input/input.h"
+#include "recordio/ending/termination.h"
 
 namespace {
 

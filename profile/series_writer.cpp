@@ -1,6 +1,6 @@
 #include "profile/series_writer.h"
 
-#include "recordio/output.h"
+#include "recordio/output/output.h"
 
 namespace {
 

@@ -1,0 +1,78 @@
+// Text channels: units connected to the console or to files, read and written
+// one record (line) at a time.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+
+#include "recordio/platform/platform.h"
+
+constexpr std::size_t CHANNEL_BUFFER_INITIAL = 8192;
+// A line longer than this cannot be held: condition 22.
+constexpr std::size_t CHANNEL_BUFFER_MAX = std::size_t{64} << 20;
+constexpr std::size_t CHANNEL_NAME_MAX = 256;
+
+struct Channel {
+  int unit;
+  bool connected;
+  char name[CHANNEL_NAME_MAX + 1];
+  PlatformHandle stream;       // reading stream (or the only one)
+  PlatformHandle write_stream; // differs from stream only for CON
+  StreamKind kind;
+  bool standard_stream;  // never closed
+  bool redirected_stdin; // standard input: read sizes of 2.1
+  bool read_only;
+  bool truncate_pending;
+  bool hold_line_end;
+  bool eof_pending;      // a last line without line end was returned
+  std::atomic<bool> held;
+  // Input: buffer with the current record and the read-ahead.
+  char* buffer;
+  std::size_t capacity;
+  std::size_t ahead_start, ahead_end;
+  // Output record area: blank at the start of each record.
+  char* record;
+  std::size_t record_capacity;
+  std::size_t record_length;  // last written column
+  int last_error;             // platform error of the last failed call
+};
+
+// Starts a statement on `unit`: looks the unit up (connecting console input or
+// output, or preconnecting 5 and 6, at first use) and holds it. A held channel
+// gives condition 40 and ends the run.
+Channel* begin_statement(int unit);
+// Ends the statement: clears hold_line_end, releases the channel.
+void end_statement(Channel* ch);
+
+// The failure of a statement that does not capture its status: releases the
+// channel and ends the run with the condition's diagnostic (and the channel's
+// platform error for the conditions that carry one).
+[[noreturn]] void fail_statement(Channel* ch, int condition);
+
+// Connects `unit` to the named file (name blank-padded, `length` characters).
+// status "old" or "unknown" (any case). Failure ends the run.
+void open_channel(int unit, const char* name, std::size_t length,
+                  const char* status);
+
+// Reads the next record. Returns 0 with *text/*length set, STATUS_EOF, or a
+// condition number (ch->last_error set). Never ends the run itself.
+int read_record(Channel* ch, const char** text, std::size_t* length);
+
+// Output record area of the statement's current record.
+// Puts bytes at 1-based `column`, growing the area (0 or condition 66).
+int record_put(Channel* ch, std::size_t column, const char* bytes,
+               std::size_t n);
+// Writes the current record (1..record_length) with CR LF, or without when
+// hold_line_end is set; starts a blank record. 0 or a condition (38, 47).
+int write_record(Channel* ch);
+
+void rewind_channel(int unit);
+void close_channel(int unit);
+// Closes every connected channel not held by a statement. Runs its body at
+// most once per run; returns false if it had already run or was under way.
+bool close_all_channels();
+// The same for an end on another thread than the statements' (a console
+// event): a channel held by a statement on a disk file is closed once that
+// statement has ended (waiting a few seconds at most); one held by a console
+// or device statement is passed over.
+bool close_all_channels_after_statements();

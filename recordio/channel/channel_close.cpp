@@ -1,0 +1,124 @@
+// Rewinding and closing channels, and closing them all at the end of a run.
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "recordio/channel/channel_table.h"
+#include "recordio/common/conditions.h"
+#include "recordio/ending/termination.h"
+
+namespace {
+
+std::atomic<bool> close_all_started{false};
+
+// Closes ch's stream (never a standard one) and drops it; 0 or the platform
+// error of a refused close.
+int close_and_drop(Channel* ch) {
+  int error = 0;
+  if (!ch->standard_stream && ch->stream != kNoHandle) error = platform_close(ch->stream);
+  drop_channel(ch);
+  return error;
+}
+
+// A statement on a disk file of our own ends in bounded time; the limit only
+// keeps a stuck file system from holding the end of the run forever.
+constexpr auto STATEMENT_WAIT_LIMIT = std::chrono::seconds(5);
+constexpr auto STATEMENT_WAIT_STEP = std::chrono::milliseconds(1);
+
+// Waits for the statement holding slot's channel to release it. False when
+// the channel stays held: a console or device statement (which may wait for
+// the user forever), or the limit reached.
+bool wait_for_release(int slot, Channel* ch) {
+  auto deadline = std::chrono::steady_clock::now() + STATEMENT_WAIT_LIMIT;
+  while (ch->held.load(std::memory_order_seq_cst)) {
+    if (!channel_slot_bounded[slot].load(std::memory_order_seq_cst)) return false;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(STATEMENT_WAIT_STEP);
+  }
+  return true;
+}
+
+[[noreturn]] void raise_for(int condition, int unit, const char* channel_name, int error) {
+  char name[CHANNEL_NAME_MAX + 1];
+  std::memcpy(name, channel_name, sizeof name);
+  raise_severe(condition, unit, name, error);
+}
+
+}  // namespace
+
+void rewind_channel(int unit) {
+  int slot = find_channel_slot(unit);
+  if (slot < 0) return;
+  Channel* ch = &channel_slots[slot];
+  if (hold_channel(ch)) raise_severe(COND_RECURSIVE_IO, unit, ch->name, 0);
+  ch->ahead_start = ch->ahead_end = 0;
+  ch->eof_pending = false;
+  // The console streams have no position to return to.
+  if (std::strcmp(ch->name, NAME_CONSOLE_INPUT) == 0 ||
+      std::strcmp(ch->name, NAME_CONSOLE_OUTPUT) == 0) {
+    ch->last_error = 0;
+    fail_statement(ch, COND_REWIND_ERROR);
+  }
+  if (int error = platform_seek_start(ch->stream)) {
+    ch->last_error = error;
+    fail_statement(ch, COND_REWIND_ERROR);
+  }
+  ch->truncate_pending = true;
+  release_channel(ch);
+}
+
+void close_channel(int unit) {
+  int slot = find_channel_slot(unit);
+  if (slot < 0) return;
+  Channel* ch = &channel_slots[slot];
+  if (hold_channel(ch)) raise_severe(COND_RECURSIVE_IO, unit, ch->name, 0);
+  char name[CHANNEL_NAME_MAX + 1];
+  std::memcpy(name, ch->name, sizeof name);
+  if (int error = close_and_drop(ch)) raise_for(COND_CLOSE_ERROR, unit, name, error);
+}
+
+namespace {
+
+// The closing of every end. Once per run: a later end (a condition raised
+// while closing, or an event during another end) goes straight to its own
+// exit status.
+//
+// Why the hand-over is race-free: the closer stores channels_ending and then
+// loads each channel's held; a statement stores held and then loads
+// channels_ending (hold_channel), all seq_cst, so one of them sees the other.
+// A statement that sees the end parks and gives its hold back; a channel the
+// closer sees free had its statement's writes published by the release store
+// of release_channel, and no statement can take it again. A channel the
+// closer sees held is either passed over or, when waiting, waited for: its
+// statement runs to its end (a record written is also cut where it must be),
+// and the next statement of the main thread parks.
+bool close_all(bool wait_for_statements) {
+  if (close_all_started.exchange(true, std::memory_order_seq_cst)) return false;
+  channels_ending.store(true, std::memory_order_seq_cst);
+  for (int i = 0; i < CHANNEL_SLOTS; ++i) {
+    int unit = channel_slot_unit[i].load(std::memory_order_seq_cst);
+    if (unit == UNIT_FREE) continue;
+    Channel* ch = &channel_slots[i];
+    if (ch->held.load(std::memory_order_seq_cst)) {
+      if (!wait_for_statements || !wait_for_release(i, ch)) continue;
+      // The statement may have been a CLOSE that dropped the channel.
+      if (channel_slot_unit[i].load(std::memory_order_seq_cst) != unit) continue;
+    }
+    char name[CHANNEL_NAME_MAX + 1];
+    std::memcpy(name, ch->name, sizeof name);
+    if (int error = close_and_drop(ch)) raise_for(COND_CLOSE_ERROR, unit, name, error);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool close_all_channels() {
+  // Every statement runs on the calling thread: a channel still held belongs
+  // to a statement that will not end, and is passed over.
+  return close_all(false);
+}
+
+bool close_all_channels_after_statements() { return close_all(true); }
+
+bool close_channels_at_end(bool wait_for_statements) { return close_all(wait_for_statements); }

@@ -1,0 +1,143 @@
+// Connecting a unit to a named file or device.
+#include <cstring>
+
+#include "recordio/channel/channel_table.h"
+#include "recordio/common/conditions.h"
+#include "recordio/ending/termination.h"
+
+namespace {
+
+enum DeviceKind { DEVICE_STDIN, DEVICE_STDOUT, DEVICE_STDERR, DEVICE_CON, DEVICE_PLATFORM };
+
+struct DeviceName {
+  const char* name;
+  bool with_extension;  // also recognised as name.ext
+  const char* channel_name;
+  DeviceKind kind;
+};
+
+constexpr DeviceName DEVICE_NAMES[] = {
+    {"CONIN$", false, "CONIN$", DEVICE_STDIN},
+    {"CONOUT$", false, "CONOUT$", DEVICE_STDOUT},
+    {"CON", true, "CON", DEVICE_CON},
+    {"ERR", false, "ERR", DEVICE_STDERR},
+    {"USER", false, "USER", DEVICE_STDOUT},
+    {"PRN", true, "PRN", DEVICE_PLATFORM},
+    {"NUL", true, "NUL", DEVICE_PLATFORM},
+    {"COM2", true, "COM2", DEVICE_PLATFORM},
+    {"COM3", true, "COM3", DEVICE_PLATFORM},
+    {"COM4", true, "COM4", DEVICE_PLATFORM},
+    {"COM1", true, "COM1", DEVICE_PLATFORM},
+    {"AUX", true, "COM1", DEVICE_PLATFORM},
+    {"LINE", false, "COM1", DEVICE_PLATFORM},
+    {"LPT1", false, "LPT1", DEVICE_PLATFORM},
+    {"LPT2", false, "LPT2", DEVICE_PLATFORM},
+    {"LPT3", false, "LPT3", DEVICE_PLATFORM},
+    {"LPT4", false, "LPT4", DEVICE_PLATFORM},
+};
+
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool same_ignoring_case(const char* a, std::size_t n, const char* b) {
+  std::size_t i = 0;
+  for (; i < n && b[i] != '\0'; ++i) {
+    if (upper(a[i]) != upper(b[i])) return false;
+  }
+  return i == n && b[i] == '\0';
+}
+
+const DeviceName* device_of(const char* name, std::size_t n) {
+  // The part before a last "." that has something after it.
+  std::size_t stem = n;
+  for (std::size_t i = n; i > 0; --i) {
+    if (name[i - 1] == '.') {
+      if (i < n) stem = i - 1;
+      break;
+    }
+  }
+  for (const DeviceName& d : DEVICE_NAMES) {
+    if (same_ignoring_case(name, n, d.name)) return &d;
+    if (stem < n && d.with_extension && same_ignoring_case(name, stem, d.name)) return &d;
+  }
+  return nullptr;
+}
+
+// At most the first 256 characters, without leading blanks and without
+// trailing blanks and NULs.
+std::size_t trim_name(const char* name, std::size_t length, char* out) {
+  std::size_t n = length < CHANNEL_NAME_MAX ? length : CHANNEL_NAME_MAX;
+  std::size_t first = 0;
+  while (first < n && name[first] == ' ') ++first;
+  while (n > first && (name[n - 1] == ' ' || name[n - 1] == '\0')) --n;
+  std::memcpy(out, name + first, n - first);
+  out[n - first] = '\0';
+  return n - first;
+}
+
+[[noreturn]] void refuse(Channel* ch, int condition, int error) {
+  int unit = ch->unit;
+  char name[CHANNEL_NAME_MAX + 1];
+  std::memcpy(name, ch->name, sizeof name);
+  drop_channel(ch);
+  raise_severe(condition, unit, name, error);
+}
+
+}  // namespace
+
+void open_channel(int unit, const char* name, std::size_t length, const char* status) {
+  char trimmed[CHANNEL_NAME_MAX + 1];
+  std::size_t n = trim_name(name, length, trimmed);
+  bool create = false;
+  if (same_ignoring_case(status, std::strlen(status), "unknown")) {
+    create = true;
+  } else if (!same_ignoring_case(status, std::strlen(status), "old")) {
+    raise_severe(COND_FILE_NAME_ERROR, unit, trimmed, 0);
+  }
+
+  // A new connection replaces one the unit still has.
+  close_channel(unit);
+  Channel* ch = claim_channel(unit);
+  if (ch == nullptr) raise_severe(COND_OPEN_FAILURE, unit, trimmed, 0);
+
+  const DeviceName* device = n > 0 ? device_of(trimmed, n) : nullptr;
+  PlatformHandle in = platform_std_stream(STD_INPUT);
+  PlatformHandle out = platform_std_stream(STD_OUTPUT);
+  if (device != nullptr && device->kind != DEVICE_PLATFORM) {
+    PlatformHandle read_stream = device->kind == DEVICE_STDERR ? platform_std_stream(STD_ERROR)
+                                 : device->kind == DEVICE_STDOUT ? out
+                                                                 : in;
+    PlatformHandle write_stream = device->kind == DEVICE_CON ? out : read_stream;
+    if (!connect_streams(ch, device->channel_name, read_stream, write_stream, true)) {
+      refuse(ch, COND_OPEN_FAILURE, 0);
+    }
+    release_channel(ch);
+    return;
+  }
+
+  const char* path = trimmed;
+  if (device != nullptr) {
+    path = platform_device_path(device->channel_name);
+    std::strcpy(ch->name, device->channel_name);
+  } else {
+    char absolute[CHANNEL_NAME_MAX + 1];
+    bool fits = n > 0 && platform_absolute_path(trimmed, absolute, sizeof absolute) > 0;
+    std::strcpy(ch->name, fits ? absolute : trimmed);
+  }
+  if (n == 0) refuse(ch, COND_FILE_NOT_FOUND, 0);
+
+  PlatformHandle h = kNoHandle;
+  bool read_only = false;
+  // A device is never created: a missing one is no such device.
+  PlatformResult r = platform_open(path, create && device == nullptr, &h, &read_only);
+  if (r.condition == COND_FILE_NOT_FOUND && device != nullptr) r.condition = COND_NO_SUCH_DEVICE;
+  if (r.condition != COND_OK) refuse(ch, r.condition, r.error);
+
+  char channel_name[CHANNEL_NAME_MAX + 1];
+  std::memcpy(channel_name, ch->name, sizeof channel_name);
+  if (!connect_streams(ch, channel_name, h, h, false)) {
+    platform_close(h);
+    refuse(ch, COND_OPEN_FAILURE, 0);
+  }
+  ch->read_only = read_only;
+  release_channel(ch);
+}

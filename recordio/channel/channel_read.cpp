@@ -1,0 +1,113 @@
+// Reading one record (line) from a channel.
+#include <cstdlib>
+#include <cstring>
+
+#include "recordio/channel/channel_table.h"
+#include "recordio/common/conditions.h"
+
+namespace {
+
+// Standard input redirected from a disk file is read in small pieces and the
+// position moved back past the line end, so that the process never consumes
+// input beyond the line it returns (a program run after us sees the rest).
+constexpr std::size_t REDIRECTED_READ_SIZE = 256;
+
+bool grow_buffer(Channel* ch) {
+  if (ch->capacity >= CHANNEL_BUFFER_MAX) return false;
+  std::size_t doubled = ch->capacity * 2;
+  char* grown = static_cast<char*>(std::realloc(ch->buffer, doubled));
+  if (grown == nullptr) return false;
+  ch->buffer = grown;
+  ch->capacity = doubled;
+  return true;
+}
+
+// A short read without a line end ends the last line only where a short read
+// means the end of the data: a disk file (end of file) and an interactive
+// console (one typed line per read). A pipe or device named as a file may
+// deliver part of a line; it is read on until a line end or the end.
+bool short_read_ends_line(const Channel* ch) {
+  return ch->kind == STREAM_DISK || ch->kind == STREAM_CONSOLE;
+}
+
+int deliver(const char* start, std::size_t length, const char** text, std::size_t* out_length) {
+  if (length > 0 && start[length - 1] == '\r') --length;
+  if (length == 1 && start[0] == '\x1A') return STATUS_EOF;
+  *text = start;
+  *out_length = length;
+  return STATUS_OK;
+}
+
+}  // namespace
+
+int read_record(Channel* ch, const char** text, std::size_t* length) {
+  if (ch->eof_pending) {
+    ch->eof_pending = false;
+    return STATUS_EOF;
+  }
+  char* buf = ch->buffer;
+  std::size_t start = ch->ahead_start;
+  std::size_t end = ch->ahead_end;
+  const char* lf = static_cast<const char*>(std::memchr(buf + start, '\n', end - start));
+  if (lf == nullptr) {
+    // The read-ahead (a line's beginning, no line end) moves to the front.
+    if (start > 0) {
+      std::memmove(buf, buf + start, end - start);
+      end -= start;
+      start = 0;
+      ch->ahead_start = 0;
+      ch->ahead_end = end;
+    }
+    for (;;) {
+      if (end == ch->capacity) {
+        if (!grow_buffer(ch)) return COND_RECORD_TOO_LONG;
+        buf = ch->buffer;
+      }
+      std::size_t free_space = ch->capacity - end;
+      std::size_t ask = free_space;
+      if (ch->redirected_stdin) {
+        ask = ch->kind == STREAM_DISK
+                  ? (free_space < REDIRECTED_READ_SIZE ? free_space : REDIRECTED_READ_SIZE)
+                  : 1;
+      }
+      int error = 0;
+      long got = platform_read(ch->stream, buf + end, ask, &error);
+      if (got < 0) {
+        ch->last_error = error;
+        return COND_READ_ERROR;
+      }
+      if (got == 0) {
+        if (end == start) return STATUS_EOF;
+        // The last line has no line end: it is a record, the end comes next.
+        ch->ahead_start = ch->ahead_end = 0;
+        ch->eof_pending = true;
+        return deliver(buf, end, text, length);
+      }
+      std::size_t fresh = end;
+      end += static_cast<std::size_t>(got);
+      ch->ahead_end = end;
+      lf = static_cast<const char*>(std::memchr(buf + fresh, '\n', end - fresh));
+      if (lf != nullptr) {
+        if (ch->redirected_stdin && ch->kind == STREAM_DISK) {
+          std::size_t past = end - static_cast<std::size_t>(lf - buf) - 1;
+          if (past > 0) {
+            if (int e = platform_seek_back(ch->stream, past)) {
+              ch->last_error = e;
+              return COND_READ_ERROR;
+            }
+            end -= past;
+            ch->ahead_end = end;
+          }
+        }
+        break;
+      }
+      if (static_cast<std::size_t>(got) < ask && short_read_ends_line(ch)) {
+        ch->ahead_start = ch->ahead_end = 0;
+        return deliver(buf, end, text, length);
+      }
+    }
+  }
+  std::size_t record_end = static_cast<std::size_t>(lf - buf);
+  ch->ahead_start = record_end + 1;
+  return deliver(buf + start, record_end - start, text, length);
+}

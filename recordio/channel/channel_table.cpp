@@ -1,0 +1,161 @@
+// The channel table: lookup, preconnection, holding by statements, release.
+#include "recordio/channel/channel_table.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "recordio/common/conditions.h"
+#include "recordio/ending/termination.h"
+
+Channel channel_slots[CHANNEL_SLOTS];
+std::atomic<int> channel_slot_unit[CHANNEL_SLOTS] = {
+    UNIT_FREE, UNIT_FREE, UNIT_FREE, UNIT_FREE, UNIT_FREE, UNIT_FREE, UNIT_FREE, UNIT_FREE,
+    UNIT_FREE, UNIT_FREE, UNIT_FREE, UNIT_FREE, UNIT_FREE, UNIT_FREE, UNIT_FREE, UNIT_FREE};
+std::atomic<bool> channel_slot_bounded[CHANNEL_SLOTS] = {};
+std::atomic<bool> channels_ending{false};
+
+namespace {
+
+// One past the highest slot ever used: lookups scan no further.
+std::atomic<int> slots_in_use{0};
+
+void reset_fields(Channel* ch, int unit) {
+  ch->unit = unit;
+  ch->connected = false;
+  ch->name[0] = '\0';
+  ch->stream = kNoHandle;
+  ch->write_stream = kNoHandle;
+  ch->kind = STREAM_OTHER;
+  ch->standard_stream = false;
+  ch->redirected_stdin = false;
+  ch->read_only = false;
+  ch->truncate_pending = false;
+  ch->hold_line_end = false;
+  ch->eof_pending = false;
+  ch->buffer = nullptr;
+  ch->capacity = 0;
+  ch->ahead_start = 0;
+  ch->ahead_end = 0;
+  ch->record = nullptr;
+  ch->record_capacity = 0;
+  ch->record_length = 0;
+  ch->last_error = 0;
+}
+
+// Units 5 and 6 used before any connection take the console streams; so do
+// console input and output at their first statement.
+Channel* preconnect(int unit) {
+  PlatformHandle stream;
+  const char* name;
+  if (unit == UNIT_CONSOLE_INPUT || unit == 5) {
+    stream = platform_std_stream(STD_INPUT);
+    name = NAME_CONSOLE_INPUT;
+  } else if (unit == UNIT_CONSOLE_OUTPUT || unit == 6) {
+    stream = platform_std_stream(STD_OUTPUT);
+    name = NAME_CONSOLE_OUTPUT;
+  } else {
+    // No other unit has a file of its own without a connection.
+    raise_severe(COND_FILE_NOT_FOUND, unit, "", 0);
+  }
+  Channel* ch = claim_channel(unit);
+  if (ch == nullptr) raise_severe(COND_OPEN_FAILURE, unit, name, 0);
+  if (!connect_streams(ch, name, stream, stream, true)) {
+    drop_channel(ch);
+    raise_severe(COND_OPEN_FAILURE, unit, name, 0);
+  }
+  return ch;
+}
+
+}  // namespace
+
+int find_channel_slot(int unit) {
+  int n = slots_in_use.load(std::memory_order_relaxed);
+  for (int i = 0; i < n; ++i) {
+    if (channel_slot_unit[i].load(std::memory_order_relaxed) == unit) return i;
+  }
+  return -1;
+}
+
+void park_statement(Channel* ch, bool was_held) {
+  if (!was_held) ch->held.store(false, std::memory_order_seq_cst);
+  park_until_exit();
+}
+
+Channel* claim_channel(int unit) {
+  // Before any channel exists: an end of the run from now on closes them.
+  register_channel_closer(close_channels_at_end);
+  for (int i = 0; i < CHANNEL_SLOTS; ++i) {
+    if (channel_slot_unit[i].load(std::memory_order_relaxed) != UNIT_FREE) continue;
+    Channel* ch = &channel_slots[i];
+    hold_channel(ch);
+    reset_fields(ch, unit);
+    channel_slot_bounded[i].store(false, std::memory_order_seq_cst);
+    // Published last: whoever finds the unit finds a held channel.
+    channel_slot_unit[i].store(unit, std::memory_order_seq_cst);
+    if (slots_in_use.load(std::memory_order_relaxed) <= i) {
+      slots_in_use.store(i + 1, std::memory_order_relaxed);
+    }
+    return ch;
+  }
+  return nullptr;
+}
+
+bool connect_streams(Channel* ch, const char* name, PlatformHandle stream,
+                     PlatformHandle write_stream, bool standard_stream) {
+  std::size_t n = std::strlen(name);
+  if (n > CHANNEL_NAME_MAX) n = CHANNEL_NAME_MAX;
+  std::memcpy(ch->name, name, n);
+  ch->name[n] = '\0';
+  ch->buffer = static_cast<char*>(std::malloc(CHANNEL_BUFFER_INITIAL));
+  // Two bytes beyond the area for the line end, so a record goes out in place.
+  ch->record = static_cast<char*>(std::malloc(RECORD_AREA_INITIAL + 2));
+  if (ch->buffer == nullptr || ch->record == nullptr) return false;
+  ch->capacity = CHANNEL_BUFFER_INITIAL;
+  ch->record_capacity = RECORD_AREA_INITIAL;
+  std::memset(ch->record, ' ', RECORD_AREA_INITIAL);
+  ch->stream = stream;
+  ch->write_stream = write_stream;
+  ch->standard_stream = standard_stream;
+  ch->kind = platform_stream_kind(stream);
+  ch->redirected_stdin =
+      stream == platform_std_stream(STD_INPUT) && ch->kind != STREAM_CONSOLE;
+  // Only a file of our own is cut; a standard stream never is.
+  ch->truncate_pending = !standard_stream && ch->kind == STREAM_DISK;
+  ch->connected = true;
+  channel_slot_bounded[ch - channel_slots].store(!standard_stream && ch->kind == STREAM_DISK,
+                                                 std::memory_order_seq_cst);
+  return true;
+}
+
+void drop_channel(Channel* ch) {
+  std::free(ch->buffer);
+  std::free(ch->record);
+  int slot = static_cast<int>(ch - channel_slots);
+  reset_fields(ch, UNIT_FREE);
+  channel_slot_bounded[slot].store(false, std::memory_order_seq_cst);
+  channel_slot_unit[slot].store(UNIT_FREE, std::memory_order_seq_cst);
+  release_channel(ch);
+}
+
+Channel* begin_statement(int unit) {
+  int slot = find_channel_slot(unit);
+  if (slot < 0) return preconnect(unit);
+  Channel* ch = &channel_slots[slot];
+  if (hold_channel(ch)) raise_severe(COND_RECURSIVE_IO, unit, ch->name, 0);
+  return ch;
+}
+
+void end_statement(Channel* ch) { release_channel(ch); }
+
+void fail_statement(Channel* ch, int condition) {
+  // The conditions of a refused platform call hand its error on.
+  bool carries_error = condition == COND_REWIND_ERROR || condition == COND_CLOSE_ERROR ||
+                       condition == COND_OPEN_FAILURE || condition == COND_WRITE_ERROR ||
+                       condition == COND_READ_ERROR;
+  int error = carries_error ? ch->last_error : 0;
+  int unit = ch->unit;
+  char name[CHANNEL_NAME_MAX + 1];
+  std::memcpy(name, ch->name, sizeof name);
+  release_channel(ch);
+  raise_severe(condition, unit, name, error);
+}

@@ -1,0 +1,61 @@
+// The output record area and writing one record to a channel.
+#include <cstdlib>
+#include <cstring>
+
+#include "recordio/channel/channel_table.h"
+#include "recordio/common/conditions.h"
+
+namespace {
+
+// The area is blank beyond record_length at all times, so a column skipped by
+// a layout reads as a blank.
+bool grow_record_area(Channel* ch, std::size_t needed) {
+  std::size_t capacity = ch->record_capacity;
+  while (capacity < needed) {
+    if (capacity > CHANNEL_BUFFER_MAX) return false;
+    capacity *= 2;
+  }
+  char* grown = static_cast<char*>(std::realloc(ch->record, capacity + 2));
+  if (grown == nullptr) return false;
+  std::memset(grown + ch->record_capacity, ' ', capacity - ch->record_capacity);
+  ch->record = grown;
+  ch->record_capacity = capacity;
+  return true;
+}
+
+}  // namespace
+
+int record_put(Channel* ch, std::size_t column, const char* bytes, std::size_t n) {
+  if (column == 0) column = 1;
+  std::size_t last = column - 1 + n;
+  if (last > ch->record_capacity && !grow_record_area(ch, last)) return COND_RECORD_OVERFLOW;
+  std::memcpy(ch->record + column - 1, bytes, n);
+  if (last > ch->record_length) ch->record_length = last;
+  return COND_OK;
+}
+
+int write_record(Channel* ch) {
+  if (ch->read_only) return COND_WRITE_READONLY;
+  std::size_t n = ch->record_length;
+  if (!ch->hold_line_end) {
+    // The area has two spare bytes past its capacity for the line end.
+    ch->record[n++] = '\r';
+    ch->record[n++] = '\n';
+  }
+  int error = platform_write(ch->write_stream, ch->record, n);
+  std::memset(ch->record, ' ', n);
+  ch->record_length = 0;
+  ch->hold_line_end = false;
+  if (error != 0) {
+    ch->last_error = error;
+    return COND_WRITE_ERROR;
+  }
+  if (ch->truncate_pending && ch->kind == STREAM_DISK && !ch->standard_stream) {
+    ch->truncate_pending = false;
+    if (int e = platform_truncate_here(ch->write_stream)) {
+      ch->last_error = e;
+      return COND_WRITE_ERROR;
+    }
+  }
+  return COND_OK;
+}

@@ -1,0 +1,184 @@
+// The three ends of a run: normal stop, severe condition, console event.
+#include "recordio/ending/termination.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include "recordio/common/conditions.h"
+#include "recordio/common/messages.h"
+#include "recordio/platform/platform.h"
+
+namespace {
+
+std::atomic<ChannelCloser> channel_closer{nullptr};
+
+// Closes the channels through the registered closer (none: nothing is open).
+bool close_channels(bool wait_for_statements) {
+  ChannelCloser closer = channel_closer.load(std::memory_order_seq_cst);
+  return closer != nullptr && closer(wait_for_statements);
+}
+
+// Room for a platform error or note line, the diagnostic line and the
+// call-stack listing: everything goes to standard error in one write.
+constexpr std::size_t DIAGNOSTIC_MAX = 16384;
+
+struct Text {
+  char bytes[DIAGNOSTIC_MAX];
+  std::size_t length;
+};
+
+void append(Text* t, const char* s, std::size_t n) {
+  std::size_t room = DIAGNOSTIC_MAX - t->length;
+  if (n > room) n = room;
+  std::memcpy(t->bytes + t->length, s, n);
+  t->length += n;
+}
+
+void append(Text* t, const char* s) { append(t, s, std::strlen(s)); }
+
+void append_number(Text* t, long long v) {
+  char digits[24];
+  int n = 0;
+  unsigned long long u = v < 0 ? 0ull - static_cast<unsigned long long>(v)
+                               : static_cast<unsigned long long>(v);
+  do {
+    digits[n++] = static_cast<char>('0' + u % 10);
+    u /= 10;
+  } while (u != 0);
+  if (v < 0) append(t, "-", 1);
+  while (n > 0) append(t, &digits[--n], 1);
+}
+
+// "<tag>: <text>" + line end.
+void append_tagged_line(Text* t, const char* text) {
+  append(t, DIAGNOSTIC_TAG);
+  append(t, ": ");
+  append(t, text);
+  append(t, "\n");
+}
+
+void append_diagnostic(Text* t, std::uint32_t code, int unit, const char* insert) {
+  int number = static_cast<int>(code & 0xFFFFu);
+  bool severe = (code & SEVERITY_SEVERE) == SEVERITY_SEVERE;
+  append(t, DIAGNOSTIC_TAG);
+  append(t, severe ? ": severe (" : ": error (");
+  append_number(t, number);
+  append(t, "): ");
+  const char* text = message_text(number);
+  if (text == nullptr) text = "unknown condition, unit %d, file %s";
+  for (const char* p = text; *p != '\0'; ++p) {
+    if (p[0] == '%' && p[1] == 'd') {
+      append_number(t, unit);
+      ++p;
+    } else if (p[0] == '%' && p[1] == 's') {
+      append(t, insert != nullptr ? insert : "");
+      ++p;
+    } else {
+      append(t, p, 1);
+    }
+  }
+  append(t, "\n");
+}
+
+// The main thread and the event thread may both end the run at once: each
+// writes its text in one piece, never interleaved with the other's.
+std::mutex error_stream_lock;
+
+void write_error_text(const Text* t) {
+  std::lock_guard<std::mutex> lock(error_stream_lock);
+  platform_write(platform_std_stream(STD_ERROR), t->bytes, t->length);
+}
+
+// An end takes the error stream for good before the process goes, so that its
+// exit never cuts the other thread's text short in the middle of its write
+// (a diagnostic with its listing may be longer than a pipe writes at once).
+[[noreturn]] void exit_holding_error_stream(std::uint32_t code) {
+  error_stream_lock.lock();
+  platform_exit(code);
+}
+
+[[noreturn]] void end_severe(Text* t, std::uint32_t code) {
+  t->length += platform_stack_listing(t->bytes + t->length, DIAGNOSTIC_MAX - t->length);
+  write_error_text(t);
+  close_channels(false);
+  exit_holding_error_stream(code);
+}
+
+// Between the normal stop and a console event, the first to claim the end
+// gives the exit status, so that a run never ends with status 0 after an
+// event's diagnostic, nor with an event's status after a silent success.
+enum EndClaim { END_NONE, END_STOP, END_EVENT };
+std::atomic<int> end_claim{END_NONE};
+
+bool claim_end(int end) {
+  int none = END_NONE;
+  return end_claim.compare_exchange_strong(none, end, std::memory_order_seq_cst);
+}
+
+const char* const EVENT_NAMES[] = {"control-C", "control-BREAK", "window-CLOSE"};
+
+}  // namespace
+
+void start_run() {
+  platform_fp_setup();
+  platform_start_event_thread(handle_console_event);
+}
+
+void register_channel_closer(ChannelCloser closer) {
+  channel_closer.store(closer, std::memory_order_seq_cst);
+}
+
+void park_until_exit() {
+  for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+}
+
+void issue_diagnostic(std::uint32_t code, int unit, const char* insert, int platform_error) {
+  static thread_local Text t;
+  t.length = 0;
+  if (platform_error != 0) {
+    char reason[512];
+    platform_error_text(platform_error, reason, sizeof reason);
+    append_tagged_line(&t, reason);
+  }
+  append_diagnostic(&t, code, unit, insert);
+  if ((code & SEVERITY_SEVERE) == SEVERITY_SEVERE) end_severe(&t, code);
+  write_error_text(&t);
+}
+
+void raise_severe(int number, int unit, const char* name, int platform_error) {
+  issue_diagnostic(severe_code(number), unit, name, platform_error);
+  platform_exit(severe_code(number));
+}
+
+void raise_severe_with_note(int number, int unit, const char* name, const char* note) {
+  static thread_local Text t;
+  t.length = 0;
+  append_tagged_line(&t, note);
+  std::uint32_t code = severe_code(number);
+  append_diagnostic(&t, code, unit, name);
+  end_severe(&t, code);
+}
+
+void stop_run() {
+  close_channels(false);
+  // An event that came during the closing has written its diagnostic and
+  // ends the run with its own status.
+  if (!claim_end(END_STOP)) park_until_exit();
+  exit_holding_error_stream(0);
+}
+
+void handle_console_event(int event) {
+  if (event < EVENT_INTERRUPT || event > EVENT_CLOSE) return;
+  // The normal stop has closed everything and is ending the run with
+  // success: the event came after the run's end.
+  if (!claim_end(END_EVENT)) park_until_exit();
+  issue_diagnostic(SEVERITY_ERROR | COND_ABORT_EVENT, 0, EVENT_NAMES[event], 0);
+  // No listing. A statement under way on the main thread still holds its
+  // channel: one on a file is let finish (so a record written is also cut
+  // where it must be), one waiting at the console is passed over.
+  close_channels(true);
+  exit_holding_error_stream(platform_event_status(event));
+}

@@ -1,0 +1,45 @@
+// How a run ends: the diagnostic line on standard error, the closing of every
+// channel (at most once per run) and the exit status.
+#pragma once
+
+#include <cstdint>
+
+// The tag that starts every diagnostic and platform error line.
+constexpr const char* DIAGNOSTIC_TAG = "depthseries";
+
+// Start of the run: floating-point set-up and the console event thread.
+void start_run();
+
+// The closing of every open channel at an end of the run. The channel layer
+// registers it when it connects its first channel, so that this layer never
+// calls into the channels (they raise conditions through it). With
+// wait_for_statements, a statement under way on a disk file is let finish.
+// Returns false when the closing had already run or is under way.
+using ChannelCloser = bool (*)(bool wait_for_statements);
+void register_channel_closer(ChannelCloser closer);
+
+// Waits for the process to end (the end of the run is under way elsewhere).
+[[noreturn]] void park_until_exit();
+
+// Writes the diagnostic for `code` (a 32-bit condition code). `insert` is the
+// channel name (unit-and-file messages) or the event name (message 200).
+// platform_error != 0 writes the platform error line first. A severe code ends
+// the run (listing, the channel closer, exit) and does not return.
+void issue_diagnostic(std::uint32_t code, int unit, const char* insert,
+                      int platform_error);
+
+// Shorthand for a severe condition: never returns.
+[[noreturn]] void raise_severe(int number, int unit, const char* name,
+                               int platform_error);
+
+// A severe condition with an explanatory line ("depthseries: " + note) written
+// before the diagnostic line, in the place of the platform error line. Used
+// where the program refuses input that the record services would accept.
+[[noreturn]] void raise_severe_with_note(int number, int unit, const char* name,
+                                         const char* note);
+
+// The normal stop: nothing written, every channel closed, exit status 0.
+[[noreturn]] void stop_run();
+
+// The console event handler (runs on the event thread).
+void handle_console_event(int event);

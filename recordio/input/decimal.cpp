@@ -1,0 +1,150 @@
+// Decimal text to the nearest double, ties to even, for every input.
+#include <charconv>
+#include <cstdint>
+#include <system_error>
+
+#include "recordio/input/decimal_fast.h"
+#include "recordio/input/input.h"
+
+namespace {
+
+// Significant digits handed on as they are. Any midpoint between two doubles
+// has fewer significant digits than this, so the digits after it only matter
+// as "something non-zero follows", which one extra digit 1 carries.
+constexpr int KEPT_DIGITS = 800;
+// A sign, the kept digits, the sticky digit, 'e', an exponent sign and digits.
+constexpr int BUFFER_SIZE = KEPT_DIGITS + 16;
+
+// Exponents are kept far from overflow; anything this large is settled by
+// magnitude long before it matters.
+constexpr std::int64_t EXPONENT_CAP = 1000000000;
+
+bool is_digit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+
+}  // namespace
+
+DecimalResult decimal_to_double_full(const char* text, std::size_t length,
+                                     double* out) {
+  const char* p = text;
+  const char* end = text + length;
+  bool negative = false;
+  if (p < end && (*p == '+' || *p == '-')) {
+    negative = *p == '-';
+    ++p;
+  }
+
+  // Mantissa: significant digits into buf (after a possible '-'), the value
+  // being digits * 10^scale.
+  char buf[BUFFER_SIZE];
+  int start = negative ? 1 : 0;
+  buf[0] = '-';
+  int kept = 0;             // significant digits in buf
+  int pending_zeros = 0;    // zeros seen after the last non-zero digit
+  bool sticky = false;      // a non-zero digit was dropped
+  bool any_digit = false;
+  bool point = false;
+  std::int64_t scale = 0;
+  for (; p < end; ++p) {
+    char c = *p;
+    if (c == '.') {
+      if (point) break;
+      point = true;
+      continue;
+    }
+    if (!is_digit(c)) break;
+    any_digit = true;
+    if (point) --scale;
+    if (c == '0') {
+      // Leading zeros are nothing; inner and trailing ones wait until a
+      // non-zero digit shows they are inner.
+      if (kept > 0) ++pending_zeros;
+      continue;
+    }
+    // Put the waiting zeros, then the digit, as far as room allows; what is
+    // past the room raises the scale instead.
+    for (int z = 0; z <= pending_zeros; ++z) {
+      char d = z < pending_zeros ? '0' : c;
+      if (kept < KEPT_DIGITS) {
+        buf[start + kept++] = d;
+      } else {
+        ++scale;
+        if (d != '0') sticky = true;
+      }
+    }
+    pending_zeros = 0;
+  }
+  // Trailing zeros were left out of the digits: they scale the value.
+  scale += pending_zeros;
+  if (!any_digit) return DECIMAL_MALFORMED;
+
+  // Exponent: a letter with an optional sign, or a sign alone; no digits is 0.
+  std::int64_t exponent = 0;
+  if (p < end && (decimal_detail::is_exponent_letter(*p) || *p == '+' || *p == '-')) {
+    bool exponent_negative = *p == '-';
+    bool letter = decimal_detail::is_exponent_letter(*p);
+    ++p;
+    if (letter && p < end && (*p == '+' || *p == '-')) {
+      exponent_negative = *p == '-';
+      ++p;
+    }
+    for (; p < end && is_digit(*p); ++p) {
+      if (exponent < EXPONENT_CAP) exponent = exponent * 10 + (*p - '0');
+    }
+    if (exponent_negative) exponent = -exponent;
+  }
+  if (p != end) return DECIMAL_MALFORMED;
+
+  if (kept == 0) {
+    *out = negative ? -0.0 : 0.0;
+    return DECIMAL_OK;
+  }
+  if (sticky) {
+    buf[start + kept++] = '1';
+    --scale;
+  }
+  std::int64_t e = exponent + scale;
+  // The value lies in [10^(magnitude-1), 10^magnitude).
+  const std::int64_t magnitude = kept + e;
+  if (magnitude - 1 >= 309) return DECIMAL_TOO_LARGE;
+  if (magnitude <= -324) {
+    *out = negative ? -0.0 : 0.0;
+    return DECIMAL_OK;
+  }
+  int n = start + kept;
+  buf[n++] = 'e';
+  if (e < 0) {
+    buf[n++] = '-';
+    e = -e;
+  }
+  char digits[8];
+  int nd = 0;
+  do {
+    digits[nd++] = static_cast<char>('0' + e % 10);
+    e /= 10;
+  } while (e > 0);
+  while (nd > 0) buf[n++] = digits[--nd];
+
+  double v = 0.0;
+  std::from_chars_result r = std::from_chars(buf, buf + n, v);
+  if (r.ec == std::errc::result_out_of_range) {
+    // Out of range means rounded to zero or to infinity; the magnitude tells
+    // which.
+    if (magnitude > 0) return DECIMAL_TOO_LARGE;
+    *out = negative ? -0.0 : 0.0;
+    return DECIMAL_OK;
+  }
+  if (r.ec != std::errc() || r.ptr != buf + n) return DECIMAL_MALFORMED;
+  *out = v;
+  return DECIMAL_OK;
+}
+
+DecimalResult decimal_to_double(const char* text, std::size_t length, double* out) {
+  double v = 0.0;
+  const char* stop = decimal_fast(text, text + length, &v);
+  // A null stop is no quick result, also for an empty text at a null pointer.
+  if (stop != nullptr && stop == text + length) {
+    *out = v;
+    return DECIMAL_OK;
+  }
+  return decimal_to_double_full(text, length, out);
+}

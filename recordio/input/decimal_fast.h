@@ -1,0 +1,108 @@
+// The quick road through decimal conversion, shared by decimal_to_double and
+// the free-form reader: one pass over the common shape of a number, exact
+// whenever a single multiply or divide of two exact doubles gives the value.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "recordio/input/input.h"
+
+// The full conversion, without the quick road (any length, any exponent).
+DecimalResult decimal_to_double_full(const char* text, std::size_t length,
+                                     double* out);
+
+namespace decimal_detail {
+
+// Powers of ten that are exact doubles.
+inline constexpr double EXACT_POWERS[23] = {
+    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+inline constexpr std::uint64_t EXACT_LIMIT = std::uint64_t{1} << 53;
+
+inline bool is_exponent_letter(char c) {
+  char lower = static_cast<char>(c | 0x20);
+  return lower == 'e' || lower == 'd' || lower == 'q';
+}
+
+inline unsigned digit_value(char c) { return static_cast<unsigned char>(c) - unsigned{'0'}; }
+
+}  // namespace decimal_detail
+
+// Takes [sign] digits [. digits] [(E|D|Q [sign] | sign) digits] from p and
+// stops at the first character that does not fit. Returns where it stopped
+// with *out set, or nullptr when the text is not of that shape (no mantissa
+// digit, a sign with no exponent digits after it) or when the value needs the
+// full conversion (more than 19 mantissa digits, a large exponent).
+inline const char* decimal_fast(const char* p, const char* end, double* out) {
+  using namespace decimal_detail;
+  bool negative = false;
+  if (p < end && (*p == '+' || *p == '-')) {
+    negative = *p == '-';
+    ++p;
+  }
+  // Up to 19 digits fit in 64 bits; more (even leading zeros) take the full
+  // road, so the sum may wrap harmlessly before the count rejects it.
+  std::uint64_t w = 0;
+  unsigned d;
+  const char* first = p;
+  while (p < end && (d = digit_value(*p)) < 10) {
+    w = w * 10 + d;
+    ++p;
+  }
+  std::ptrdiff_t digits = p - first;
+  std::ptrdiff_t after_point = 0;
+  if (p < end && *p == '.') {
+    ++p;
+    const char* fraction = p;
+    while (p < end && (d = digit_value(*p)) < 10) {
+      w = w * 10 + d;
+      ++p;
+    }
+    after_point = p - fraction;
+    digits += after_point;
+  }
+  if (digits == 0 || digits > 19) return nullptr;
+  int exponent = 0;
+  if (p < end && (is_exponent_letter(*p) || *p == '+' || *p == '-')) {
+    bool sign = *p == '+' || *p == '-';
+    bool exponent_negative = *p == '-';
+    ++p;
+    if (!sign && p < end && (*p == '+' || *p == '-')) {
+      sign = true;
+      exponent_negative = *p == '-';
+      ++p;
+    }
+    const char* exponent_first = p;
+    while (p < end && (d = digit_value(*p)) < 10) {
+      exponent = exponent * 10 + static_cast<int>(d);
+      if (exponent > 9999) return nullptr;
+      ++p;
+    }
+    if (sign && p == exponent_first) return nullptr;
+    if (exponent_negative) exponent = -exponent;
+  }
+  if (w == 0) {
+    *out = negative ? -0.0 : 0.0;
+    return p;
+  }
+  if (w > EXACT_LIMIT) return nullptr;
+  std::ptrdiff_t e = exponent - after_point;
+  double v = static_cast<double>(w);
+  if (e >= 0 && e <= 22) {
+    v *= EXACT_POWERS[e];
+  } else if (e < 0 && e >= -22) {
+    v /= EXACT_POWERS[-e];
+  } else if (e > 22 && e <= 22 + 15) {
+    // Move the surplus power into the digits while they stay exact.
+    std::uint64_t scale = 1;
+    for (std::ptrdiff_t k = 22; k < e; ++k) scale *= 10;
+    if (w > EXACT_LIMIT / scale) return nullptr;
+    v = static_cast<double>(w * scale) * 1e22;
+  } else {
+    return nullptr;
+  }
+  *out = negative ? -v : v;
+  return p;
+}

@@ -1,0 +1,207 @@
+// Free-form reading of one double: finding the value across records, its
+// kind, number tokens, repeat counts, and the entry points for channels and
+// internal records.
+#include "recordio/input/free_form.h"
+
+#include <cstdint>
+
+#include "recordio/channel/channel.h"
+#include "recordio/common/conditions.h"
+#include "recordio/input/decimal_fast.h"
+#include "recordio/input/input.h"
+#include "recordio/ending/termination.h"
+
+namespace {
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+bool is_digit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+bool is_logical_letter(char c) { return c == 'T' || c == 't' || c == 'F' || c == 'f'; }
+
+// Characters that end a number token.
+bool ends_number(char c) {
+  return c == ' ' || c == '\t' || c == ',' || c == '/' || c == ')' || c == '*';
+}
+
+std::size_t number_end(const char* t, std::size_t n, std::size_t i) {
+  while (i < n && !ends_number(t[i])) ++i;
+  return i;
+}
+
+std::size_t skip_blanks(const char* t, std::size_t n, std::size_t i) {
+  while (i < n && is_blank(t[i])) ++i;
+  return i;
+}
+
+// The second number of a pair: [sign] digits [. digits] [letter [sign] digits].
+// Only its form is checked; it is never converted.
+bool pair_second_number(const char* t, std::size_t n, std::size_t* i) {
+  std::size_t k = *i;
+  if (k < n && (t[k] == '+' || t[k] == '-')) ++k;
+  std::size_t first = k;
+  while (k < n && is_digit(t[k])) ++k;
+  if (k == first) return false;
+  if (k < n && t[k] == '.') {
+    ++k;
+    while (k < n && is_digit(t[k])) ++k;
+  }
+  if (k < n && decimal_detail::is_exponent_letter(t[k])) {
+    ++k;
+    if (k < n && (t[k] == '+' || t[k] == '-')) ++k;
+    std::size_t exponent_first = k;
+    while (k < n && is_digit(t[k])) ++k;
+    if (k == exponent_first) return false;
+  }
+  *i = k;
+  return true;
+}
+
+// A parenthesised pair (a, b) starting after its '(': the item gets a.
+int read_pair(const char* t, std::size_t n, std::size_t i, double* item) {
+  i = skip_blanks(t, n, i);
+  std::size_t a = i;
+  std::size_t a_end = number_end(t, n, i);
+  if (!number_token_valid(t + a, a_end - a)) return COND_LIST_SYNTAX;
+  i = skip_blanks(t, n, a_end);
+  if (i >= n || t[i] != ',') return COND_LIST_SYNTAX;
+  i = skip_blanks(t, n, i + 1);
+  if (!pair_second_number(t, n, &i)) return COND_LIST_SYNTAX;
+  i = skip_blanks(t, n, i);
+  if (i >= n || t[i] != ')') return COND_LIST_SYNTAX;
+  double v;
+  if (decimal_to_double(t + a, a_end - a, &v) != DECIMAL_OK) return COND_INPUT_CONVERSION;
+  *item = v;
+  return COND_OK;
+}
+
+// A quoted text, from after its opening quote: it can never be a double, but
+// from a channel it is read to its closing quote first, over further records.
+int read_quoted(RecordSource* source, const char* t, std::size_t n, std::size_t i,
+                char quote) {
+  for (;;) {
+    for (; i < n; ++i) {
+      if (t[i] == quote) return COND_INPUT_CONVERSION;
+    }
+    if (source->single) return COND_LIST_SYNTAX;
+    int status = source->next(source->context, &t, &n);
+    if (status != STATUS_OK) return status;
+    i = 0;
+  }
+}
+
+// The value whose first character stands at t[i] (never a blank).
+int read_value(RecordSource* source, const char* t, std::size_t n, std::size_t i,
+               bool after_repeat, double* item) {
+  char c = t[i];
+  if (c == ',' || c == '/') return COND_OK;
+  if (is_logical_letter(c) || (c == '.' && i + 1 < n && is_logical_letter(t[i + 1]))) {
+    char letter = c == '.' ? t[i + 1] : c;
+    *item = (letter == 'F' || letter == 'f') ? 0.0 : -1.0;
+    return COND_OK;
+  }
+  if (c == '\'' || c == '"') return read_quoted(source, t, n, i + 1, c);
+  if (c == '(') return read_pair(t, n, i + 1, item);
+  if (c == ')') return COND_LIST_SYNTAX;
+
+  std::size_t end = number_end(t, n, i);
+  if (!number_token_valid(t + i, end - i)) return COND_LIST_SYNTAX;
+  if (end < n && t[end] == '*') {
+    // A repeat count; a second one straight after the first is no value.
+    if (after_repeat) return COND_LIST_SYNTAX;
+    std::int32_t count = 0;
+    if (convert_integer_field(t + i, end - i, static_cast<int>(end - i), &count) != 0) {
+      return COND_INPUT_CONVERSION;
+    }
+    if (count < 1) return COND_LIST_SYNTAX;
+    std::size_t k = end + 1;
+    if (k >= n || is_blank(t[k]) || t[k] == ',') return COND_OK;  // r null values
+    return read_value(source, t, n, k, true, item);
+  }
+  double v;
+  if (decimal_to_double(t + i, end - i, &v) != DECIMAL_OK) return COND_INPUT_CONVERSION;
+  *item = v;
+  return COND_OK;
+}
+
+// The quick road for a record that holds a plain number: true with the same
+// value the grammar gives, or false to leave the record to the grammar.
+bool quick_number(const char* text, std::size_t length, double* item) {
+  const char* end = text + length;
+  const char* p = text;
+  while (p < end && is_blank(*p)) ++p;
+  if (p == end) return false;
+  double v;
+  const char* stop = decimal_fast(p, end, &v);
+  if (stop == nullptr) return false;
+  if (stop < end && !(ends_number(*stop) && *stop != '*')) return false;
+  *item = v;
+  return true;
+}
+
+}  // namespace
+
+bool number_token_valid(const char* p, std::size_t n) {
+  bool digit_since_mark = false;  // a digit since the start or the last sign
+  bool sign_seen = false;
+  int points = 0;
+  int letters = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    char c = p[i];
+    if (is_digit(c)) {
+      digit_since_mark = true;
+    } else if (c == '+' || c == '-') {
+      if (sign_seen && !digit_since_mark) return false;
+      sign_seen = true;
+      digit_since_mark = false;
+    } else if (c == '.') {
+      if (++points > 1) return false;
+    } else if (decimal_detail::is_exponent_letter(c)) {
+      if (++letters > 1 || !digit_since_mark) return false;
+    } else {
+      return false;
+    }
+  }
+  return digit_since_mark;
+}
+
+int scan_free_form(RecordSource* source, double* item) {
+  const char* t;
+  std::size_t n;
+  int status = source->next(source->context, &t, &n);
+  if (status != STATUS_OK) return status;
+  std::size_t i = skip_blanks(t, n, 0);
+  while (i >= n) {
+    // Empty and blank records before the value are passed over.
+    status = source->next(source->context, &t, &n);
+    if (status != STATUS_OK) return status;
+    i = skip_blanks(t, n, 0);
+  }
+  return read_value(source, t, n, i, false, item);
+}
+
+int convert_free_form_full(const char* text, std::size_t length, double* item) {
+  InternalRecord record{text, length, false};
+  RecordSource source = internal_source(&record);
+  int status = scan_free_form(&source, item);
+  return status == STATUS_EOF ? COND_END_OF_FILE : status;
+}
+
+int convert_free_form(const char* text, std::size_t length, double* item) {
+  if (quick_number(text, length, item)) return COND_OK;
+  return convert_free_form_full(text, length, item);
+}
+
+void read_free_form_internal(const char* text, std::size_t length, double* item) {
+  int status = convert_free_form(text, length, item);
+  if (status != COND_OK) {
+    raise_severe(status, UNIT_INTERNAL, NAME_INTERNAL_FREE_FORM, 0);
+  }
+}
+
+void read_free_form(int unit, double* item) {
+  Channel* ch = begin_statement(unit);
+  RecordSource source = channel_source(ch);
+  int status = scan_free_form(&source, item);
+  if (status == STATUS_EOF) fail_statement(ch, COND_END_OF_FILE);
+  if (status != COND_OK) fail_statement(ch, status);
+  end_statement(ch);
+}

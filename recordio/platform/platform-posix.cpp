@@ -1,0 +1,336 @@
+// The platform interface on POSIX systems (Linux).
+#include "recordio/platform/platform.h"
+
+#include <execinfo.h>
+#include <fcntl.h>
+#include <fenv.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "recordio/common/conditions.h"
+
+namespace {
+
+// errno of a refused open, as a condition. The platform error goes with the
+// catch-all only; the others speak for themselves.
+PlatformResult open_refusal(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+      return {COND_FILE_NOT_FOUND, 0};
+    case EMFILE:
+    case ENFILE:
+      return {COND_OPEN_FAILURE, 0};
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+      return {COND_PERMISSION_DENIED, 0};
+    case EEXIST:
+      return {COND_CANNOT_OVERWRITE, 0};
+    case ENAMETOOLONG:
+    case ELOOP:
+    case EINVAL:
+      return {COND_FILE_NAME_ERROR, 0};
+    case ENXIO:
+    case ENODEV:
+      return {COND_NO_SUCH_DEVICE, 0};
+    default:
+      return {COND_OPEN_FAILURE, error};
+  }
+}
+
+int open_retrying(const char* path, int flags) {
+  for (;;) {
+    int fd = open(path, flags, 0666);
+    if (fd >= 0 || errno != EINTR) return fd;
+  }
+}
+
+}  // namespace
+
+PlatformHandle platform_std_stream(StdStream which) {
+  switch (which) {
+    case STD_INPUT:
+      return 0;
+    case STD_OUTPUT:
+      return 1;
+    case STD_ERROR:
+      return 2;
+  }
+  return kNoHandle;
+}
+
+StreamKind platform_stream_kind(PlatformHandle h) {
+  struct stat st;
+  int fd = static_cast<int>(h);
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) return STREAM_DISK;
+  if (isatty(fd)) return STREAM_CONSOLE;
+  return STREAM_OTHER;
+}
+
+PlatformResult platform_open(const char* path, bool create, PlatformHandle* out,
+                             bool* read_only) {
+  *out = kNoHandle;
+  *read_only = false;
+  // O_NOCTTY: a serial device named as a file must not become our terminal.
+  int flags = O_CLOEXEC | O_NOCTTY | (create ? O_CREAT : 0);
+  int fd = open_retrying(path, flags | O_RDWR);
+  if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+    fd = open_retrying(path, flags | O_RDONLY);
+    if (fd >= 0) *read_only = true;
+  }
+  if (fd < 0) return open_refusal(errno);
+
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    int error = errno;
+    close(fd);
+    return {COND_OPEN_FAILURE, error};
+  }
+  if (S_ISDIR(st.st_mode)) {
+    close(fd);
+    return {COND_PERMISSION_DENIED, 0};
+  }
+  // With a standard stream closed at start, open() hands out 0, 1 or 2; a
+  // file there would receive console output or diagnostics. Move it up.
+  if (fd <= 2) {
+    int moved = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    int error = errno;
+    close(fd);
+    if (moved < 0) return open_refusal(error);
+    fd = moved;
+  }
+  // Others may read but not write: an exclusive lock for a read-write
+  // connection, a shared one for reading only. Whole file, bound to this open
+  // file description (not the process), so a second connection in the same
+  // run conflicts too.
+  if (S_ISREG(st.st_mode)) {
+    struct flock lock;
+    std::memset(&lock, 0, sizeof lock);
+    lock.l_type = *read_only ? F_RDLCK : F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 0;
+    if (fcntl(fd, F_OFD_SETLK, &lock) != 0) {
+      int error = errno;
+      close(fd);
+      *read_only = false;
+      return {COND_OPEN_FAILURE, error};
+    }
+  }
+  *out = fd;
+  return {COND_OK, 0};
+}
+
+const char* platform_device_path(const char* device) {
+  static const struct {
+    const char* name;
+    const char* path;
+  } devices[] = {
+      {"NUL", "/dev/null"},    {"PRN", "/dev/lp0"},     {"COM1", "/dev/ttyS0"},
+      {"COM2", "/dev/ttyS1"},  {"COM3", "/dev/ttyS2"},  {"COM4", "/dev/ttyS3"},
+      {"LPT1", "/dev/lp0"},    {"LPT2", "/dev/lp1"},    {"LPT3", "/dev/lp2"},
+      {"LPT4", "/dev/lp3"},
+  };
+  for (const auto& d : devices) {
+    if (std::strcmp(d.name, device) == 0) return d.path;
+  }
+  return "/dev/null";
+}
+
+long platform_read(PlatformHandle h, void* buf, std::size_t n, int* error) {
+  for (;;) {
+    ssize_t got = read(static_cast<int>(h), buf, n);
+    if (got >= 0) return static_cast<long>(got);
+    if (errno == EINTR) continue;
+    *error = errno;
+    return -1;
+  }
+}
+
+int platform_write(PlatformHandle h, const void* buf, std::size_t n) {
+  const char* p = static_cast<const char*>(buf);
+  std::size_t done = 0;
+  do {
+    ssize_t put = write(static_cast<int>(h), p + done, n - done);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    done += static_cast<std::size_t>(put);
+  } while (done < n);
+  return 0;
+}
+
+int platform_seek_start(PlatformHandle h) {
+  return lseek(static_cast<int>(h), 0, SEEK_SET) < 0 ? errno : 0;
+}
+
+int platform_seek_back(PlatformHandle h, std::size_t n) {
+  off_t back = -static_cast<off_t>(n);
+  return lseek(static_cast<int>(h), back, SEEK_CUR) < 0 ? errno : 0;
+}
+
+int platform_truncate_here(PlatformHandle h) {
+  int fd = static_cast<int>(h);
+  off_t here = lseek(fd, 0, SEEK_CUR);
+  if (here < 0) return errno;
+  for (;;) {
+    if (ftruncate(fd, here) == 0) return 0;
+    if (errno != EINTR) return errno;
+  }
+}
+
+int platform_close(PlatformHandle h) {
+  // On Linux the descriptor is gone even when close reports EINTR.
+  if (close(static_cast<int>(h)) != 0 && errno != EINTR) return errno;
+  return 0;
+}
+
+std::size_t platform_absolute_path(const char* name, char* out, std::size_t cap) {
+  if (cap == 0) return 0;
+  char joined[2 * PATH_MAX + 2];
+  std::size_t name_len = std::strlen(name);
+  std::size_t len = 0;
+  if (name[0] != '/') {
+    if (getcwd(joined, PATH_MAX + 1) == nullptr) return 0;
+    len = std::strlen(joined);
+    joined[len++] = '/';
+  }
+  if (len + name_len + 1 > sizeof joined) return 0;
+  std::memcpy(joined + len, name, name_len + 1);
+  len += name_len;
+
+  // Fold "." and ".." component by component; no links are followed.
+  std::size_t o = 0;
+  std::size_t i = 0;
+  while (i < len) {
+    while (i < len && joined[i] == '/') ++i;
+    std::size_t start = i;
+    while (i < len && joined[i] != '/') ++i;
+    std::size_t part = i - start;
+    if (part == 0 || (part == 1 && joined[start] == '.')) continue;
+    if (part == 2 && joined[start] == '.' && joined[start + 1] == '.') {
+      while (o > 0 && out[o - 1] != '/') --o;
+      if (o > 0) --o;  // the '/' before the dropped component
+      continue;
+    }
+    if (o + 1 + part + 1 > cap) return 0;
+    out[o++] = '/';
+    std::memcpy(out + o, joined + start, part);
+    o += part;
+  }
+  if (o == 0) {
+    if (cap < 2) return 0;
+    out[o++] = '/';
+  }
+  out[o] = '\0';
+  return o;
+}
+
+void platform_error_text(int error, char* out, std::size_t cap) {
+  if (cap == 0) return;
+  char buf[256];
+  const char* text = strerror_r(error, buf, sizeof buf);  // GNU form
+  if (text == nullptr || text[0] == '\0') text = "Unknown error";
+  std::size_t n = std::strlen(text);
+  if (n >= cap) n = cap - 1;
+  std::memcpy(out, text, n);
+  out[n] = '\0';
+}
+
+std::size_t platform_stack_listing(char* out, std::size_t cap) {
+  if (cap == 0) return 0;
+  void* frames[64];
+  int count = backtrace(frames, 64);
+  char** names = backtrace_symbols(frames, count);
+  std::size_t o = 0;
+  // Frame 0 is this function.
+  for (int i = 1; i < count; ++i) {
+    char line[512];
+    const char* name = names != nullptr ? names[i] : "?";
+    int n = snprintf(line, sizeof line, "  #%-2d %s\n", i - 1, name);
+    if (n <= 0) continue;
+    std::size_t len = static_cast<std::size_t>(n) < sizeof line ? static_cast<std::size_t>(n)
+                                                               : sizeof line - 1;
+    if (o + len >= cap) break;
+    std::memcpy(out + o, line, len);
+    o += len;
+  }
+  std::free(names);
+  out[o] = '\0';
+  return o;
+}
+
+void platform_fp_setup() {
+  fedisableexcept(FE_ALL_EXCEPT);
+  fesetround(FE_TONEAREST);
+}
+
+namespace {
+
+void (*event_handler)(int) = nullptr;
+sigset_t event_signals;
+
+void* event_loop(void*) {
+  for (;;) {
+    int sig = 0;
+    if (sigwait(&event_signals, &sig) != 0) continue;
+    if (sig == SIGINT) event_handler(EVENT_INTERRUPT);
+    if (sig == SIGQUIT) event_handler(EVENT_BREAK);
+    if (sig == SIGHUP) event_handler(EVENT_CLOSE);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void platform_start_event_thread(void (*handler)(int event)) {
+  event_handler = handler;
+  sigemptyset(&event_signals);
+  sigaddset(&event_signals, SIGINT);
+  sigaddset(&event_signals, SIGQUIT);
+  sigaddset(&event_signals, SIGHUP);
+  // Blocked here, before any other thread exists, so every thread inherits
+  // the mask and only the waiting thread ever takes these signals.
+  pthread_sigmask(SIG_BLOCK, &event_signals, nullptr);
+  pthread_t thread;
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+  pthread_create(&thread, &attr, event_loop, nullptr);
+  pthread_attr_destroy(&attr);
+}
+
+std::uint32_t platform_event_status(int event) {
+  switch (event) {
+    case EVENT_INTERRUPT:
+      return 130;  // 128 + SIGINT: a cut-short run never reports success
+    case EVENT_BREAK:
+      return 1;
+    default:
+      return 2;
+  }
+}
+
+[[noreturn]] void platform_exit(std::uint32_t code) { _exit(static_cast<int>(code & 0xFFu)); }
+
+long long platform_file_size(PlatformHandle h) {
+  struct stat st;
+  if (fstat(static_cast<int>(h), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  return static_cast<long long>(st.st_size);
+}
+
+long long platform_position(PlatformHandle h) {
+  off_t here = lseek(static_cast<int>(h), 0, SEEK_CUR);
+  return here < 0 ? -1 : static_cast<long long>(here);
+}

@@ -1,0 +1,360 @@
+// The platform interface on Windows, in Win32 terms. File names arrive as
+// UTF-8 and are handed to the system as UTF-16; texts from the system are
+// handed back as UTF-8.
+#include "recordio/platform/platform.h"
+
+// Before the system headers, whose macros (SEVERITY_ERROR) would take its names.
+#include "recordio/common/conditions.h"
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <float.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// Wide names longer than this are refused as too long by the system anyway.
+constexpr int WIDE_NAME_MAX = 4096;
+
+HANDLE to_win(PlatformHandle h) { return reinterpret_cast<HANDLE>(h); }
+PlatformHandle from_win(HANDLE h) {
+  if (h == nullptr || h == INVALID_HANDLE_VALUE) return kNoHandle;
+  return reinterpret_cast<PlatformHandle>(h);
+}
+
+// UTF-8 to UTF-16, NUL-terminated. False when the text is not UTF-8 or does
+// not fit.
+bool widen(const char* text, wchar_t* out, int cap) {
+  if (text[0] == '\0') {
+    out[0] = L'\0';
+    return true;
+  }
+  int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text, -1, out, cap);
+  return n > 0;
+}
+
+// UTF-16 to UTF-8, NUL-terminated. Returns the length without the NUL, or 0
+// when it does not fit in cap-1 bytes.
+std::size_t narrow(const wchar_t* text, char* out, std::size_t cap) {
+  if (cap == 0) return 0;
+  int limit = cap > 0x7fffffff ? 0x7fffffff : static_cast<int>(cap);
+  int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, out, limit, nullptr, nullptr);
+  if (n <= 0) {
+    out[0] = '\0';
+    return 0;
+  }
+  return static_cast<std::size_t>(n - 1);
+}
+
+bool is_console(HANDLE h) {
+  DWORD mode = 0;
+  return GetFileType(h) == FILE_TYPE_CHAR && GetConsoleMode(h, &mode) != 0;
+}
+
+// A refused open, in the terms of the channel layer.
+struct ErrorCondition {
+  DWORD error;
+  int condition;
+};
+
+constexpr ErrorCondition OPEN_ERRORS[] = {
+    {ERROR_FILE_NOT_FOUND, COND_FILE_NOT_FOUND},
+    {ERROR_PATH_NOT_FOUND, COND_FILE_NOT_FOUND},
+    {ERROR_TOO_MANY_OPEN_FILES, COND_OPEN_FAILURE},
+    {ERROR_ACCESS_DENIED, COND_PERMISSION_DENIED},
+    {ERROR_WRITE_PROTECT, COND_PERMISSION_DENIED},
+    {ERROR_INVALID_DRIVE, COND_NO_SUCH_DEVICE},
+    {ERROR_BAD_UNIT, COND_NO_SUCH_DEVICE},
+    {ERROR_FILE_EXISTS, COND_CANNOT_OVERWRITE},
+    {ERROR_ALREADY_EXISTS, COND_CANNOT_OVERWRITE},
+    {ERROR_INVALID_NAME, COND_FILE_NAME_ERROR},
+    {ERROR_BAD_PATHNAME, COND_FILE_NAME_ERROR},
+    {ERROR_FILENAME_EXCED_RANGE, COND_FILE_NAME_ERROR},
+};
+
+PlatformResult refusal(DWORD error) {
+  for (const ErrorCondition& e : OPEN_ERRORS) {
+    if (e.error == error) return {e.condition, 0};
+  }
+  // No condition of its own (a sharing violation among them): the catch-all,
+  // with the system's code handed on to the diagnostic.
+  return {COND_OPEN_FAILURE, static_cast<int>(error)};
+}
+
+HANDLE open_wide(const wchar_t* name, DWORD access, bool create) {
+  return CreateFileW(name, access, FILE_SHARE_READ, nullptr,
+                     create ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                     nullptr);
+}
+
+bool is_directory(HANDLE h) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (GetFileInformationByHandle(h, &info) == 0) return false;
+  return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// Set by the console event routine before it calls the handler, so that a
+// console read cut short by the same key press waits for the handler instead
+// of reporting end of file.
+std::atomic<bool> event_arrived{false};
+void (*event_handler)(int) = nullptr;
+
+BOOL WINAPI console_event_routine(DWORD type) {
+  int event;
+  switch (type) {
+    case CTRL_C_EVENT: event = EVENT_INTERRUPT; break;
+    case CTRL_BREAK_EVENT: event = EVENT_BREAK; break;
+    case CTRL_CLOSE_EVENT: event = EVENT_CLOSE; break;
+    default: return FALSE;  // log-off, shutdown: the system's own handling
+  }
+  event_arrived.store(true);
+  event_handler(event);  // ends the process
+  return TRUE;
+}
+
+// A console read cut short (nothing read, or aborted) may be the interrupt
+// key rather than the end of input: the system ends the read and runs the
+// event routine on another thread. Give that routine time to arrive; once it
+// has, this thread only waits for it to end the process.
+void wait_if_interrupted() {
+  for (int i = 0; i < 20 && !event_arrived.load(); ++i) Sleep(10);
+  if (!event_arrived.load()) return;
+  for (;;) Sleep(INFINITE);
+}
+
+}  // namespace
+
+PlatformHandle platform_std_stream(StdStream which) {
+  DWORD id = which == STD_INPUT    ? STD_INPUT_HANDLE
+             : which == STD_OUTPUT ? STD_OUTPUT_HANDLE
+                                   : STD_ERROR_HANDLE;
+  return from_win(GetStdHandle(id));
+}
+
+StreamKind platform_stream_kind(PlatformHandle h) {
+  HANDLE w = to_win(h);
+  switch (GetFileType(w)) {
+    case FILE_TYPE_DISK: return STREAM_DISK;
+    case FILE_TYPE_CHAR: return is_console(w) ? STREAM_CONSOLE : STREAM_OTHER;
+    default: return STREAM_OTHER;
+  }
+}
+
+PlatformResult platform_open(const char* path, bool create, PlatformHandle* out,
+                             bool* read_only) {
+  *out = kNoHandle;
+  *read_only = false;
+  if (path[0] == '\0') return {COND_FILE_NOT_FOUND, 0};
+  static wchar_t wide[WIDE_NAME_MAX];
+  // Not UTF-8, or longer than any name the system takes.
+  if (!widen(path, wide, WIDE_NAME_MAX)) return {COND_FILE_NAME_ERROR, 0};
+  HANDLE h = open_wide(wide, GENERIC_READ | GENERIC_WRITE, create);
+  if (h == INVALID_HANDLE_VALUE) {
+    DWORD error = GetLastError();
+    if (error != ERROR_ACCESS_DENIED && error != ERROR_WRITE_PROTECT) {
+      return refusal(error);
+    }
+    h = open_wide(wide, GENERIC_READ, create);
+    if (h == INVALID_HANDLE_VALUE) return refusal(GetLastError());
+    *read_only = true;
+  }
+  if (is_directory(h)) {
+    CloseHandle(h);
+    *read_only = false;
+    return {COND_PERMISSION_DENIED, 0};
+  }
+  *out = from_win(h);
+  return {COND_OK, 0};
+}
+
+const char* platform_device_path(const char* device) {
+  // The system opens its devices by their own names.
+  return device;
+}
+
+long platform_read(PlatformHandle h, void* buf, std::size_t n, int* error) {
+  HANDLE w = to_win(h);
+  DWORD want = n > 0x40000000u ? 0x40000000u : static_cast<DWORD>(n);
+  DWORD got = 0;
+  if (ReadFile(w, buf, want, &got, nullptr) == 0) {
+    DWORD e = GetLastError();
+    if (e == ERROR_BROKEN_PIPE || e == ERROR_HANDLE_EOF) return 0;
+    if (e == ERROR_OPERATION_ABORTED && is_console(w)) wait_if_interrupted();
+    *error = static_cast<int>(e);
+    return -1;
+  }
+  if (got == 0 && want > 0 && is_console(w)) wait_if_interrupted();
+  return static_cast<long>(got);
+}
+
+int platform_write(PlatformHandle h, const void* buf, std::size_t n) {
+  const char* p = static_cast<const char*>(buf);
+  while (n > 0) {
+    DWORD chunk = n > 0x40000000u ? 0x40000000u : static_cast<DWORD>(n);
+    DWORD done = 0;
+    if (WriteFile(to_win(h), p, chunk, &done, nullptr) == 0) {
+      return static_cast<int>(GetLastError());
+    }
+    if (done == 0) return static_cast<int>(ERROR_WRITE_FAULT);
+    p += done;
+    n -= done;
+  }
+  return 0;
+}
+
+namespace {
+
+// Pipes and the console have no position; the system does not always say
+// so itself.
+int move_position(HANDLE h, LONGLONG distance, DWORD method) {
+  if (GetFileType(h) == FILE_TYPE_PIPE || is_console(h)) {
+    return static_cast<int>(ERROR_SEEK_ON_DEVICE);
+  }
+  LARGE_INTEGER d;
+  d.QuadPart = distance;
+  if (SetFilePointerEx(h, d, nullptr, method) == 0) {
+    return static_cast<int>(GetLastError());
+  }
+  return 0;
+}
+
+}  // namespace
+
+int platform_seek_start(PlatformHandle h) {
+  return move_position(to_win(h), 0, FILE_BEGIN);
+}
+
+int platform_seek_back(PlatformHandle h, std::size_t n) {
+  return move_position(to_win(h), -static_cast<LONGLONG>(n), FILE_CURRENT);
+}
+
+int platform_truncate_here(PlatformHandle h) {
+  if (SetEndOfFile(to_win(h)) == 0) return static_cast<int>(GetLastError());
+  return 0;
+}
+
+int platform_close(PlatformHandle h) {
+  if (CloseHandle(to_win(h)) == 0) return static_cast<int>(GetLastError());
+  return 0;
+}
+
+long long platform_file_size(PlatformHandle h) {
+  HANDLE w = to_win(h);
+  LARGE_INTEGER size;
+  if (GetFileType(w) != FILE_TYPE_DISK || GetFileSizeEx(w, &size) == 0) {
+    return -1;
+  }
+  return size.QuadPart;
+}
+
+long long platform_position(PlatformHandle h) {
+  HANDLE w = to_win(h);
+  if (GetFileType(w) != FILE_TYPE_DISK) return -1;
+  LARGE_INTEGER zero, here;
+  zero.QuadPart = 0;
+  if (SetFilePointerEx(w, zero, &here, FILE_CURRENT) == 0) return -1;
+  return here.QuadPart;
+}
+
+std::size_t platform_absolute_path(const char* name, char* out,
+                                   std::size_t cap) {
+  static wchar_t wide[WIDE_NAME_MAX];
+  static wchar_t full[WIDE_NAME_MAX];
+  if (cap == 0) return 0;
+  out[0] = '\0';
+  if (!widen(name, wide, WIDE_NAME_MAX) || wide[0] == L'\0') return 0;
+  DWORD n = GetFullPathNameW(wide, WIDE_NAME_MAX, full, nullptr);
+  if (n == 0 || n >= static_cast<DWORD>(WIDE_NAME_MAX)) return 0;
+  return narrow(full, out, cap);
+}
+
+void platform_error_text(int error, char* out, std::size_t cap) {
+  if (cap == 0) return;
+  wchar_t text[1024];
+  DWORD n = FormatMessageW(
+      FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+      static_cast<DWORD>(error), 0, text, 1024, nullptr);
+  // The system ends its texts with a line end; the diagnostic adds its own.
+  while (n > 0 && (text[n - 1] == L'\r' || text[n - 1] == L'\n' ||
+                   text[n - 1] == L' ')) {
+    --n;
+  }
+  std::size_t len = 0;
+  if (n > 0) {
+    text[n] = L'\0';
+    len = narrow(text, out, cap);
+  }
+  if (len == 0) {
+    std::snprintf(out, cap, "system error code %d", error);
+  }
+}
+
+std::size_t platform_stack_listing(char* out, std::size_t cap) {
+  if (cap == 0) return 0;
+  void* frames[62];
+  // Frame 0 would be this function.
+  USHORT count = CaptureStackBackTrace(1, 62, frames, nullptr);
+  std::size_t len = 0;
+  out[0] = '\0';
+  for (USHORT i = 0; i < count && frames[i] != nullptr; ++i) {
+    char line[600];
+    char module[MAX_PATH] = "?";
+    HMODULE base = nullptr;
+    unsigned long long offset = 0;
+    if (GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                               GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                           static_cast<LPCSTR>(frames[i]), &base) != 0) {
+      char path[MAX_PATH];
+      DWORD k = GetModuleFileNameA(base, path, MAX_PATH);
+      if (k > 0 && k < MAX_PATH) {
+        const char* slash = std::strrchr(path, '\\');
+        std::snprintf(module, sizeof module, "%s", slash ? slash + 1 : path);
+      }
+      offset = reinterpret_cast<std::uintptr_t>(frames[i]) -
+               reinterpret_cast<std::uintptr_t>(base);
+    }
+    int k = std::snprintf(line, sizeof line, "  #%-2u 0x%016llx %s+0x%llx\n",
+                          static_cast<unsigned>(i),
+                          static_cast<unsigned long long>(
+                              reinterpret_cast<std::uintptr_t>(frames[i])),
+                          module, offset);
+    if (k <= 0 || len + static_cast<std::size_t>(k) >= cap) break;
+    std::memcpy(out + len, line, static_cast<std::size_t>(k));
+    len += static_cast<std::size_t>(k);
+    out[len] = '\0';
+  }
+  return len;
+}
+
+void platform_fp_setup() {
+  // Every exception masked, round to nearest. Reals live in SSE registers on
+  // x64, which are double precision by nature; the x87 unit is set to match.
+  _controlfp(_MCW_EM, _MCW_EM);
+  _controlfp(_RC_NEAR, _MCW_RC);
+#if defined(__i386__) || defined(_M_IX86)
+  _controlfp(_PC_53, _MCW_PC);
+#endif
+}
+
+void platform_start_event_thread(void (*handler)(int event)) {
+  event_handler = handler;
+  SetConsoleCtrlHandler(console_event_routine, TRUE);
+}
+
+std::uint32_t platform_event_status(int event) {
+  switch (event) {
+    case EVENT_INTERRUPT: return 0xC000013Au;  // as the system ends on Ctrl-C
+    case EVENT_BREAK: return 1;
+    default: return 2;
+  }
+}
+
+void platform_exit(std::uint32_t code) {
+  ExitProcess(code);
+}
