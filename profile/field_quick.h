@@ -25,8 +25,10 @@
 #include <cstdint>
 #include <cstring>
 
-#include "recordio/input/decimal_fast.h"
 #include "profile/line_shape.h"
+#include "recordio/common/powers_of_ten.h"
+#include "recordio/input/decimal_fast.h"
+#include "recordio/input/number_grammar.h"
 
 // The road taken for almost every field is inlined into the row conversion;
 // the reading by character, met when a column changes shape, is kept apart.
@@ -44,7 +46,7 @@ constexpr std::uint64_t BYTES_01 = 0x0101010101010101u;
 constexpr std::uint64_t ZEROS = 0x30 * BYTES_01;   // '0' in every byte
 constexpr bool WORDS_LITTLE_ENDIAN = std::endian::native == std::endian::little;
 
-inline unsigned digit_at(const char* p) { return static_cast<unsigned char>(*p) - unsigned{'0'}; }
+inline unsigned digit_at(const char* p) { return depthseries::digit_value(*p); }
 
 // The characters after which the grammar ends a number token, but for the
 // asterisk of a repeat count.
@@ -143,32 +145,17 @@ struct NumberShape {
   bool negative;
 };
 
-namespace field_quick_detail {
-
-// For a scale s of -22 to 22, at s + 22: the power a mantissa is multiplied
-// by, and the power it is then divided by. One of the two is 1, so the value
-// is rounded once.
-inline constexpr double SCALE_MULTIPLIER[45] = {
-    1,    1,    1,    1,    1,    1,    1,    1,    1,    1,    1,    1,    1,    1,    1,
-    1,    1,    1,    1,    1,    1,    1,    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-    1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-inline constexpr double SCALE_DIVISOR[45] = {
-    1e22, 1e21, 1e20, 1e19, 1e18, 1e17, 1e16, 1e15, 1e14, 1e13, 1e12, 1e11, 1e10, 1e9, 1e8,
-    1e7,  1e6,  1e5,  1e4,  1e3,  1e2,  1e1,  1,    1,    1,    1,    1,    1,    1,   1,
-    1,    1,    1,    1,    1,    1,    1,    1,    1,    1,    1,    1,    1,    1,   1};
-
-}  // namespace field_quick_detail
-
 // The value of mantissa * 10^(exponent - fraction digits) when one multiply
 // or divide of exact doubles gives it, correctly rounded. The mantissa is
 // below 2^53.
 FIELD_QUICK_INLINE bool exact_decimal(std::uint64_t mantissa, int exponent, int fraction_digits,
                                       bool negative, double* out) {
-  using namespace field_quick_detail;
+  using depthseries::kScaleDivisor;
+  using depthseries::kScaleMultiplier;
   unsigned at = static_cast<unsigned>(exponent - fraction_digits + 22);
   if (at > 44) return false;
-  double v = static_cast<double>(static_cast<std::int64_t>(mantissa)) * SCALE_MULTIPLIER[at] /
-             SCALE_DIVISOR[at];
+  double v = static_cast<double>(static_cast<std::int64_t>(mantissa)) * kScaleMultiplier[at] /
+             kScaleDivisor[at];
   *out = negative ? -v : v;
   return true;
 }
@@ -251,7 +238,7 @@ template <int W>
 inline bool number_by_character(const char* field, NumberShape* s) {
   // At most 15 digits: the mantissa is always an exact double.
   static_assert(W >= 1 && W <= 15, "the mantissa must stay below 2^53");
-  using decimal_detail::is_exponent_letter;
+  using depthseries::is_exponent_letter;
   using field_quick_detail::digit_at;
   const char* end = field + W;
   const char* p = field;

@@ -5,6 +5,10 @@
 
 #include "recordio/input/decimal_fast.h"
 #include "recordio/input/input.h"
+#include "recordio/input/number_grammar.h"
+
+using depthseries::is_digit;
+using depthseries::is_exponent_letter;
 
 namespace {
 
@@ -18,8 +22,6 @@ constexpr int BUFFER_SIZE = KEPT_DIGITS + 16;
 // Exponents are kept far from overflow; anything this large is settled by
 // magnitude long before it matters.
 constexpr std::int64_t EXPONENT_CAP = 1000000000;
-
-bool is_digit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
 }  // namespace
 
@@ -79,9 +81,9 @@ DecimalResult decimal_to_double_full(const char* text, std::size_t length,
 
   // Exponent: a letter with an optional sign, or a sign alone; no digits is 0.
   std::int64_t exponent = 0;
-  if (p < end && (decimal_detail::is_exponent_letter(*p) || *p == '+' || *p == '-')) {
+  if (p < end && (is_exponent_letter(*p) || *p == '+' || *p == '-')) {
     bool exponent_negative = *p == '-';
-    bool letter = decimal_detail::is_exponent_letter(*p);
+    bool letter = is_exponent_letter(*p);
     ++p;
     if (letter && p < end && (*p == '+' || *p == '-')) {
       exponent_negative = *p == '-';

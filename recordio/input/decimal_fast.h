@@ -6,29 +6,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "recordio/common/powers_of_ten.h"
 #include "recordio/input/input.h"
+#include "recordio/input/number_grammar.h"
 
 // The full conversion, without the quick road (any length, any exponent).
 DecimalResult decimal_to_double_full(const char* text, std::size_t length,
                                      double* out);
-
-namespace decimal_detail {
-
-// Powers of ten that are exact doubles.
-inline constexpr double EXACT_POWERS[23] = {
-    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
-inline constexpr std::uint64_t EXACT_LIMIT = std::uint64_t{1} << 53;
-
-inline bool is_exponent_letter(char c) {
-  char lower = static_cast<char>(c | 0x20);
-  return lower == 'e' || lower == 'd' || lower == 'q';
-}
-
-inline unsigned digit_value(char c) { return static_cast<unsigned char>(c) - unsigned{'0'}; }
-
-}  // namespace decimal_detail
 
 // Takes [sign] digits [. digits] [(E|D|Q [sign] | sign) digits] from p and
 // stops at the first character that does not fit. Returns where it stopped
@@ -36,7 +20,7 @@ inline unsigned digit_value(char c) { return static_cast<unsigned char>(c) - uns
 // digit, a sign with no exponent digits after it) or when the value needs the
 // full conversion (more than 19 mantissa digits, a large exponent).
 inline const char* decimal_fast(const char* p, const char* end, double* out) {
-  using namespace decimal_detail;
+  using namespace depthseries;
   bool negative = false;
   if (p < end && (*p == '+' || *p == '-')) {
     negative = *p == '-';
@@ -87,18 +71,18 @@ inline const char* decimal_fast(const char* p, const char* end, double* out) {
     *out = negative ? -0.0 : 0.0;
     return p;
   }
-  if (w > EXACT_LIMIT) return nullptr;
+  if (w > kExactIntegerLimit) return nullptr;
   std::ptrdiff_t e = exponent - after_point;
   double v = static_cast<double>(w);
   if (e >= 0 && e <= 22) {
-    v *= EXACT_POWERS[e];
+    v *= kExactPowersOfTen[e];
   } else if (e < 0 && e >= -22) {
-    v /= EXACT_POWERS[-e];
+    v /= kExactPowersOfTen[-e];
   } else if (e > 22 && e <= 22 + 15) {
     // Move the surplus power into the digits while they stay exact.
     std::uint64_t scale = 1;
     for (std::ptrdiff_t k = 22; k < e; ++k) scale *= 10;
-    if (w > EXACT_LIMIT / scale) return nullptr;
+    if (w > kExactIntegerLimit / scale) return nullptr;
     v = static_cast<double>(w * scale) * 1e22;
   } else {
     return nullptr;

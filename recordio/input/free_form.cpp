@@ -9,12 +9,15 @@
 #include "recordio/common/conditions.h"
 #include "recordio/input/decimal_fast.h"
 #include "recordio/input/input.h"
+#include "recordio/input/number_grammar.h"
 #include "recordio/ending/termination.h"
+
+using depthseries::is_digit;
+using depthseries::is_exponent_letter;
 
 namespace {
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
-bool is_digit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 bool is_logical_letter(char c) { return c == 'T' || c == 't' || c == 'F' || c == 'f'; }
 
 // Characters that end a number token.
@@ -44,7 +47,7 @@ bool pair_second_number(const char* t, std::size_t n, std::size_t* i) {
     ++k;
     while (k < n && is_digit(t[k])) ++k;
   }
-  if (k < n && decimal_detail::is_exponent_letter(t[k])) {
+  if (k < n && is_exponent_letter(t[k])) {
     ++k;
     if (k < n && (t[k] == '+' || t[k] == '-')) ++k;
     std::size_t exponent_first = k;
@@ -154,7 +157,7 @@ bool number_token_valid(const char* p, std::size_t n) {
       digit_since_mark = false;
     } else if (c == '.') {
       if (++points > 1) return false;
-    } else if (decimal_detail::is_exponent_letter(c)) {
+    } else if (is_exponent_letter(c)) {
       if (++letters > 1 || !digit_since_mark) return false;
     } else {
       return false;

@@ -30,6 +30,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "recordio/common/powers_of_ten.h"
 #include "recordio/output/output.h"
 
 namespace {
@@ -38,10 +39,6 @@ constexpr int INTEGER_DIGITS_MAX = 309;
 constexpr int FRACTION_DIGITS_MAX = 1074;
 constexpr int SIGNIFICANT_DIGITS_MAX = 767;
 
-// Powers of ten that doubles hold exactly.
-constexpr double POWERS_OF_TEN[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                    1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 int fill_asterisks(int w, char* out) {
   std::memset(out, '*', static_cast<std::size_t>(w));
@@ -64,7 +61,7 @@ int edit_special(double value, int w, char* out) {
 int edit_fixed(double value, int w, int d, char* out) {
   if (!std::isfinite(value)) return edit_special(value, w, out);
   // w + 1 integer digits or more never fit: spare the conversion.
-  if (w < 23 && std::fabs(value) >= POWERS_OF_TEN[w]) return fill_asterisks(w, out);
+  if (w <= depthseries::kExactPowerMax && std::fabs(value) >= depthseries::kExactPowersOfTen[w]) return fill_asterisks(w, out);
   bool negative = std::signbit(value);
   int p = d < FRACTION_DIGITS_MAX ? d : FRACTION_DIGITS_MAX;
   // Integer digits, a point and p fraction digits (no point when p is 0).
