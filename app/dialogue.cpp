@@ -23,13 +23,13 @@ constexpr RecordLayout MORE_PROMPT =
 constexpr RecordLayout TEXT_LAYOUT = make_layout("(A)");
 
 void write_prompt(const RecordLayout& layout) {
-  write_formatted(UNIT_CONSOLE_OUTPUT, layout, nullptr, 0);
+  write_formatted(kUnitConsoleOutput, layout, nullptr, 0);
 }
 
-void write_blank_line() { write_free_form(UNIT_CONSOLE_OUTPUT, " ", 1); }
+void write_blank_line() { write_free_form(kUnitConsoleOutput, " ", 1); }
 
 void read_text(char* text, int length) {
-  read_with_layout(UNIT_CONSOLE_INPUT, TEXT_LAYOUT, in_text(text, length), false);
+  read_with_layout(kUnitConsoleInput, TEXT_LAYOUT, in_text(text, length), false);
 }
 
 }  // namespace
@@ -52,7 +52,7 @@ void run_dialogue() {
   while (answer == 'Y' || answer == 'y') {
     write_blank_line();
     write_prompt(DEPTH_PROMPT);
-    read_free_form(UNIT_CONSOLE_INPUT, &target_depth);
+    read_free_form(kUnitConsoleInput, &target_depth);
     write_blank_line();
     write_prompt(OUTPUT_FILE_PROMPT);
     read_text(series_name, NAME_LENGTH);

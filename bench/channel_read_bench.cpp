@@ -31,7 +31,7 @@ void BM_ChannelReadRecord(benchmark::State& state) {
     std::size_t length;
     int status = read_record(ch, &text, &length);
     end_statement(ch);
-    if (status != STATUS_OK) {
+    if (status != kStatusOk) {
       rewind_channel(PROFILE_UNIT);
       continue;
     }
@@ -52,7 +52,7 @@ void BM_ProfileLineRead(benchmark::State& state) {
   long long lines = 0;
   for (auto _ : state) {
     int status = read_with_layout(PROFILE_UNIT, LINE, in_text(line, PROFILE_LINE_LENGTH), true);
-    if (status != STATUS_OK) {
+    if (status != kStatusOk) {
       rewind_channel(PROFILE_UNIT);
       continue;
     }

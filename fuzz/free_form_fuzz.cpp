@@ -105,7 +105,7 @@ struct Lines {
 
 int next_line(void* context, const char** text, std::size_t* length) {
   Lines* l = static_cast<Lines*>(context);
-  if (l->pos >= l->size) return STATUS_EOF;
+  if (l->pos >= l->size) return kStatusEof;
   const char* start = l->data + l->pos;
   const void* lf = std::memchr(start, '\n', l->size - l->pos);
   std::size_t n = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - start)
@@ -113,7 +113,7 @@ int next_line(void* context, const char** text, std::size_t* length) {
   l->pos += n + 1;
   *text = start;
   *length = n;
-  return STATUS_OK;
+  return kStatusOk;
 }
 
 }  // namespace
@@ -127,8 +127,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int s = convert_free_form(t, size, &quick);
   int sf = convert_free_form_full(t, size, &full);
   FUZZ_CHECK(s == sf, "quick road %d, grammar %d", s, sf);
-  FUZZ_CHECK(s == 0 || s == COND_END_OF_FILE || s == COND_LIST_SYNTAX ||
-                 s == COND_INPUT_CONVERSION,
+  FUZZ_CHECK(s == 0 || s == kCondEndOfFile || s == kCondListSyntax ||
+                 s == kCondInputConversion,
              "status %d", s);
   FUZZ_CHECK(bits(quick) == bits(full), "%a vs %a", quick, full);
   if (s != 0) FUZZ_CHECK(bits(quick) == bits(UNTOUCHED), "failed read set %a", quick);
@@ -139,8 +139,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   RecordSource source{next_line, &lines, false};
   double item = UNTOUCHED;
   int sl = scan_free_form(&source, &item);
-  FUZZ_CHECK(sl == 0 || sl == STATUS_EOF || sl == COND_LIST_SYNTAX ||
-                 sl == COND_INPUT_CONVERSION,
+  FUZZ_CHECK(sl == 0 || sl == kStatusEof || sl == kCondListSyntax ||
+                 sl == kCondInputConversion,
              "status %d over records", sl);
   return 0;
 }

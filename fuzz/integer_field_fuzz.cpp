@@ -27,13 +27,13 @@ int reference(const char* t, std::size_t n, int w, std::int64_t* out) {
   for (; i < end; ++i) {
     char c = field[i];
     if (c == ' ') continue;
-    if (c < '0' || c > '9') return COND_INPUT_CONVERSION;
+    if (c < '0' || c > '9') return kCondInputConversion;
     if (v < (std::int64_t{1} << 40)) v = v * 10 + (c - '0');
   }
   v *= sign;
-  if (v < INT32_MIN || v > INT32_MAX) return COND_INPUT_CONVERSION;
+  if (v < INT32_MIN || v > INT32_MAX) return kCondInputConversion;
   *out = v;
-  return COND_OK;
+  return kCondOk;
 }
 
 RecordLayout one_item(EditItem item, int skip) {
@@ -64,13 +64,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::int32_t got = -7;
   int status = convert_integer_field(t, n, w, &got);
   FUZZ_CHECK(status == want, "I%d status %d, expected %d", w, status, want);
-  if (want == COND_OK) FUZZ_CHECK(got == expected, "I%d gave %d, expected %lld", w, got, (long long)expected);
-  if (want != COND_OK) FUZZ_CHECK(got == -7, "a failed field changed its variable");
+  if (want == kCondOk) FUZZ_CHECK(got == expected, "I%d gave %d, expected %lld", w, got, (long long)expected);
+  if (want != kCondOk) FUZZ_CHECK(got == -7, "a failed field changed its variable");
 
   // The same through the layout road, with the field after `skip` columns.
   std::size_t from = static_cast<std::size_t>(skip) < n ? static_cast<std::size_t>(skip) : n;
   std::int64_t shifted = 0;
-  if (reference(t + from, n - from, w, &shifted) == COND_OK) {
+  if (reference(t + from, n - from, w, &shifted) == kCondOk) {
     RecordLayout L = one_item(EditItem{EDIT_INTEGER, static_cast<std::int16_t>(w), 0, 0, 0, 0}, skip);
     std::int32_t v = -7;
     read_with_layout_internal(t, n, L, in_integer(&v));

@@ -33,7 +33,7 @@ struct Sink {
 
   int put(std::size_t column, const char* bytes, std::size_t n) {
     total += n;
-    if (total > OUTPUT_CAP) return COND_RECORD_OVERFLOW;
+    if (total > OUTPUT_CAP) return kCondRecordOverflow;
     std::size_t end = column - 1 + n;
     if (current.size() < end) current.resize(end, ' ');
     current.replace(column - 1, n, bytes, n);
@@ -43,7 +43,7 @@ struct Sink {
     records.push_back(Record{current, held});
     current.clear();
     held = false;
-    return records.size() > 4096 ? COND_RECORD_OVERFLOW : 0;
+    return records.size() > 4096 ? kCondRecordOverflow : 0;
   }
 };
 
@@ -190,7 +190,7 @@ struct Walk {
     bool fits = it.kind == EDIT_INTEGER ? v.kind == VALUE_INTEGER
                 : (it.kind == EDIT_FIXED || it.kind == EDIT_EXPONENT) ? v.kind == VALUE_REAL
                                                                       : v.kind == VALUE_TEXT;
-    if (!fits) return COND_TYPE_MISMATCH;
+    if (!fits) return kCondTypeMismatch;
     const char* bytes = field;
     int w = it.width;
     if (it.kind == EDIT_INTEGER) edit_integer(v.integer, w, field);
@@ -217,7 +217,7 @@ struct Walk {
       if (c == OUT_OF_VALUES) break;
       if (c != GO_ON) return c;
       if (next >= count) break;
-      if (!took) return COND_FORMAT_LOOP;
+      if (!took) return kCondFormatLoop;
       if (int e = sink.end_record()) return e;
       column = 1;
       took = false;

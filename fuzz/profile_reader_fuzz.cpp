@@ -71,13 +71,13 @@ struct Pass {
   Trace trace;
 
   // One line read with status capture into a text of n characters, checked
-  // against the expected line. Returns 0 or STATUS_EOF.
+  // against the expected line. Returns 0 or kStatusEof.
   int read_line(char* buffer, int n) {
     std::memset(buffer, '#', static_cast<std::size_t>(n));
     int status = read_with_layout(PROFILE_UNIT, LINE_LAYOUT, in_text(buffer, n), true);
     bool eof = cursor >= lines.size() || lines[cursor].end_mark;
     if (cursor < lines.size()) ++cursor;
-    FUZZ_CHECK(status == (eof ? STATUS_EOF : STATUS_OK), "line %zu: status %d", cursor, status);
+    FUZZ_CHECK(status == (eof ? kStatusEof : kStatusOk), "line %zu: status %d", cursor, status);
     if (!eof) {
       std::string want = lines[cursor - 1].text.substr(0, static_cast<std::size_t>(n));
       want.resize(static_cast<std::size_t>(n), ' ');

@@ -34,12 +34,12 @@ RealFieldPlan real_plans[6];
 // A field the quick road leaves: the full conversion decides, and reports.
 FIELD_QUICK_APART void integer_field_in_full(const char* field, int w, std::int32_t* out) {
   int cond = convert_integer_field(field, static_cast<std::size_t>(w), w, out);
-  if (cond != 0) raise_severe(cond, UNIT_INTERNAL, NAME_INTERNAL_FORMATTED, 0);
+  if (cond != 0) raise_severe(cond, kUnitInternal, kNameInternalFormatted, 0);
 }
 
 FIELD_QUICK_APART void real_field_in_full(const char* field, int w, double* out) {
   int cond = convert_free_form(field, static_cast<std::size_t>(w), out);
-  if (cond != 0) raise_severe(cond, UNIT_INTERNAL, NAME_INTERNAL_FREE_FORM, 0);
+  if (cond != 0) raise_severe(cond, kUnitInternal, kNameInternalFreeForm, 0);
 }
 
 // Column ranges are 1-based and inclusive, as the file format gives them.
@@ -98,7 +98,7 @@ int read_row_line() {
   const char* text;
   std::size_t length;
   int status = read_record(ch, &text, &length);
-  if (status == STATUS_OK) convert_text_field(text, length, line_buffer, PROFILE_LINE_LENGTH);
+  if (status == kStatusOk) convert_text_field(text, length, line_buffer, PROFILE_LINE_LENGTH);
   end_statement(ch);
   return status;
 }
@@ -136,7 +136,7 @@ ProfileHeader read_profile_header() {
     Channel* ch = begin_statement(PROFILE_UNIT);
     std::memcpy(name, ch->name, sizeof name);
     end_statement(ch);
-    raise_severe_with_note(COND_INPUT_CONVERSION, PROFILE_UNIT, name, note);
+    raise_severe_with_note(kCondInputConversion, PROFILE_UNIT, name, note);
   }
   for (int i = 0; i < 2; ++i)
     read_with_layout(PROFILE_UNIT, LINE_LAYOUT,
@@ -147,8 +147,8 @@ ProfileHeader read_profile_header() {
 bool read_profile_block(int node_count, ProfileBlock* block) {
   for (int i = 1; i <= node_count && i <= PROFILE_BLOCK_ROWS; ++i) {
     int status = read_row_line();
-    if (status == STATUS_EOF) return false;
-    if (status != STATUS_OK) fail_row_read(status);
+    if (status == kStatusEof) return false;
+    if (status != kStatusOk) fail_row_read(status);
     convert_padded_row(line_buffer, &block->rows[i]);
   }
   return true;

@@ -54,7 +54,7 @@ void end_statement(Channel* ch);
 void open_channel(int unit, const char* name, std::size_t length,
                   const char* status);
 
-// Reads the next record. Returns 0 with *text/*length set, STATUS_EOF, or a
+// Reads the next record. Returns 0 with *text/*length set, kStatusEof, or a
 // condition number (ch->last_error set). Never ends the run itself.
 int read_record(Channel* ch, const char** text, std::size_t* length);
 

@@ -50,18 +50,18 @@ void rewind_channel(int unit) {
   int slot = find_channel_slot(unit);
   if (slot < 0) return;
   Channel* ch = &channel_slots[slot];
-  if (hold_channel(ch)) raise_severe(COND_RECURSIVE_IO, unit, ch->name, 0);
+  if (hold_channel(ch)) raise_severe(kCondRecursiveIo, unit, ch->name, 0);
   ch->ahead_start = ch->ahead_end = 0;
   ch->eof_pending = false;
   // The console streams have no position to return to.
-  if (std::strcmp(ch->name, NAME_CONSOLE_INPUT) == 0 ||
-      std::strcmp(ch->name, NAME_CONSOLE_OUTPUT) == 0) {
+  if (std::strcmp(ch->name, kNameConsoleInput) == 0 ||
+      std::strcmp(ch->name, kNameConsoleOutput) == 0) {
     ch->last_error = 0;
-    fail_statement(ch, COND_REWIND_ERROR);
+    fail_statement(ch, kCondRewindError);
   }
   if (int error = platform_seek_start(ch->stream)) {
     ch->last_error = error;
-    fail_statement(ch, COND_REWIND_ERROR);
+    fail_statement(ch, kCondRewindError);
   }
   ch->truncate_pending = true;
   release_channel(ch);
@@ -71,10 +71,10 @@ void close_channel(int unit) {
   int slot = find_channel_slot(unit);
   if (slot < 0) return;
   Channel* ch = &channel_slots[slot];
-  if (hold_channel(ch)) raise_severe(COND_RECURSIVE_IO, unit, ch->name, 0);
+  if (hold_channel(ch)) raise_severe(kCondRecursiveIo, unit, ch->name, 0);
   char name[CHANNEL_NAME_MAX + 1];
   std::memcpy(name, ch->name, sizeof name);
-  if (int error = close_and_drop(ch)) raise_for(COND_CLOSE_ERROR, unit, name, error);
+  if (int error = close_and_drop(ch)) raise_for(kCondCloseError, unit, name, error);
 }
 
 namespace {
@@ -106,7 +106,7 @@ bool close_all(bool wait_for_statements) {
     }
     char name[CHANNEL_NAME_MAX + 1];
     std::memcpy(name, ch->name, sizeof name);
-    if (int error = close_and_drop(ch)) raise_for(COND_CLOSE_ERROR, unit, name, error);
+    if (int error = close_and_drop(ch)) raise_for(kCondCloseError, unit, name, error);
   }
   return true;
 }

@@ -91,13 +91,13 @@ void open_channel(int unit, const char* name, std::size_t length, const char* st
   if (same_ignoring_case(status, std::strlen(status), "unknown")) {
     create = true;
   } else if (!same_ignoring_case(status, std::strlen(status), "old")) {
-    raise_severe(COND_FILE_NAME_ERROR, unit, trimmed, 0);
+    raise_severe(kCondFileNameError, unit, trimmed, 0);
   }
 
   // A new connection replaces one the unit still has.
   close_channel(unit);
   Channel* ch = claim_channel(unit);
-  if (ch == nullptr) raise_severe(COND_OPEN_FAILURE, unit, trimmed, 0);
+  if (ch == nullptr) raise_severe(kCondOpenFailure, unit, trimmed, 0);
 
   const DeviceName* device = n > 0 ? device_of(trimmed, n) : nullptr;
   PlatformHandle in = platform_std_stream(STD_INPUT);
@@ -108,7 +108,7 @@ void open_channel(int unit, const char* name, std::size_t length, const char* st
                                                                  : in;
     PlatformHandle write_stream = device->kind == DEVICE_CON ? out : read_stream;
     if (!connect_streams(ch, device->channel_name, read_stream, write_stream, true)) {
-      refuse(ch, COND_OPEN_FAILURE, 0);
+      refuse(ch, kCondOpenFailure, 0);
     }
     release_channel(ch);
     return;
@@ -123,20 +123,20 @@ void open_channel(int unit, const char* name, std::size_t length, const char* st
     bool fits = n > 0 && platform_absolute_path(trimmed, absolute, sizeof absolute) > 0;
     std::strcpy(ch->name, fits ? absolute : trimmed);
   }
-  if (n == 0) refuse(ch, COND_FILE_NOT_FOUND, 0);
+  if (n == 0) refuse(ch, kCondFileNotFound, 0);
 
   PlatformHandle h = kNoHandle;
   bool read_only = false;
   // A device is never created: a missing one is no such device.
   PlatformResult r = platform_open(path, create && device == nullptr, &h, &read_only);
-  if (r.condition == COND_FILE_NOT_FOUND && device != nullptr) r.condition = COND_NO_SUCH_DEVICE;
-  if (r.condition != COND_OK) refuse(ch, r.condition, r.error);
+  if (r.condition == kCondFileNotFound && device != nullptr) r.condition = kCondNoSuchDevice;
+  if (r.condition != kCondOk) refuse(ch, r.condition, r.error);
 
   char channel_name[CHANNEL_NAME_MAX + 1];
   std::memcpy(channel_name, ch->name, sizeof channel_name);
   if (!connect_streams(ch, channel_name, h, h, false)) {
     platform_close(h);
-    refuse(ch, COND_OPEN_FAILURE, 0);
+    refuse(ch, kCondOpenFailure, 0);
   }
   ch->read_only = read_only;
   release_channel(ch);

@@ -32,10 +32,10 @@ bool short_read_ends_line(const Channel* ch) {
 
 int deliver(const char* start, std::size_t length, const char** text, std::size_t* out_length) {
   if (length > 0 && start[length - 1] == '\r') --length;
-  if (length == 1 && start[0] == '\x1A') return STATUS_EOF;
+  if (length == 1 && start[0] == '\x1A') return kStatusEof;
   *text = start;
   *out_length = length;
-  return STATUS_OK;
+  return kStatusOk;
 }
 
 }  // namespace
@@ -43,7 +43,7 @@ int deliver(const char* start, std::size_t length, const char** text, std::size_
 int read_record(Channel* ch, const char** text, std::size_t* length) {
   if (ch->eof_pending) {
     ch->eof_pending = false;
-    return STATUS_EOF;
+    return kStatusEof;
   }
   char* buf = ch->buffer;
   std::size_t start = ch->ahead_start;
@@ -60,7 +60,7 @@ int read_record(Channel* ch, const char** text, std::size_t* length) {
     }
     for (;;) {
       if (end == ch->capacity) {
-        if (!grow_buffer(ch)) return COND_RECORD_TOO_LONG;
+        if (!grow_buffer(ch)) return kCondRecordTooLong;
         buf = ch->buffer;
       }
       std::size_t free_space = ch->capacity - end;
@@ -74,10 +74,10 @@ int read_record(Channel* ch, const char** text, std::size_t* length) {
       long got = platform_read(ch->stream, buf + end, ask, &error);
       if (got < 0) {
         ch->last_error = error;
-        return COND_READ_ERROR;
+        return kCondReadError;
       }
       if (got == 0) {
-        if (end == start) return STATUS_EOF;
+        if (end == start) return kStatusEof;
         // The last line has no line end: it is a record, the end comes next.
         ch->ahead_start = ch->ahead_end = 0;
         ch->eof_pending = true;
@@ -93,7 +93,7 @@ int read_record(Channel* ch, const char** text, std::size_t* length) {
           if (past > 0) {
             if (int e = platform_seek_back(ch->stream, past)) {
               ch->last_error = e;
-              return COND_READ_ERROR;
+              return kCondReadError;
             }
             end -= past;
             ch->ahead_end = end;

@@ -47,21 +47,21 @@ void reset_fields(Channel* ch, int unit) {
 Channel* preconnect(int unit) {
   PlatformHandle stream;
   const char* name;
-  if (unit == UNIT_CONSOLE_INPUT || unit == 5) {
+  if (unit == kUnitConsoleInput || unit == 5) {
     stream = platform_std_stream(STD_INPUT);
-    name = NAME_CONSOLE_INPUT;
-  } else if (unit == UNIT_CONSOLE_OUTPUT || unit == 6) {
+    name = kNameConsoleInput;
+  } else if (unit == kUnitConsoleOutput || unit == 6) {
     stream = platform_std_stream(STD_OUTPUT);
-    name = NAME_CONSOLE_OUTPUT;
+    name = kNameConsoleOutput;
   } else {
     // No other unit has a file of its own without a connection.
-    raise_severe(COND_FILE_NOT_FOUND, unit, "", 0);
+    raise_severe(kCondFileNotFound, unit, "", 0);
   }
   Channel* ch = claim_channel(unit);
-  if (ch == nullptr) raise_severe(COND_OPEN_FAILURE, unit, name, 0);
+  if (ch == nullptr) raise_severe(kCondOpenFailure, unit, name, 0);
   if (!connect_streams(ch, name, stream, stream, true)) {
     drop_channel(ch);
-    raise_severe(COND_OPEN_FAILURE, unit, name, 0);
+    raise_severe(kCondOpenFailure, unit, name, 0);
   }
   return ch;
 }
@@ -141,7 +141,7 @@ Channel* begin_statement(int unit) {
   int slot = find_channel_slot(unit);
   if (slot < 0) return preconnect(unit);
   Channel* ch = &channel_slots[slot];
-  if (hold_channel(ch)) raise_severe(COND_RECURSIVE_IO, unit, ch->name, 0);
+  if (hold_channel(ch)) raise_severe(kCondRecursiveIo, unit, ch->name, 0);
   return ch;
 }
 
@@ -149,9 +149,9 @@ void end_statement(Channel* ch) { release_channel(ch); }
 
 void fail_statement(Channel* ch, int condition) {
   // The conditions of a refused platform call hand its error on.
-  bool carries_error = condition == COND_REWIND_ERROR || condition == COND_CLOSE_ERROR ||
-                       condition == COND_OPEN_FAILURE || condition == COND_WRITE_ERROR ||
-                       condition == COND_READ_ERROR;
+  bool carries_error = condition == kCondRewindError || condition == kCondCloseError ||
+                       condition == kCondOpenFailure || condition == kCondWriteError ||
+                       condition == kCondReadError;
   int error = carries_error ? ch->last_error : 0;
   int unit = ch->unit;
   char name[CHANNEL_NAME_MAX + 1];

@@ -28,14 +28,14 @@ bool grow_record_area(Channel* ch, std::size_t needed) {
 int record_put(Channel* ch, std::size_t column, const char* bytes, std::size_t n) {
   if (column == 0) column = 1;
   std::size_t last = column - 1 + n;
-  if (last > ch->record_capacity && !grow_record_area(ch, last)) return COND_RECORD_OVERFLOW;
+  if (last > ch->record_capacity && !grow_record_area(ch, last)) return kCondRecordOverflow;
   std::memcpy(ch->record + column - 1, bytes, n);
   if (last > ch->record_length) ch->record_length = last;
-  return COND_OK;
+  return kCondOk;
 }
 
 int write_record(Channel* ch) {
-  if (ch->read_only) return COND_WRITE_READONLY;
+  if (ch->read_only) return kCondWriteReadonly;
   std::size_t n = ch->record_length;
   if (!ch->hold_line_end) {
     // The area has two spare bytes past its capacity for the line end.
@@ -48,14 +48,14 @@ int write_record(Channel* ch) {
   ch->hold_line_end = false;
   if (error != 0) {
     ch->last_error = error;
-    return COND_WRITE_ERROR;
+    return kCondWriteError;
   }
   if (ch->truncate_pending && ch->kind == STREAM_DISK && !ch->standard_stream) {
     ch->truncate_pending = false;
     if (int e = platform_truncate_here(ch->write_stream)) {
       ch->last_error = e;
-      return COND_WRITE_ERROR;
+      return kCondWriteError;
     }
   }
-  return COND_OK;
+  return kCondOk;
 }

@@ -1,6 +1,12 @@
-// The message catalogue: the text of each condition's message number.
+// The message catalogue, made from the list of conditions in conditions.h.
 #pragma once
+
+#include <cstdint>
 
 // The text with "%d" (unit number) and "%s" (channel or event name) inserts;
 // nullptr for a number the catalogue does not hold.
 const char* message_text(int number);
+
+// The 32-bit code of a condition: its severity bits and its number (severe
+// for a number the catalogue does not hold).
+std::uint32_t condition_code(int number);

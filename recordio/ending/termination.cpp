@@ -62,7 +62,7 @@ void append_tagged_line(Text* t, const char* text) {
 
 void append_diagnostic(Text* t, std::uint32_t code, int unit, const char* insert) {
   int number = static_cast<int>(code & 0xFFFFu);
-  bool severe = (code & SEVERITY_SEVERE) == SEVERITY_SEVERE;
+  bool severe = (code & kSeveritySevere) == kSeveritySevere;
   append(t, DIAGNOSTIC_TAG);
   append(t, severe ? ": severe (" : ": error (");
   append_number(t, number);
@@ -144,7 +144,7 @@ void issue_diagnostic(std::uint32_t code, int unit, const char* insert, int plat
     append_tagged_line(&t, reason);
   }
   append_diagnostic(&t, code, unit, insert);
-  if ((code & SEVERITY_SEVERE) == SEVERITY_SEVERE) end_severe(&t, code);
+  if ((code & kSeveritySevere) == kSeveritySevere) end_severe(&t, code);
   write_error_text(&t);
 }
 
@@ -175,7 +175,7 @@ void handle_console_event(int event) {
   // The normal stop has closed everything and is ending the run with
   // success: the event came after the run's end.
   if (!claim_end(END_EVENT)) park_until_exit();
-  issue_diagnostic(SEVERITY_ERROR | COND_ABORT_EVENT, 0, EVENT_NAMES[event], 0);
+  issue_diagnostic(condition_code(kCondAbortEvent), 0, EVENT_NAMES[event], 0);
   // No listing. A statement under way on the main thread still holds its
   // channel: one on a file is let finish (so a record written is also cut
   // where it must be), one waiting at the console is passed over.

@@ -30,26 +30,26 @@ int take_field(const char* t, std::size_t n, std::size_t pos, const EditItem& e,
                InItem item) {
   switch (e.kind) {
     case EDIT_INTEGER: {
-      if (item.kind != ITEM_INTEGER) return COND_TYPE_MISMATCH;
+      if (item.kind != ITEM_INTEGER) return kCondTypeMismatch;
       const char* field = pos < n ? t + pos : t;
       std::size_t available = pos < n ? n - pos : 0;
       std::int32_t v;
       if (convert_integer_field(field, available, e.width, &v) != 0) {
-        return COND_INPUT_CONVERSION;
+        return kCondInputConversion;
       }
       *item.integer = v;
-      return COND_OK;
+      return kCondOk;
     }
     case EDIT_TEXT:
     case EDIT_TEXT_WIDTH: {
-      if (item.kind != ITEM_TEXT) return COND_TYPE_MISMATCH;
+      if (item.kind != ITEM_TEXT) return kCondTypeMismatch;
       int w = e.kind == EDIT_TEXT ? item.length : e.width;
       take_text(t, n, pos, w, item.text, item.length);
-      return COND_OK;
+      return kCondOk;
     }
     default:
       // Real fields are never read by layout: reals are read free-form.
-      return COND_TYPE_MISMATCH;
+      return kCondTypeMismatch;
   }
 }
 
@@ -58,7 +58,7 @@ int read_layout(RecordSource* source, const RecordLayout& layout, InItem item) {
   const char* t;
   std::size_t n;
   int status = source->next(source->context, &t, &n);
-  if (status != STATUS_OK) return status;
+  if (status != kStatusOk) return status;
   std::size_t pos = 0;
   for (int k = 0; k < layout.count; ++k) {
     const EditItem& e = layout.items[k];
@@ -67,13 +67,13 @@ int read_layout(RecordSource* source, const RecordLayout& layout, InItem item) {
       pos += static_cast<std::size_t>(e.count);
     } else if (e.kind == EDIT_NEW_RECORD) {
       status = source->next(source->context, &t, &n);
-      if (status != STATUS_OK) return status;
+      if (status != kStatusOk) return status;
       pos = 0;
     }
     // Groups, literals and $ take nothing from an input record.
   }
   // No data item for the item: the layout would restart for ever.
-  return COND_FORMAT_LOOP;
+  return kCondFormatLoop;
 }
 
 }  // namespace
@@ -100,29 +100,29 @@ int convert_integer_field(const char* text, std::size_t length, int w,
     char c = text[i];
     if (c == ' ') continue;
     if (c == ',') break;  // a comma ends the field early
-    if (static_cast<unsigned char>(c - '0') >= 10) return COND_INPUT_CONVERSION;
+    if (static_cast<unsigned char>(c - '0') >= 10) return kCondInputConversion;
     v = v * 10 + static_cast<unsigned>(c - '0');
     if (v > PAST_RANGE) v = PAST_RANGE;
   }
   if (negative) {
-    if (v > std::uint64_t{2147483648}) return COND_INPUT_CONVERSION;
+    if (v > std::uint64_t{2147483648}) return kCondInputConversion;
     *out = static_cast<std::int32_t>(-static_cast<std::int64_t>(v));
   } else {
-    if (v > std::uint64_t{2147483647}) return COND_INPUT_CONVERSION;
+    if (v > std::uint64_t{2147483647}) return kCondInputConversion;
     *out = static_cast<std::int32_t>(v);
   }
-  return COND_OK;
+  return kCondOk;
 }
 
 int read_with_layout(int unit, const RecordLayout& layout, InItem item, bool capture) {
   Channel* ch = begin_statement(unit);
   RecordSource source = channel_source(ch);
   int status = read_layout(&source, layout, item);
-  if (status != COND_OK && !capture) {
-    fail_statement(ch, status == STATUS_EOF ? COND_END_OF_FILE : status);
+  if (status != kCondOk && !capture) {
+    fail_statement(ch, status == kStatusEof ? kCondEndOfFile : status);
   }
   end_statement(ch);
-  return capture ? status : COND_OK;
+  return capture ? status : kCondOk;
 }
 
 void read_with_layout_internal(const char* text, std::size_t length,
@@ -136,8 +136,8 @@ void read_with_layout_internal(const char* text, std::size_t length,
     RecordSource source = internal_source(&record);
     status = read_layout(&source, layout, item);
   }
-  if (status != COND_OK) {
-    raise_severe(status == STATUS_EOF ? COND_END_OF_FILE : status, UNIT_INTERNAL,
-                 NAME_INTERNAL_FORMATTED, 0);
+  if (status != kCondOk) {
+    raise_severe(status == kStatusEof ? kCondEndOfFile : status, kUnitInternal,
+                 kNameInternalFormatted, 0);
   }
 }

@@ -63,17 +63,17 @@ int read_pair(const char* t, std::size_t n, std::size_t i, double* item) {
   i = skip_blanks(t, n, i);
   std::size_t a = i;
   std::size_t a_end = number_end(t, n, i);
-  if (!number_token_valid(t + a, a_end - a)) return COND_LIST_SYNTAX;
+  if (!number_token_valid(t + a, a_end - a)) return kCondListSyntax;
   i = skip_blanks(t, n, a_end);
-  if (i >= n || t[i] != ',') return COND_LIST_SYNTAX;
+  if (i >= n || t[i] != ',') return kCondListSyntax;
   i = skip_blanks(t, n, i + 1);
-  if (!pair_second_number(t, n, &i)) return COND_LIST_SYNTAX;
+  if (!pair_second_number(t, n, &i)) return kCondListSyntax;
   i = skip_blanks(t, n, i);
-  if (i >= n || t[i] != ')') return COND_LIST_SYNTAX;
+  if (i >= n || t[i] != ')') return kCondListSyntax;
   double v;
-  if (decimal_to_double(t + a, a_end - a, &v) != DECIMAL_OK) return COND_INPUT_CONVERSION;
+  if (decimal_to_double(t + a, a_end - a, &v) != DECIMAL_OK) return kCondInputConversion;
   *item = v;
-  return COND_OK;
+  return kCondOk;
 }
 
 // A quoted text, from after its opening quote: it can never be a double, but
@@ -82,11 +82,11 @@ int read_quoted(RecordSource* source, const char* t, std::size_t n, std::size_t 
                 char quote) {
   for (;;) {
     for (; i < n; ++i) {
-      if (t[i] == quote) return COND_INPUT_CONVERSION;
+      if (t[i] == quote) return kCondInputConversion;
     }
-    if (source->single) return COND_LIST_SYNTAX;
+    if (source->single) return kCondListSyntax;
     int status = source->next(source->context, &t, &n);
-    if (status != STATUS_OK) return status;
+    if (status != kStatusOk) return status;
     i = 0;
   }
 }
@@ -95,34 +95,34 @@ int read_quoted(RecordSource* source, const char* t, std::size_t n, std::size_t 
 int read_value(RecordSource* source, const char* t, std::size_t n, std::size_t i,
                bool after_repeat, double* item) {
   char c = t[i];
-  if (c == ',' || c == '/') return COND_OK;
+  if (c == ',' || c == '/') return kCondOk;
   if (is_logical_letter(c) || (c == '.' && i + 1 < n && is_logical_letter(t[i + 1]))) {
     char letter = c == '.' ? t[i + 1] : c;
     *item = (letter == 'F' || letter == 'f') ? 0.0 : -1.0;
-    return COND_OK;
+    return kCondOk;
   }
   if (c == '\'' || c == '"') return read_quoted(source, t, n, i + 1, c);
   if (c == '(') return read_pair(t, n, i + 1, item);
-  if (c == ')') return COND_LIST_SYNTAX;
+  if (c == ')') return kCondListSyntax;
 
   std::size_t end = number_end(t, n, i);
-  if (!number_token_valid(t + i, end - i)) return COND_LIST_SYNTAX;
+  if (!number_token_valid(t + i, end - i)) return kCondListSyntax;
   if (end < n && t[end] == '*') {
     // A repeat count; a second one straight after the first is no value.
-    if (after_repeat) return COND_LIST_SYNTAX;
+    if (after_repeat) return kCondListSyntax;
     std::int32_t count = 0;
     if (convert_integer_field(t + i, end - i, static_cast<int>(end - i), &count) != 0) {
-      return COND_INPUT_CONVERSION;
+      return kCondInputConversion;
     }
-    if (count < 1) return COND_LIST_SYNTAX;
+    if (count < 1) return kCondListSyntax;
     std::size_t k = end + 1;
-    if (k >= n || is_blank(t[k]) || t[k] == ',') return COND_OK;  // r null values
+    if (k >= n || is_blank(t[k]) || t[k] == ',') return kCondOk;  // r null values
     return read_value(source, t, n, k, true, item);
   }
   double v;
-  if (decimal_to_double(t + i, end - i, &v) != DECIMAL_OK) return COND_INPUT_CONVERSION;
+  if (decimal_to_double(t + i, end - i, &v) != DECIMAL_OK) return kCondInputConversion;
   *item = v;
-  return COND_OK;
+  return kCondOk;
 }
 
 // The quick road for a record that holds a plain number: true with the same
@@ -170,12 +170,12 @@ int scan_free_form(RecordSource* source, double* item) {
   const char* t;
   std::size_t n;
   int status = source->next(source->context, &t, &n);
-  if (status != STATUS_OK) return status;
+  if (status != kStatusOk) return status;
   std::size_t i = skip_blanks(t, n, 0);
   while (i >= n) {
     // Empty and blank records before the value are passed over.
     status = source->next(source->context, &t, &n);
-    if (status != STATUS_OK) return status;
+    if (status != kStatusOk) return status;
     i = skip_blanks(t, n, 0);
   }
   return read_value(source, t, n, i, false, item);
@@ -185,18 +185,18 @@ int convert_free_form_full(const char* text, std::size_t length, double* item) {
   InternalRecord record{text, length, false};
   RecordSource source = internal_source(&record);
   int status = scan_free_form(&source, item);
-  return status == STATUS_EOF ? COND_END_OF_FILE : status;
+  return status == kStatusEof ? kCondEndOfFile : status;
 }
 
 int convert_free_form(const char* text, std::size_t length, double* item) {
-  if (quick_number(text, length, item)) return COND_OK;
+  if (quick_number(text, length, item)) return kCondOk;
   return convert_free_form_full(text, length, item);
 }
 
 void read_free_form_internal(const char* text, std::size_t length, double* item) {
   int status = convert_free_form(text, length, item);
-  if (status != COND_OK) {
-    raise_severe(status, UNIT_INTERNAL, NAME_INTERNAL_FREE_FORM, 0);
+  if (status != kCondOk) {
+    raise_severe(status, kUnitInternal, kNameInternalFreeForm, 0);
   }
 }
 
@@ -204,7 +204,7 @@ void read_free_form(int unit, double* item) {
   Channel* ch = begin_statement(unit);
   RecordSource source = channel_source(ch);
   int status = scan_free_form(&source, item);
-  if (status == STATUS_EOF) fail_statement(ch, COND_END_OF_FILE);
-  if (status != COND_OK) fail_statement(ch, status);
+  if (status == kStatusEof) fail_statement(ch, kCondEndOfFile);
+  if (status != kCondOk) fail_statement(ch, status);
   end_statement(ch);
 }

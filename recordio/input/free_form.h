@@ -6,7 +6,7 @@
 #include "recordio/input/record_source.h"
 
 // Reads one value from the source, starting with its next record. Returns 0
-// (item set, or left unchanged by a null value, a slash or r*), STATUS_EOF
+// (item set, or left unchanged by a null value, a slash or r*), kStatusEof
 // when the source ends before a value or inside a quoted text that may run
 // on, or a condition: 59, 64, or one the source gave.
 int scan_free_form(RecordSource* source, double* item);

@@ -8,11 +8,11 @@ namespace {
 
 int internal_next(void* context, const char** text, std::size_t* length) {
   InternalRecord* r = static_cast<InternalRecord*>(context);
-  if (r->taken) return STATUS_EOF;
+  if (r->taken) return kStatusEof;
   r->taken = true;
   *text = r->text;
   *length = r->length;
-  return STATUS_OK;
+  return kStatusOk;
 }
 
 int channel_next(void* context, const char** text, std::size_t* length) {

@@ -8,7 +8,7 @@
 struct Channel;
 
 struct RecordSource {
-  // The next record: 0 with *text and *length set, STATUS_EOF, or a condition.
+  // The next record: 0 with *text and *length set, kStatusEof, or a condition.
   int (*next)(void* context, const char** text, std::size_t* length);
   void* context;
   bool single;  // an internal record: there is never a further record

@@ -39,7 +39,7 @@ int walk_layout(const RecordLayout& layout, const OutValue* values, int count,
   for (;;) {
     if (i == layout.count) {
       if (next_value >= count) break;
-      if (!took_value) return COND_FORMAT_LOOP;
+      if (!took_value) return kCondFormatLoop;
       if (int c = sink.end_record(sink.context)) return c;
       column = 1;
       took_value = false;
@@ -88,7 +88,7 @@ int walk_layout(const RecordLayout& layout, const OutValue* values, int count,
     // A data item: the output list ends the walk at the first one left over.
     if (next_value >= count) break;
     const OutValue& v = values[next_value];
-    if (!kind_fits(item.kind, v.kind)) return COND_TYPE_MISMATCH;
+    if (!kind_fits(item.kind, v.kind)) return kCondTypeMismatch;
     const char* bytes = field;
     int w = item.width;
     switch (item.kind) {

@@ -18,7 +18,7 @@ int channel_end_record(void* context) { return write_record(static_cast<Channel*
 Channel* begin_output(int unit) {
   Channel* ch = begin_statement(unit);
   // Refused before a single byte is written.
-  if (ch->read_only) fail_statement(ch, COND_WRITE_READONLY);
+  if (ch->read_only) fail_statement(ch, kCondWriteReadonly);
   return ch;
 }
 

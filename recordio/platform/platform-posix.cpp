@@ -25,26 +25,26 @@ PlatformResult open_refusal(int error) {
   switch (error) {
     case ENOENT:
     case ENOTDIR:
-      return {COND_FILE_NOT_FOUND, 0};
+      return {kCondFileNotFound, 0};
     case EMFILE:
     case ENFILE:
-      return {COND_OPEN_FAILURE, 0};
+      return {kCondOpenFailure, 0};
     case EACCES:
     case EPERM:
     case EROFS:
     case EISDIR:
-      return {COND_PERMISSION_DENIED, 0};
+      return {kCondPermissionDenied, 0};
     case EEXIST:
-      return {COND_CANNOT_OVERWRITE, 0};
+      return {kCondCannotOverwrite, 0};
     case ENAMETOOLONG:
     case ELOOP:
     case EINVAL:
-      return {COND_FILE_NAME_ERROR, 0};
+      return {kCondFileNameError, 0};
     case ENXIO:
     case ENODEV:
-      return {COND_NO_SUCH_DEVICE, 0};
+      return {kCondNoSuchDevice, 0};
     default:
-      return {COND_OPEN_FAILURE, error};
+      return {kCondOpenFailure, error};
   }
 }
 
@@ -94,11 +94,11 @@ PlatformResult platform_open(const char* path, bool create, PlatformHandle* out,
   if (fstat(fd, &st) != 0) {
     int error = errno;
     close(fd);
-    return {COND_OPEN_FAILURE, error};
+    return {kCondOpenFailure, error};
   }
   if (S_ISDIR(st.st_mode)) {
     close(fd);
-    return {COND_PERMISSION_DENIED, 0};
+    return {kCondPermissionDenied, 0};
   }
   // With a standard stream closed at start, open() hands out 0, 1 or 2; a
   // file there would receive console output or diagnostics. Move it up.
@@ -124,11 +124,11 @@ PlatformResult platform_open(const char* path, bool create, PlatformHandle* out,
       int error = errno;
       close(fd);
       *read_only = false;
-      return {COND_OPEN_FAILURE, error};
+      return {kCondOpenFailure, error};
     }
   }
   *out = fd;
-  return {COND_OK, 0};
+  return {kCondOk, 0};
 }
 
 const char* platform_device_path(const char* device) {

@@ -3,9 +3,6 @@
 // handed back as UTF-8.
 #include "recordio/platform/platform.h"
 
-// Before the system headers, whose macros (SEVERITY_ERROR) would take its names.
-#include "recordio/common/conditions.h"
-
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
@@ -16,6 +13,8 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+
+#include "recordio/common/conditions.h"
 
 namespace {
 
@@ -64,18 +63,18 @@ struct ErrorCondition {
 };
 
 constexpr ErrorCondition OPEN_ERRORS[] = {
-    {ERROR_FILE_NOT_FOUND, COND_FILE_NOT_FOUND},
-    {ERROR_PATH_NOT_FOUND, COND_FILE_NOT_FOUND},
-    {ERROR_TOO_MANY_OPEN_FILES, COND_OPEN_FAILURE},
-    {ERROR_ACCESS_DENIED, COND_PERMISSION_DENIED},
-    {ERROR_WRITE_PROTECT, COND_PERMISSION_DENIED},
-    {ERROR_INVALID_DRIVE, COND_NO_SUCH_DEVICE},
-    {ERROR_BAD_UNIT, COND_NO_SUCH_DEVICE},
-    {ERROR_FILE_EXISTS, COND_CANNOT_OVERWRITE},
-    {ERROR_ALREADY_EXISTS, COND_CANNOT_OVERWRITE},
-    {ERROR_INVALID_NAME, COND_FILE_NAME_ERROR},
-    {ERROR_BAD_PATHNAME, COND_FILE_NAME_ERROR},
-    {ERROR_FILENAME_EXCED_RANGE, COND_FILE_NAME_ERROR},
+    {ERROR_FILE_NOT_FOUND, kCondFileNotFound},
+    {ERROR_PATH_NOT_FOUND, kCondFileNotFound},
+    {ERROR_TOO_MANY_OPEN_FILES, kCondOpenFailure},
+    {ERROR_ACCESS_DENIED, kCondPermissionDenied},
+    {ERROR_WRITE_PROTECT, kCondPermissionDenied},
+    {ERROR_INVALID_DRIVE, kCondNoSuchDevice},
+    {ERROR_BAD_UNIT, kCondNoSuchDevice},
+    {ERROR_FILE_EXISTS, kCondCannotOverwrite},
+    {ERROR_ALREADY_EXISTS, kCondCannotOverwrite},
+    {ERROR_INVALID_NAME, kCondFileNameError},
+    {ERROR_BAD_PATHNAME, kCondFileNameError},
+    {ERROR_FILENAME_EXCED_RANGE, kCondFileNameError},
 };
 
 PlatformResult refusal(DWORD error) {
@@ -84,7 +83,7 @@ PlatformResult refusal(DWORD error) {
   }
   // No condition of its own (a sharing violation among them): the catch-all,
   // with the system's code handed on to the diagnostic.
-  return {COND_OPEN_FAILURE, static_cast<int>(error)};
+  return {kCondOpenFailure, static_cast<int>(error)};
 }
 
 HANDLE open_wide(const wchar_t* name, DWORD access, bool create) {
@@ -150,10 +149,10 @@ PlatformResult platform_open(const char* path, bool create, PlatformHandle* out,
                              bool* read_only) {
   *out = kNoHandle;
   *read_only = false;
-  if (path[0] == '\0') return {COND_FILE_NOT_FOUND, 0};
+  if (path[0] == '\0') return {kCondFileNotFound, 0};
   static wchar_t wide[WIDE_NAME_MAX];
   // Not UTF-8, or longer than any name the system takes.
-  if (!widen(path, wide, WIDE_NAME_MAX)) return {COND_FILE_NAME_ERROR, 0};
+  if (!widen(path, wide, WIDE_NAME_MAX)) return {kCondFileNameError, 0};
   HANDLE h = open_wide(wide, GENERIC_READ | GENERIC_WRITE, create);
   if (h == INVALID_HANDLE_VALUE) {
     DWORD error = GetLastError();
@@ -167,10 +166,10 @@ PlatformResult platform_open(const char* path, bool create, PlatformHandle* out,
   if (is_directory(h)) {
     CloseHandle(h);
     *read_only = false;
-    return {COND_PERMISSION_DENIED, 0};
+    return {kCondPermissionDenied, 0};
   }
   *out = from_win(h);
-  return {COND_OK, 0};
+  return {kCondOk, 0};
 }
 
 const char* platform_device_path(const char* device) {

@@ -52,19 +52,19 @@ void do_read(int unit, bool capture) {
   const char* text = nullptr;
   std::size_t length = 0;
   int status = read_record(ch, &text, &length);
-  if (status == STATUS_OK) {
+  if (status == kStatusOk) {
     report("R:" + escaped(text, length));
   } else if (capture) {
     report("S:" + std::to_string(status));
   } else {
-    fail_statement(ch, status == STATUS_EOF ? COND_END_OF_FILE : status);
+    fail_statement(ch, status == kStatusEof ? kCondEndOfFile : status);
   }
   end_statement(ch);
 }
 
 void do_write(int unit, const std::string& text, bool hold) {
   Channel* ch = begin_statement(unit);
-  if (ch->read_only) fail_statement(ch, COND_WRITE_READONLY);
+  if (ch->read_only) fail_statement(ch, kCondWriteReadonly);
   int c = record_put(ch, 1, text.data(), text.size());
   if (hold) ch->hold_line_end = true;
   if (c == 0) c = write_record(ch);

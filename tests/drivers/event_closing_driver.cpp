@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
     } else if (op == "slowfail" && n >= 3) {
       Channel* ch = begin_held(std::atoi(f[1].c_str()));
       pause_ms(std::atoi(f[2].c_str()));
-      fail_statement(ch, COND_TYPE_MISMATCH);
+      fail_statement(ch, kCondTypeMismatch);
     } else if (op == "hold" && n == 2) {
       begin_held(std::atoi(f[1].c_str()));
       for (;;) pause_ms(1000);
@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
       Channel* ch = begin_statement(std::atoi(f[1].c_str()));
       const char* text = nullptr;
       std::size_t length = 0;
-      if (read_record(ch, &text, &length) != 0) fail_statement(ch, COND_END_OF_FILE);
+      if (read_record(ch, &text, &length) != 0) fail_statement(ch, kCondEndOfFile);
       end_statement(ch);
     } else {
       report("bad argument: " + std::string(argv[i]));

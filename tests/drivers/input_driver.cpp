@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
   for (const char* op = argv[1]; *op; ++op) {
     switch (*op) {
       case 'r':
-        read_free_form(UNIT_CONSOLE_INPUT, &real);
+        read_free_form(kUnitConsoleInput, &real);
         say("r " + number(real));
         break;
       case 'R':
@@ -54,19 +54,19 @@ int main(int argc, char** argv) {
       case 'a': {
         char text[120];
         std::memset(text, '#', sizeof text);
-        read_with_layout(UNIT_CONSOLE_INPUT, TEXT, in_text(text, 120), false);
+        read_with_layout(kUnitConsoleInput, TEXT, in_text(text, 120), false);
         say("a [" + std::string(text, 120) + "]");
         break;
       }
       case 'c': {
         char text[1] = {'#'};
-        read_with_layout(UNIT_CONSOLE_INPUT, TEXT, in_text(text, 1), false);
+        read_with_layout(kUnitConsoleInput, TEXT, in_text(text, 1), false);
         say("c [" + std::string(text, 1) + "]");
         break;
       }
       case 'i': {
         std::int32_t v = -99;
-        read_with_layout(UNIT_CONSOLE_INPUT, I4, in_integer(&v), false);
+        read_with_layout(kUnitConsoleInput, I4, in_integer(&v), false);
         say("i " + std::to_string(v));
         break;
       }

@@ -23,8 +23,8 @@ std::string read_one() {
   std::size_t length = 0;
   int status = read_record(ch, &text, &length);
   end_statement(ch);
-  if (status == STATUS_EOF) return END;
-  if (status != STATUS_OK) return "<" + std::to_string(status) + ">";
+  if (status == kStatusEof) return END;
+  if (status != kStatusOk) return "<" + std::to_string(status) + ">";
   return std::string(text, length);
 }
 
@@ -127,7 +127,7 @@ TEST(ChannelRead, LineLongerThanTheLargestBufferIsTooLong) {
   std::string path = dir.file("huge.txt");
   put_bytes(path, std::string(CHANNEL_BUFFER_MAX + 10, 'x') + "\n");
   connect(path);
-  EXPECT_EQ(read_one(), "<" + std::to_string(COND_RECORD_TOO_LONG) + ">");
+  EXPECT_EQ(read_one(), "<" + std::to_string(kCondRecordTooLong) + ">");
   close_channel(UNIT);
 }
 

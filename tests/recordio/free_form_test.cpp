@@ -89,47 +89,47 @@ TEST(FreeForm, TypedDepthLines) {
 
 TEST(FreeForm, TypedDepthFailures) {
   const Case cases[] = {
-      {"0.3m", COND_LIST_SYNTAX, 0},
-      {"abc", COND_LIST_SYNTAX, 0},
-      {"- 0.3", COND_LIST_SYNTAX, 0},
-      {"--1", COND_LIST_SYNTAX, 0},
-      {"1.2.3", COND_LIST_SYNTAX, 0},
-      {".", COND_LIST_SYNTAX, 0},
-      {"+", COND_LIST_SYNTAX, 0},
-      {"5-", COND_LIST_SYNTAX, 0},
-      {"1e+", COND_LIST_SYNTAX, 0},
-      {"e5", COND_LIST_SYNTAX, 0},
-      {"-e5", COND_LIST_SYNTAX, 0},
-      {"1e5e", COND_LIST_SYNTAX, 0},
-      {"******", COND_LIST_SYNTAX, 0},
-      {"*5", COND_LIST_SYNTAX, 0},
-      {")", COND_LIST_SYNTAX, 0},
-      {"3*)", COND_LIST_SYNTAX, 0},
-      {"3*x", COND_LIST_SYNTAX, 0},
-      {"2*3*4", COND_LIST_SYNTAX, 0},
-      {"0*5", COND_LIST_SYNTAX, 0},
-      {"-1*5", COND_LIST_SYNTAX, 0},
-      {"(0.5 1)", COND_LIST_SYNTAX, 0},
-      {"(0.5,)", COND_LIST_SYNTAX, 0},
-      {"(0.5,1", COND_LIST_SYNTAX, 0},
-      {"(0.5,.5)", COND_LIST_SYNTAX, 0},
-      {"(0.5,1e)", COND_LIST_SYNTAX, 0},
-      {"(x,1)", COND_LIST_SYNTAX, 0},
-      {"(,1)", COND_LIST_SYNTAX, 0},
-      {"'0.5", COND_LIST_SYNTAX, 0},  // an internal record ends inside it
-      {"1e5+3", COND_INPUT_CONVERSION, 0},
-      {"1e3.", COND_INPUT_CONVERSION, 0},
-      {"1e400", COND_INPUT_CONVERSION, 0},
-      {"-1e400", COND_INPUT_CONVERSION, 0},
-      {"(1e400,1)", COND_INPUT_CONVERSION, 0},
-      {"'0.5'", COND_INPUT_CONVERSION, 0},
-      {"\"0.5\" ", COND_INPUT_CONVERSION, 0},
-      {"'a\"b'", COND_INPUT_CONVERSION, 0},
-      {"1.5*2", COND_INPUT_CONVERSION, 0},
-      {"99999999999*2", COND_INPUT_CONVERSION, 0},
-      {"2*'x'", COND_INPUT_CONVERSION, 0},
-      {"", COND_END_OF_FILE, 0},
-      {" \t ", COND_END_OF_FILE, 0},
+      {"0.3m", kCondListSyntax, 0},
+      {"abc", kCondListSyntax, 0},
+      {"- 0.3", kCondListSyntax, 0},
+      {"--1", kCondListSyntax, 0},
+      {"1.2.3", kCondListSyntax, 0},
+      {".", kCondListSyntax, 0},
+      {"+", kCondListSyntax, 0},
+      {"5-", kCondListSyntax, 0},
+      {"1e+", kCondListSyntax, 0},
+      {"e5", kCondListSyntax, 0},
+      {"-e5", kCondListSyntax, 0},
+      {"1e5e", kCondListSyntax, 0},
+      {"******", kCondListSyntax, 0},
+      {"*5", kCondListSyntax, 0},
+      {")", kCondListSyntax, 0},
+      {"3*)", kCondListSyntax, 0},
+      {"3*x", kCondListSyntax, 0},
+      {"2*3*4", kCondListSyntax, 0},
+      {"0*5", kCondListSyntax, 0},
+      {"-1*5", kCondListSyntax, 0},
+      {"(0.5 1)", kCondListSyntax, 0},
+      {"(0.5,)", kCondListSyntax, 0},
+      {"(0.5,1", kCondListSyntax, 0},
+      {"(0.5,.5)", kCondListSyntax, 0},
+      {"(0.5,1e)", kCondListSyntax, 0},
+      {"(x,1)", kCondListSyntax, 0},
+      {"(,1)", kCondListSyntax, 0},
+      {"'0.5", kCondListSyntax, 0},  // an internal record ends inside it
+      {"1e5+3", kCondInputConversion, 0},
+      {"1e3.", kCondInputConversion, 0},
+      {"1e400", kCondInputConversion, 0},
+      {"-1e400", kCondInputConversion, 0},
+      {"(1e400,1)", kCondInputConversion, 0},
+      {"'0.5'", kCondInputConversion, 0},
+      {"\"0.5\" ", kCondInputConversion, 0},
+      {"'a\"b'", kCondInputConversion, 0},
+      {"1.5*2", kCondInputConversion, 0},
+      {"99999999999*2", kCondInputConversion, 0},
+      {"2*'x'", kCondInputConversion, 0},
+      {"", kCondEndOfFile, 0},
+      {" \t ", kCondEndOfFile, 0},
   };
   for (const Case& c : cases) check(c);
 }
@@ -144,17 +144,17 @@ TEST(FreeForm, ProfileColumns) {
       {"0.1234-100", 0, 1.234E-101},
       {"    -0.050", 0, -0.05},
       {"0.1  x", 0, 0.1},
-      {"      ", COND_END_OF_FILE, 0},
+      {"      ", kCondEndOfFile, 0},
       {"  ,   ", 0, UNCHANGED},
-      {"******", COND_LIST_SYNTAX, 0},
-      {" N/A  ", COND_LIST_SYNTAX, 0},
-      {" -    ", COND_LIST_SYNTAX, 0},
+      {"******", kCondListSyntax, 0},
+      {" N/A  ", kCondListSyntax, 0},
+      {" -    ", kCondListSyntax, 0},
       {"  T   ", 0, -1.0},
   };
   for (const Case& c : cases) check(c);
   // A row that ends before the range gives an empty internal record.
   double item = UNCHANGED;
-  EXPECT_EQ(convert_free_form("", 0, &item), COND_END_OF_FILE);
+  EXPECT_EQ(convert_free_form("", 0, &item), kCondEndOfFile);
 }
 
 // The number token is only the text up to its end; bytes past the given
@@ -172,7 +172,7 @@ TEST(FreeForm, RecordLengthIsTheEnd) {
 struct Lines {
   std::vector<std::string> lines;
   std::size_t next = 0;
-  int end_status = STATUS_EOF;
+  int end_status = kStatusEof;
 };
 int lines_next(void* context, const char** text, std::size_t* length) {
   Lines* l = static_cast<Lines*>(context);
@@ -180,7 +180,7 @@ int lines_next(void* context, const char** text, std::size_t* length) {
   const std::string& s = l->lines[l->next++];
   *text = s.data();
   *length = s.size();
-  return STATUS_OK;
+  return kStatusOk;
 }
 
 struct SourceCase {
@@ -194,12 +194,12 @@ TEST(FreeForm, AcrossRecords) {
   const SourceCase cases[] = {
       {{"", "0.2"}, 0, 0.2, 2},
       {{"", "   ", "\t", " 0.7 rest", "9"}, 0, 0.7, 4},
-      {{"'0.5", "still text", "end' 1"}, COND_INPUT_CONVERSION, 0, 3},
-      {{"'0.5", ""}, STATUS_EOF, 0, 2},
-      {{"", "  "}, STATUS_EOF, 0, 2},
-      {{}, STATUS_EOF, 0, 0},
+      {{"'0.5", "still text", "end' 1"}, kCondInputConversion, 0, 3},
+      {{"'0.5", ""}, kStatusEof, 0, 2},
+      {{"", "  "}, kStatusEof, 0, 2},
+      {{}, kStatusEof, 0, 0},
       {{"3*", "0.5"}, 0, UNCHANGED, 1},
-      {{"(0.5,", "1)"}, COND_LIST_SYNTAX, 0, 1},  // a pair stays on its line
+      {{"(0.5,", "1)"}, kCondListSyntax, 0, 1},  // a pair stays on its line
   };
   for (const SourceCase& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.lines));
@@ -211,10 +211,10 @@ TEST(FreeForm, AcrossRecords) {
     EXPECT_EQ(l.next, c.records_taken);
   }
   // A failing read of the source is handed on as it is.
-  Lines l{{"", "  "}, 0, COND_READ_ERROR};
+  Lines l{{"", "  "}, 0, kCondReadError};
   RecordSource source{lines_next, &l, false};
   double item = 0;
-  EXPECT_EQ(scan_free_form(&source, &item), COND_READ_ERROR);
+  EXPECT_EQ(scan_free_form(&source, &item), kCondReadError);
 }
 
 // Severe conditions of an internal record end the run with unit -5.

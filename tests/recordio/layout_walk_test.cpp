@@ -21,7 +21,7 @@ struct Collected {
 
   static int put(void* c, std::size_t column, const char* bytes, std::size_t n) {
     auto* self = static_cast<Collected*>(c);
-    if (self->fail_past != 0 && column + n - 1 > self->fail_past) return COND_RECORD_OVERFLOW;
+    if (self->fail_past != 0 && column + n - 1 > self->fail_past) return kCondRecordOverflow;
     if (self->area.size() < column - 1 + n) self->area.resize(column - 1 + n, ' ');
     self->area.replace(column - 1, n, bytes, n);
     return 0;
@@ -156,12 +156,12 @@ TEST(LayoutWalk, Failures) {
   // A layout without data items given values.
   constexpr RecordLayout literal_only = make_layout("('abc')");
   Walked w = walk(literal_only, {out_integer(1)});
-  EXPECT_EQ(w.condition, COND_FORMAT_LOOP);
+  EXPECT_EQ(w.condition, kCondFormatLoop);
   EXPECT_TRUE(w.records.empty());
   // Resuming at a group without data items would never take a value.
   constexpr RecordLayout dead_group = make_layout("(I2,2('x'))");
   w = walk(dead_group, {out_integer(1), out_integer(2)});
-  EXPECT_EQ(w.condition, COND_FORMAT_LOOP);
+  EXPECT_EQ(w.condition, kCondFormatLoop);
   EXPECT_EQ(texts(w), Texts{" 1xx"});
 
   struct {
@@ -178,7 +178,7 @@ TEST(LayoutWalk, Failures) {
       {"real in A", out_real(1.0), make_layout("(A)")},
   };
   for (const auto& m : mismatches) {
-    EXPECT_EQ(walk(m.layout, {m.value}).condition, COND_TYPE_MISMATCH) << m.what;
+    EXPECT_EQ(walk(m.layout, {m.value}).condition, kCondTypeMismatch) << m.what;
   }
 
   // The sink's own failure stops the walk and is handed back.
@@ -186,7 +186,7 @@ TEST(LayoutWalk, Failures) {
   c.fail_past = 10;
   OutValue three[] = {out_integer(1), out_integer(2), out_integer(3)};
   constexpr RecordLayout wide = make_layout("(3(I5))");
-  EXPECT_EQ(walk_layout(wide, three, 3, c.sink()), COND_RECORD_OVERFLOW);
+  EXPECT_EQ(walk_layout(wide, three, 3, c.sink()), kCondRecordOverflow);
   EXPECT_TRUE(c.records.empty());
 }
 

@@ -18,28 +18,28 @@ std::string diagnostic_of(std::uint32_t code, int unit, const char* insert, int 
 }
 
 TEST(Termination, ErrorDiagnosticIsOneLineAndReturns) {
-  EXPECT_EQ(diagnostic_of(SEVERITY_ERROR | COND_ABORT_EVENT, 0, "control-BREAK", 0),
+  EXPECT_EQ(diagnostic_of(kSeverityError | kCondAbortEvent, 0, "control-BREAK", 0),
             "depthseries: error (200): program aborting due to control-BREAK event\n");
-  EXPECT_EQ(diagnostic_of(SEVERITY_ERROR | COND_WRITE_ERROR, -1, "CONOUT$", EPIPE),
+  EXPECT_EQ(diagnostic_of(kSeverityError | kCondWriteError, -1, "CONOUT$", EPIPE),
             "depthseries: Broken pipe\n"
             "depthseries: error (38): error during write, unit -1, file CONOUT$\n");
 }
 
 TEST(TerminationDeathTest, SevereDiagnosticListsTheStackAndExitsWithTheNumber) {
-  EXPECT_EXIT(raise_severe(COND_FILE_NOT_FOUND, 5, "/data/profile.txt", 0),
+  EXPECT_EXIT(raise_severe(kCondFileNotFound, 5, "/data/profile.txt", 0),
               testing::ExitedWithCode(29),
               "^depthseries: severe \\(29\\): file not found, unit 5, file /data/profile.txt\n"
               "  #0 ");
-  EXPECT_EXIT(raise_severe(COND_READ_ERROR, UNIT_CONSOLE_INPUT, NAME_CONSOLE_INPUT, EIO),
+  EXPECT_EXIT(raise_severe(kCondReadError, kUnitConsoleInput, kNameConsoleInput, EIO),
               testing::ExitedWithCode(39),
               "^depthseries: Input/output error\n"
               "depthseries: severe \\(39\\): error during read, unit -4, file CONIN\\$\n");
-  EXPECT_EXIT(issue_diagnostic(severe_code(COND_INPUT_CONVERSION), UNIT_INTERNAL,
-                               NAME_INTERNAL_FORMATTED, 0),
+  EXPECT_EXIT(issue_diagnostic(severe_code(kCondInputConversion), kUnitInternal,
+                               kNameInternalFormatted, 0),
               testing::ExitedWithCode(64),
               "^depthseries: severe \\(64\\): input conversion error, unit -5, file Internal "
               "Formatted Read\n");
-  EXPECT_EXIT(raise_severe_with_note(COND_INPUT_CONVERSION, 5, "/p.txt", "node count 0"),
+  EXPECT_EXIT(raise_severe_with_note(kCondInputConversion, 5, "/p.txt", "node count 0"),
               testing::ExitedWithCode(64),
               "^depthseries: node count 0\n"
               "depthseries: severe \\(64\\): input conversion error, unit 5, file /p.txt\n");
