@@ -113,8 +113,8 @@ void made_name(const char* profile, double depth, const char* out_dir, char* out
 }  // namespace
 
 void run_command_line(int argc, char** argv) {
-  static ScriptedDepth depths[MAX_SCRIPTED_DEPTHS];
-  const char* depth_args[MAX_SCRIPTED_DEPTHS];
+  static ScriptedDepth depths[kScriptedDepthsMax];
+  const char* depth_args[kScriptedDepthsMax];
   int depth_count = 0;
   const char* out_dir = nullptr;
   const char* profile = nullptr;
@@ -136,7 +136,7 @@ void run_command_line(int argc, char** argv) {
       write_text(STD_OUTPUT, version, sizeof version - 1);
       platform_exit(0);
     } else if ((v = option_value(argc, argv, &i, "-d", "--depth"))) {
-      if (depth_count == MAX_SCRIPTED_DEPTHS) usage_error("too many depths, at most 64:", v);
+      if (depth_count == kScriptedDepthsMax) usage_error("too many depths, at most 64:", v);
       depth_args[depth_count++] = v;
     } else if ((v = option_value(argc, argv, &i, "-o", "--out-dir"))) {
       if (!*v) usage_error("empty folder name for", a);

@@ -4,7 +4,4 @@
 
 // Exit status of a command line that cannot be run (nothing is opened).
 constexpr int USAGE_ERROR_STATUS = 3;
-// Depths one scripted run can take (each needs a unit of its own).
-constexpr int MAX_SCRIPTED_DEPTHS = 64;
-
 [[noreturn]] void run_command_line(int argc, char** argv);

@@ -9,12 +9,14 @@ namespace {
 ProfileBlock block;
 }  // namespace
 
-void run_depth_pass(double target_depth, int series_unit) {
+void run_depth_pass(const DepthTarget* targets, int count, BlockWatcher watcher) {
   ProfileHeader header = read_profile_header();
-  write_series_header(series_unit, header.freq_id);
+  for (int k = 0; k < count; ++k) write_series_header(targets[k].series_unit, header.freq_id);
   DepthSample sample;
   while (read_profile_block(header.node_count, &block)) {
-    if (find_depth_sample(block, header.node_count, target_depth, &sample))
-      write_depth_sample(series_unit, sample);
+    for (int k = 0; k < count; ++k)
+      if (find_depth_sample(block, header.node_count, targets[k].depth, &sample))
+        write_depth_sample(targets[k].series_unit, sample);
+    if (watcher.after_block != nullptr) watcher.after_block(watcher.context);
   }
 }

@@ -1,5 +1,18 @@
-// One depth pass: the whole profile file on unit 5 to one depth series file.
+// The depth pass: the whole profile file on the profile unit, read once, to
+// one depth series file per target depth. The dialogue runs it for one depth,
+// the scripted form for many.
 #pragma once
 
-// Unit 5 at the first line of the profile file, series_unit freshly connected.
-void run_depth_pass(double target_depth, int series_unit);
+struct DepthTarget {
+  double depth;
+  int series_unit;  // freshly connected
+};
+
+// Called after every block (the scripted form shows its progress there).
+struct BlockWatcher {
+  void (*after_block)(void* context);
+  void* context;
+};
+
+// The profile unit at the first line of the profile file.
+void run_depth_pass(const DepthTarget* targets, int count, BlockWatcher watcher = {});

@@ -43,7 +43,7 @@ void run_dialogue() {
 
   write_prompt(INPUT_FILE_PROMPT);
   read_text(profile_name, NAME_LENGTH);
-  open_channel(PROFILE_UNIT, profile_name, NAME_LENGTH, "old");
+  open_channel(kProfileUnit, profile_name, NAME_LENGTH, "old");
   write_blank_line();
   write_prompt(NOTE);
   write_blank_line();
@@ -56,16 +56,17 @@ void run_dialogue() {
     write_blank_line();
     write_prompt(OUTPUT_FILE_PROMPT);
     read_text(series_name, NAME_LENGTH);
-    open_channel(SERIES_UNIT, series_name, NAME_LENGTH, "unknown");
-    run_depth_pass(target_depth, SERIES_UNIT);
+    open_channel(kSeriesUnit, series_name, NAME_LENGTH, "unknown");
+    DepthTarget target{target_depth, kSeriesUnit};
+    run_depth_pass(&target, 1);
     write_blank_line();
     write_prompt(MORE_PROMPT);
     read_text(&answer, 1);
     if (answer == 'y' || answer == 'Y') {
-      rewind_channel(PROFILE_UNIT);
-      close_channel(SERIES_UNIT);
+      rewind_channel(kProfileUnit);
+      close_channel(kSeriesUnit);
     }
   }
-  close_channel(PROFILE_UNIT);
+  close_channel(kProfileUnit);
   stop_run();
 }

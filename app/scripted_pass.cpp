@@ -4,16 +4,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "profile/depth_search.h"
+#include "app/depth_pass.h"
 #include "profile/profile_reader.h"
-#include "profile/series_writer.h"
 #include "recordio/channel/channel.h"
 #include "recordio/platform/platform.h"
 #include "recordio/ending/termination.h"
 
 namespace {
-
-ProfileBlock block;
 
 // A progress line on standard error while it is a terminal: share of the file
 // read and the rate, rewritten in place a few times a second.
@@ -22,14 +19,16 @@ struct Progress {
   long long size;
   PlatformHandle stream;
   std::chrono::steady_clock::time_point start, last;
+  unsigned blocks;
 };
 
 void progress_start(Progress* p) {
   p->shown = false;
+  p->blocks = 0;
   p->stream = kNoHandle;
   p->size = -1;
   if (platform_stream_kind(platform_std_stream(STD_ERROR)) != STREAM_CONSOLE) return;
-  Channel* ch = begin_statement(PROFILE_UNIT);
+  Channel* ch = begin_statement(kProfileUnit);
   p->stream = ch->stream;
   end_statement(ch);
   p->size = platform_file_size(p->stream);
@@ -54,6 +53,12 @@ void progress_update(Progress* p, bool force) {
   if (n > 0) (void)platform_write(platform_std_stream(STD_ERROR), line, static_cast<std::size_t>(n));
 }
 
+// Every 64 blocks: a few updates a second at most, whatever the block size.
+void after_block(void* context) {
+  Progress* p = static_cast<Progress*>(context);
+  if ((++p->blocks & 63) == 0) progress_update(p, false);
+}
+
 void progress_clear(Progress* p) {
   if (!p->shown) return;
   static const char clear[] = "\r\033[K";
@@ -64,23 +69,17 @@ void progress_clear(Progress* p) {
 
 void run_scripted_pass(const char* profile, const ScriptedDepth* depths, int count) {
   start_run();
-  open_channel(PROFILE_UNIT, profile, std::strlen(profile), "old");
+  open_channel(kProfileUnit, profile, std::strlen(profile), "old");
   for (int k = 0; k < count; ++k)
-    open_channel(SCRIPTED_FIRST_UNIT + k, depths[k].name, std::strlen(depths[k].name), "unknown");
+    open_channel(kScriptedFirstUnit + k, depths[k].name, std::strlen(depths[k].name), "unknown");
+
+  DepthTarget targets[kScriptedDepthsMax];
+  for (int k = 0; k < count; ++k) targets[k] = {depths[k].depth, kScriptedFirstUnit + k};
 
   Progress progress;
   progress_start(&progress);
-  ProfileHeader header = read_profile_header();
-  for (int k = 0; k < count; ++k) write_series_header(SCRIPTED_FIRST_UNIT + k, header.freq_id);
-  DepthSample sample;
-  unsigned blocks = 0;
-  while (read_profile_block(header.node_count, &block)) {
-    for (int k = 0; k < count; ++k)
-      if (find_depth_sample(block, header.node_count, depths[k].depth, &sample))
-        write_depth_sample(SCRIPTED_FIRST_UNIT + k, sample);
-    if ((++blocks & 63) == 0) progress_update(&progress, false);
-  }
+  run_depth_pass(targets, count, {after_block, &progress});
   progress_clear(&progress);
-  close_channel(PROFILE_UNIT);
+  close_channel(kProfileUnit);
   stop_run();
 }

@@ -3,8 +3,11 @@
 
 #include <cstddef>
 
+#include "profile/units.h"
+
 constexpr std::size_t SCRIPTED_NAME_MAX = 256;
-constexpr int SCRIPTED_FIRST_UNIT = 6;
+// Depths one scripted run can take (each needs a unit of its own).
+constexpr int kScriptedDepthsMax = 64;
 
 struct ScriptedDepth {
   double depth;

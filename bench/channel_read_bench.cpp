@@ -17,7 +17,7 @@
 namespace {
 
 void open_profile(const std::string& path) {
-  open_channel(PROFILE_UNIT, path.data(), path.size(), "old");
+  open_channel(kProfileUnit, path.data(), path.size(), "old");
 }
 
 // begin_statement + read_record + end_statement for every line.
@@ -26,19 +26,19 @@ void BM_ChannelReadRecord(benchmark::State& state) {
   open_profile(path);
   long long bytes = 0;
   for (auto _ : state) {
-    Channel* ch = begin_statement(PROFILE_UNIT);
+    Channel* ch = begin_statement(kProfileUnit);
     const char* text;
     std::size_t length;
     int status = read_record(ch, &text, &length);
     end_statement(ch);
     if (status != kStatusOk) {
-      rewind_channel(PROFILE_UNIT);
+      rewind_channel(kProfileUnit);
       continue;
     }
     benchmark::DoNotOptimize(text);
     bytes += static_cast<long long>(length) + 2;
   }
-  close_channel(PROFILE_UNIT);
+  close_channel(kProfileUnit);
   state.SetBytesProcessed(bytes);
 }
 BENCHMARK(BM_ChannelReadRecord);
@@ -51,15 +51,15 @@ void BM_ProfileLineRead(benchmark::State& state) {
   char line[PROFILE_LINE_LENGTH];
   long long lines = 0;
   for (auto _ : state) {
-    int status = read_with_layout(PROFILE_UNIT, LINE, in_text(line, PROFILE_LINE_LENGTH), true);
+    int status = read_with_layout(kProfileUnit, LINE, in_text(line, PROFILE_LINE_LENGTH), true);
     if (status != kStatusOk) {
-      rewind_channel(PROFILE_UNIT);
+      rewind_channel(kProfileUnit);
       continue;
     }
     benchmark::DoNotOptimize(line);
     ++lines;
   }
-  close_channel(PROFILE_UNIT);
+  close_channel(kProfileUnit);
   state.SetBytesProcessed(lines * 103);
 }
 BENCHMARK(BM_ProfileLineRead);

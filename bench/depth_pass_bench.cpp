@@ -14,14 +14,15 @@ namespace {
 void BM_DepthPass(benchmark::State& state) {
   const std::string& path = model_profile_file();
   static BenchFile out("depthseries-bench-pass");
-  open_channel(PROFILE_UNIT, path.data(), path.size(), "old");
+  open_channel(kProfileUnit, path.data(), path.size(), "old");
   for (auto _ : state) {
-    open_channel(SERIES_UNIT, out.path.data(), out.path.size(), "unknown");
-    run_depth_pass(0.5, SERIES_UNIT);
-    close_channel(SERIES_UNIT);
-    rewind_channel(PROFILE_UNIT);
+    open_channel(kSeriesUnit, out.path.data(), out.path.size(), "unknown");
+    DepthTarget target{0.5, kSeriesUnit};
+    run_depth_pass(&target, 1);
+    close_channel(kSeriesUnit);
+    rewind_channel(kProfileUnit);
   }
-  close_channel(PROFILE_UNIT);
+  close_channel(kProfileUnit);
   state.SetBytesProcessed(state.iterations() * file_size(path));
 }
 BENCHMARK(BM_DepthPass)->Unit(benchmark::kMillisecond);

@@ -97,13 +97,13 @@ BENCHMARK(BM_SnprintfDataRecord);
 // every 8192 records so that it stays small.
 void BM_WriteDepthSample(benchmark::State& state) {
   static BenchFile out("depthseries-bench-series");
-  open_channel(SERIES_UNIT, out.path.data(), out.path.size(), "unknown");
+  open_channel(kSeriesUnit, out.path.data(), out.path.size(), "unknown");
   long r = 0;
   for (auto _ : state) {
-    write_depth_sample(SERIES_UNIT, sample_of(r));
-    if ((++r & 8191) == 0) rewind_channel(SERIES_UNIT);
+    write_depth_sample(kSeriesUnit, sample_of(r));
+    if ((++r & 8191) == 0) rewind_channel(kSeriesUnit);
   }
-  close_channel(SERIES_UNIT);
+  close_channel(kSeriesUnit);
   state.SetItemsProcessed(state.iterations());
   state.SetBytesProcessed(state.iterations() * 98);
 }

@@ -74,7 +74,7 @@ struct Pass {
   // against the expected line. Returns 0 or kStatusEof.
   int read_line(char* buffer, int n) {
     std::memset(buffer, '#', static_cast<std::size_t>(n));
-    int status = read_with_layout(PROFILE_UNIT, LINE_LAYOUT, in_text(buffer, n), true);
+    int status = read_with_layout(kProfileUnit, LINE_LAYOUT, in_text(buffer, n), true);
     bool eof = cursor >= lines.size() || lines[cursor].end_mark;
     if (cursor < lines.size()) ++cursor;
     FUZZ_CHECK(status == (eof ? kStatusEof : kStatusOk), "line %zu: status %d", cursor, status);
@@ -151,7 +151,7 @@ std::uint64_t depth_pass(const std::vector<Line>& lines) {
   for (int k = 0; k < 2; ++k) {
     if (p.read_line(skipped, PROFILE_SKIPPED_LINE_LENGTH) != 0) return p.trace.hash;
   }
-  write_series_header(SERIES_UNIT, h.freq_id);
+  write_series_header(kSeriesUnit, h.freq_id);
   for (;;) {
     for (int i = 1; i <= h.node_count; ++i) {
       if (p.read_line(line, PROFILE_LINE_LENGTH) != 0) return p.trace.hash;
@@ -171,7 +171,7 @@ std::uint64_t depth_pass(const std::vector<Line>& lines) {
       p.trace.add(found);
       if (found) {
         trace_sample(p.trace, s);
-        write_depth_sample(SERIES_UNIT, s);
+        write_depth_sample(kSeriesUnit, s);
       }
     }
   }
@@ -197,13 +197,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(pwrite(file_fd, data, size, 0) == static_cast<ssize_t>(size), "pwrite");
   std::vector<Line> lines = split_lines(data, size);
 
-  open_channel(PROFILE_UNIT, file_path, std::strlen(file_path), "old");
-  open_channel(SERIES_UNIT, "NUL", 3, "unknown");
+  open_channel(kProfileUnit, file_path, std::strlen(file_path), "old");
+  open_channel(kSeriesUnit, "NUL", 3, "unknown");
   std::uint64_t first = depth_pass(lines);
-  rewind_channel(PROFILE_UNIT);
+  rewind_channel(kProfileUnit);
   std::uint64_t second = depth_pass(lines);
   FUZZ_CHECK(first == second, "the pass after the rewind read something else");
-  close_channel(SERIES_UNIT);
-  close_channel(PROFILE_UNIT);
+  close_channel(kSeriesUnit);
+  close_channel(kProfileUnit);
   return 0;
 }

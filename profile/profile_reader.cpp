@@ -94,7 +94,7 @@ void convert_padded_row(const char* line, NodeRow* row) {
 // The (A) read of a row into the line buffer: its first 101 characters,
 // blank-padded. Returns the status of the record read.
 int read_row_line() {
-  Channel* ch = begin_statement(PROFILE_UNIT);
+  Channel* ch = begin_statement(kProfileUnit);
   const char* text;
   std::size_t length;
   int status = read_record(ch, &text, &length);
@@ -106,7 +106,7 @@ int read_row_line() {
 // A failed row read that is not the end of the file: end the run with the
 // channel's own diagnostic rather than take it for a row or for the end.
 [[noreturn]] void fail_row_read(int status) {
-  Channel* ch = begin_statement(PROFILE_UNIT);
+  Channel* ch = begin_statement(kProfileUnit);
   fail_statement(ch, status);
 }
 
@@ -120,7 +120,7 @@ void convert_node_row(const char* line, NodeRow* row) {
 
 ProfileHeader read_profile_header() {
   ProfileHeader h{0, 0};
-  read_with_layout(PROFILE_UNIT, LINE_LAYOUT, in_text(line_buffer, PROFILE_LINE_LENGTH), false);
+  read_with_layout(kProfileUnit, LINE_LAYOUT, in_text(line_buffer, PROFILE_LINE_LENGTH), false);
   header_column(line_buffer, 25, 28, &h.node_count);
   header_column(line_buffer, 40, 49, &h.freq_id);
   // A block holds at most 1000 rows, and a count below 1 would read blocks of
@@ -133,13 +133,13 @@ ProfileHeader read_profile_header() {
     // The name is copied while the statement holds the channel: an event may
     // close it as soon as it is released.
     char name[CHANNEL_NAME_MAX + 1];
-    Channel* ch = begin_statement(PROFILE_UNIT);
+    Channel* ch = begin_statement(kProfileUnit);
     std::memcpy(name, ch->name, sizeof name);
     end_statement(ch);
-    raise_severe_with_note(kCondInputConversion, PROFILE_UNIT, name, note);
+    raise_severe_with_note(kCondInputConversion, kProfileUnit, name, note);
   }
   for (int i = 0; i < 2; ++i)
-    read_with_layout(PROFILE_UNIT, LINE_LAYOUT,
+    read_with_layout(kProfileUnit, LINE_LAYOUT,
                      in_text(skipped_line, PROFILE_SKIPPED_LINE_LENGTH), false);
   return h;
 }

@@ -3,8 +3,7 @@
 #pragma once
 
 #include "profile/profile_types.h"
-
-constexpr int PROFILE_UNIT = 5;
+#include "profile/units.h"
 
 // Reads line 1 (node count, frequency identifier) and skips lines 2 and 3.
 // A node count the block cannot hold (above 1000, or below 1) ends the run.

@@ -5,8 +5,7 @@
 #include <cstdint>
 
 #include "profile/profile_types.h"
-
-constexpr int SERIES_UNIT = 6;
+#include "profile/units.h"
 
 void write_series_header(int unit, std::int32_t freq_id);
 void write_depth_sample(int unit, const DepthSample& sample);

@@ -47,10 +47,10 @@ void reset_fields(Channel* ch, int unit) {
 Channel* preconnect(int unit) {
   PlatformHandle stream;
   const char* name;
-  if (unit == kUnitConsoleInput || unit == 5) {
+  if (unit == kUnitConsoleInput || unit == kUnitPreconnectedInput) {
     stream = platform_std_stream(STD_INPUT);
     name = kNameConsoleInput;
-  } else if (unit == kUnitConsoleOutput || unit == 6) {
+  } else if (unit == kUnitConsoleOutput || unit == kUnitPreconnectedOutput) {
     stream = platform_std_stream(STD_OUTPUT);
     name = kNameConsoleOutput;
   } else {

@@ -47,10 +47,9 @@ constexpr std::uint32_t severe_code(int number) {
   return kSeveritySevere | static_cast<std::uint32_t>(number);
 }
 
-// Units and names that show in diagnostics.
-constexpr int kUnitConsoleInput = -4;
-constexpr int kUnitConsoleOutput = -1;
-constexpr int kUnitInternal = -5;
+#include "recordio/common/units.h"
+
+// Names that show in diagnostics.
 constexpr const char* kNameConsoleInput = "CONIN$";
 constexpr const char* kNameConsoleOutput = "CONOUT$";
 constexpr const char* kNameInternalFormatted = "Internal Formatted Read";
