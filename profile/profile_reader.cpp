@@ -130,13 +130,7 @@ ProfileHeader read_profile_header() {
     std::snprintf(note, sizeof note,
                   "node count %d in columns 25-28 of line 1 is outside 1 to %d",
                   static_cast<int>(h.node_count), PROFILE_BLOCK_ROWS);
-    // The name is copied while the statement holds the channel: an event may
-    // close it as soon as it is released.
-    char name[CHANNEL_NAME_MAX + 1];
-    Channel* ch = begin_statement(kProfileUnit);
-    std::memcpy(name, ch->name, sizeof name);
-    end_statement(ch);
-    raise_severe_with_note(kCondInputConversion, kProfileUnit, name, note);
+    raise_on_unit(kProfileUnit, kCondInputConversion, note);
   }
   for (int i = 0; i < 2; ++i)
     read_with_layout(kProfileUnit, LINE_LAYOUT,

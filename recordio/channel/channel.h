@@ -37,6 +37,17 @@ struct Channel {
   int last_error;             // platform error of the last failed call
 };
 
+// A channel's name, copied while a statement holds the channel: an end of the
+// run on another thread may close the channel as soon as it is released.
+struct ChannelName {
+  char text[CHANNEL_NAME_MAX + 1];
+};
+ChannelName channel_name(const Channel* ch);
+
+// Ends the run with `condition` on `unit`, its channel's name as the insert;
+// with a note, an explanatory line comes before the diagnostic.
+[[noreturn]] void raise_on_unit(int unit, int condition, const char* note);
+
 // Starts a statement on `unit`: looks the unit up (connecting console input or
 // output, or preconnecting 5 and 6, at first use) and holds it. A held channel
 // gives condition 40 and ends the run.

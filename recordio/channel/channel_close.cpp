@@ -38,12 +38,6 @@ bool wait_for_release(int slot, Channel* ch) {
   return true;
 }
 
-[[noreturn]] void raise_for(int condition, int unit, const char* channel_name, int error) {
-  char name[CHANNEL_NAME_MAX + 1];
-  std::memcpy(name, channel_name, sizeof name);
-  raise_severe(condition, unit, name, error);
-}
-
 }  // namespace
 
 void rewind_channel(int unit) {
@@ -72,9 +66,8 @@ void close_channel(int unit) {
   if (slot < 0) return;
   Channel* ch = &channel_slots[slot];
   if (hold_channel(ch)) raise_severe(kCondRecursiveIo, unit, ch->name, 0);
-  char name[CHANNEL_NAME_MAX + 1];
-  std::memcpy(name, ch->name, sizeof name);
-  if (int error = close_and_drop(ch)) raise_for(kCondCloseError, unit, name, error);
+  ChannelName name = channel_name(ch);
+  if (int error = close_and_drop(ch)) raise_severe(kCondCloseError, unit, name.text, error);
 }
 
 namespace {
@@ -104,9 +97,8 @@ bool close_all(bool wait_for_statements) {
       // The statement may have been a CLOSE that dropped the channel.
       if (channel_slot_unit[i].load(std::memory_order_seq_cst) != unit) continue;
     }
-    char name[CHANNEL_NAME_MAX + 1];
-    std::memcpy(name, ch->name, sizeof name);
-    if (int error = close_and_drop(ch)) raise_for(kCondCloseError, unit, name, error);
+    ChannelName name = channel_name(ch);
+    if (int error = close_and_drop(ch)) raise_severe(kCondCloseError, unit, name.text, error);
   }
   return true;
 }

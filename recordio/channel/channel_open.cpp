@@ -76,10 +76,9 @@ std::size_t trim_name(const char* name, std::size_t length, char* out) {
 
 [[noreturn]] void refuse(Channel* ch, int condition, int error) {
   int unit = ch->unit;
-  char name[CHANNEL_NAME_MAX + 1];
-  std::memcpy(name, ch->name, sizeof name);
+  ChannelName name = channel_name(ch);
   drop_channel(ch);
-  raise_severe(condition, unit, name, error);
+  raise_severe(condition, unit, name.text, error);
 }
 
 }  // namespace

@@ -154,8 +154,21 @@ void fail_statement(Channel* ch, int condition) {
                        condition == kCondReadError;
   int error = carries_error ? ch->last_error : 0;
   int unit = ch->unit;
-  char name[CHANNEL_NAME_MAX + 1];
-  std::memcpy(name, ch->name, sizeof name);
+  ChannelName name = channel_name(ch);
   release_channel(ch);
-  raise_severe(condition, unit, name, error);
+  raise_severe(condition, unit, name.text, error);
+}
+
+ChannelName channel_name(const Channel* ch) {
+  ChannelName name;
+  std::memcpy(name.text, ch->name, sizeof name.text);
+  return name;
+}
+
+void raise_on_unit(int unit, int condition, const char* note) {
+  Channel* ch = begin_statement(unit);
+  ChannelName name = channel_name(ch);
+  end_statement(ch);
+  if (note != nullptr) raise_severe_with_note(condition, unit, name.text, note);
+  raise_severe(condition, unit, name.text, 0);
 }
