@@ -54,7 +54,7 @@ void progress_update(Progress* p, bool force) {
 }
 
 // Every 64 blocks: a few updates a second at most, whatever the block size.
-void after_block(void* context) {
+void show_progress(void* context) {
   Progress* p = static_cast<Progress*>(context);
   if ((++p->blocks & 63) == 0) progress_update(p, false);
 }
@@ -78,7 +78,7 @@ void run_scripted_pass(const char* profile, const ScriptedDepth* depths, int cou
 
   Progress progress;
   progress_start(&progress);
-  run_depth_pass(targets, count, {after_block, &progress});
+  run_depth_pass(targets, count, {show_progress, &progress});
   progress_clear(&progress);
   close_channel(kProfileUnit);
   stop_run();
