@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/export/export_options.h"
 #include "app/scripted_pass.h"
 #include "recordio/input.h"
 #include "recordio/output.h"
@@ -28,14 +29,25 @@ constexpr const char USAGE_TEXT[] =
     "                            give it once per depth\n"
     "  -o, --out-dir DIR         put the made file names in DIR (default: the\n"
     "                            current folder); a FILE is taken as given\n"
+    "      --format FORMAT       text (the default: one depth series file per\n"
+    "                            depth), csv (one CSV file for all depths, a\n"
+    "                            record per depth and time step) or netcdf (one\n"
+    "                            CF NetCDF-4 file, variables over time and depth)\n"
+    "      --output FILE         the csv or netcdf file (default: STEM.csv or\n"
+    "                            STEM.nc); '-' writes the CSV to standard output\n"
+    "      --nodes               every node of every time step, not interpolated,\n"
+    "                            into the NetCDF file (means --format netcdf;\n"
+    "                            no --depth then)\n"
     "  -h, --help                show this help and exit\n"
     "  -V, --version             show the version and exit\n"
     "\n"
     "DEPTH is read as a depth typed at the console: 0.5, .5, 5e-1 and 5d-1 agree.\n"
     "Every file holds the same bytes as the console dialogue writes for its depth.\n"
+    "A csv or netcdf file is written under a temporary name beside FILE and\n"
+    "renamed to FILE at the end of a successful run only.\n"
     "\n"
     "Exit status:\n"
-    "  0    every depth series file was written\n"
+    "  0    every output file was written\n"
     "  3    the command line is wrong; no file was opened\n"
     "  N    the run ended on condition N, named on standard error (for example\n"
     "       29 file not found, 64 input conversion error in a profile row)\n"
@@ -110,6 +122,19 @@ void made_name(const char* profile, double depth, const char* out_dir, char* out
   if (n < 0 || static_cast<std::size_t>(n) >= cap) usage_error("file name too long for", whole);
 }
 
+// Export options (--format, --output, --nodes): long forms only, "--name V"
+// or "--name=V".
+const char* long_option_value(int argc, char** argv, int* i, const char* longname) {
+  const char* a = argv[*i];
+  std::size_t ln = std::strlen(longname);
+  if (!std::strcmp(a, longname)) {
+    if (*i + 1 >= argc) usage_error("option needs a value:", a);
+    return argv[++*i];
+  }
+  if (!std::strncmp(a, longname, ln) && a[ln] == '=') return a + ln + 1;
+  return nullptr;
+}
+
 }  // namespace
 
 void run_command_line(int argc, char** argv) {
@@ -119,6 +144,9 @@ void run_command_line(int argc, char** argv) {
   const char* out_dir = nullptr;
   const char* profile = nullptr;
   bool options_done = false;
+  static depthseries::ExportOptions export_options;
+  export_options.argc = argc;
+  export_options.argv = argv;
 
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
@@ -141,12 +169,21 @@ void run_command_line(int argc, char** argv) {
     } else if ((v = option_value(argc, argv, &i, "-o", "--out-dir"))) {
       if (!*v) usage_error("empty folder name for", a);
       out_dir = v;
+      // Export options.
+    } else if ((v = long_option_value(argc, argv, &i, "--format"))) {
+      if (!depthseries::parse_export_format(v, &export_options.format))
+        usage_error("unknown format (text, csv or netcdf):", v);
+      export_options.format_given = true;
+    } else if ((v = long_option_value(argc, argv, &i, "--output"))) {
+      export_options.output = v;
+    } else if (!std::strcmp(a, "--nodes")) {
+      export_options.nodes = true;
     } else {
       usage_error("unknown option", a);
     }
   }
   if (!profile) usage_error("no profile file given", nullptr);
-  if (depth_count == 0) usage_error("no depth given (use --depth)", nullptr);
+  if (depth_count == 0 && !export_options.nodes) usage_error("no depth given (use --depth)", nullptr);
   if (std::strlen(profile) > SCRIPTED_NAME_MAX) usage_error("file name too long:", profile);
 
   for (int k = 0; k < depth_count; ++k) {
@@ -165,6 +202,15 @@ void run_command_line(int argc, char** argv) {
     for (int j = 0; j < k; ++j)
       if (!std::strcmp(depths[j].name, d.name)) usage_error("two depths write the same file:", d.name);
     if (!std::strcmp(profile, d.name)) usage_error("a depth would overwrite the profile file:", d.name);
+  }
+  // Export formats: one CSV or NetCDF file in the place of the depth files.
+  if (depthseries::exporting(export_options) || export_options.output) {
+    const char* bad = nullptr;
+    if (const char* why = depthseries::settle_export_options(
+            &export_options, profile, out_dir, depth_args, depths, depth_count, &bad))
+      usage_error(why, bad);
+    if (depthseries::exporting(export_options))
+      run_scripted_pass(profile, depths, depth_count, &export_options);
   }
   run_scripted_pass(profile, depths, depth_count);
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/export/export_pass.h"
 #include "profile/depth_search.h"
 #include "profile/profile_reader.h"
 #include "profile/series_writer.h"
@@ -60,9 +61,33 @@ void progress_clear(Progress* p) {
   (void)platform_write(platform_std_stream(STD_ERROR), clear, sizeof clear - 1);
 }
 
+// Export (csv, netcdf): the same one pass, each block handed to the export
+// in the place of the depth series files.
+[[noreturn]] void run_export_pass(const char* profile, const ScriptedDepth* depths, int count,
+                                  const depthseries::ExportOptions& exported) {
+  start_run();
+  open_channel(PROFILE_UNIT, profile, std::strlen(profile), "old");
+  depthseries::export_open(exported, profile, depths, count);
+  Progress progress;
+  progress_start(&progress);
+  ProfileHeader header = read_profile_header();
+  depthseries::export_header(header);
+  unsigned blocks = 0;
+  while (read_profile_block(header.node_count, &block)) {
+    depthseries::export_block(block, header.node_count);
+    if ((++blocks & 63) == 0) progress_update(&progress, false);
+  }
+  progress_clear(&progress);
+  depthseries::export_finish();
+  close_channel(PROFILE_UNIT);
+  stop_run();
+}
+
 }  // namespace
 
-void run_scripted_pass(const char* profile, const ScriptedDepth* depths, int count) {
+void run_scripted_pass(const char* profile, const ScriptedDepth* depths, int count,
+                       const depthseries::ExportOptions* exported) {
+  if (exported) run_export_pass(profile, depths, count, *exported);  // export
   start_run();
   open_channel(PROFILE_UNIT, profile, std::strlen(profile), "old");
   for (int k = 0; k < count; ++k)
