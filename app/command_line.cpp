@@ -199,6 +199,7 @@ void run_command_line(int argc, char** argv) {
     } else {
       made_name(profile, d.depth, out_dir, d.name, SCRIPTED_NAME_MAX + 1, arg);
     }
+    if (depthseries::exporting(export_options)) continue;  // export: no depth files
     for (int j = 0; j < k; ++j)
       if (!std::strcmp(depths[j].name, d.name)) usage_error("two depths write the same file:", d.name);
     if (!std::strcmp(profile, d.name)) usage_error("a depth would overwrite the profile file:", d.name);
