@@ -193,7 +193,7 @@ void netcdf_open(const char* path, int unit) {
   if (r.condition != 0) raise_severe(r.condition, unit, path, r.error);
   (void)platform_close(h);
   // The library's cache need hold no more than the chunks written at once.
-  check(nc_set_chunk_cache(1 << 20, 31, 0.75f), "chunk cache");
+  check(nc_set_chunk_cache(kChunkValues * sizeof(double) * 2, 7, 0.75f), "chunk cache");
   check(nc_create(temp, NC_NETCDF4 | NC_CLOBBER, &file.ncid), "create");
 }
 
