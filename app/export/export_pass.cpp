@@ -89,6 +89,7 @@ void export_open(const ExportOptions& options, const char* profile, const Script
 }
 
 void export_header(const ProfileHeader& header) {
+  (void)header;  // the node count, for the NetCDF nodes file only
   if (pass.options->format == ExportFormat::csv) {
     csv_write_header();
     return;
