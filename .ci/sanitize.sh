@@ -8,5 +8,6 @@ cd "$(dirname "$0")/.."
 # llvm brings the symbolizer, so that a finding shows file and line.
 . .ci/packages.sh
 ensure_packages cmake make clang libclang-rt-14-dev llvm g++ googletest libgtest-dev
+ensure_packages libnetcdf-dev netcdf-bin cdo python3-xarray python3-pandas python3-netcdf4
 
 make sanitize

@@ -7,6 +7,8 @@ cd "$(dirname "$0")/.."
 
 . .ci/packages.sh
 ensure_packages g++-mingw-w64-x86-64-posix wine64 wine cmake make g++ googletest libgtest-dev
+# The native build the end-to-end suite runs from has the netcdf format.
+ensure_packages libnetcdf-dev
 
 work=$(mktemp -d)
 chmod 755 "$work"
@@ -58,3 +60,24 @@ fi
 [ -x build/tests/e2e_tests ] || make build
 DEPTHSERIES_COMMAND="wine $PWD/build-win/depthseries.exe" \
   timeout 600 ./build/tests/e2e_tests </dev/null
+
+# The export formats: no NetCDF library here, so netcdf is a wrong command
+# line (status 3, no file); CSV gives the same bytes as the Linux build.
+csv_dir=$(mktemp -d -p "$work")
+set +e
+(cd "$csv_dir" && wine "$OLDPWD/build-win/depthseries.exe" --format netcdf -d 0.5 \
+  "$OLDPWD/examples/soil_profile.txt" </dev/null >/dev/null 2>netcdf.err)
+status=$?
+set -e
+if [ "$status" -ne 3 ] || ! grep -q 'netcdf format is not available' "$csv_dir/netcdf.err" ||
+  [ -e "$csv_dir/soil_profile.nc" ]; then
+  echo "windows: --format netcdf gave status $status" >&2
+  cat "$csv_dir/netcdf.err" >&2
+  exit 1
+fi
+wine build-win/depthseries.exe --format csv -d 0.1 -d 0.5 --output "$csv_dir/win.csv" \
+  examples/soil_profile.txt </dev/null
+./build/depthseries --format csv -d 0.1 -d 0.5 --output "$csv_dir/linux.csv" \
+  examples/soil_profile.txt </dev/null
+cmp "$csv_dir/win.csv" "$csv_dir/linux.csv"
+echo "windows: netcdf refused, CSV the same bytes as on Linux"

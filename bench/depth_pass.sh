@@ -8,7 +8,7 @@
 # makes the program's reads and writes (8192-byte blocks in, one write per
 # record out) and nothing else: the floor under any depth pass. Then ten
 # depths: the scripted mode (one pass), the dialogue (ten passes) and ten awk
-# runs.
+# runs, and the scripted pass writing one CSV file and one NetCDF file.
 #
 #   bench/depth_pass.sh [--rounds N] [--size SIZE] [--small SIZE] [--depth D]
 #                       [--dir DIR] [--keep] [--no-build] [--no-ten]
@@ -222,6 +222,20 @@ run_awk_ten() { "${TIME[@]}" bash "$WORK/awk_ten.sh"; }
 
 COMMANDS=(run_scripted_ten run_dialogue_ten run_awk_ten)
 NAMES=(scripted_ten dialogue_ten awk_ten)
+
+# The same ten depths into one CSV file and one NetCDF file.
+export_args=()
+for d in "${TEN_DEPTHS[@]}"; do export_args+=(-d "$d"); done
+run_csv_ten() {
+  "${TIME[@]}" "$PROGRAM" --format csv --output "$WORK/ten.csv" "${export_args[@]}" "$BIG" \
+    2>"$WORK/csv.err" || { cat "$WORK/csv.err" >&2; return 1; }
+}
+run_netcdf_ten() {
+  "${TIME[@]}" "$PROGRAM" --format netcdf --output "$WORK/ten.nc" "${export_args[@]}" "$BIG" \
+    2>"$WORK/netcdf.err" || { cat "$WORK/netcdf.err" >&2; return 1; }
+}
+COMMANDS+=(run_csv_ten run_netcdf_ten)
+NAMES+=(csv_ten netcdf_ten)
 for ((r = 0; r < ROUNDS; ++r)); do
   for ((k = 0; k < ${#COMMANDS[@]}; ++k)); do
     i=$(((r + k) % ${#COMMANDS[@]}))
@@ -250,5 +264,20 @@ row10() {
 row10 "depthseries -d x10, one pass" scripted_ten
 row10 "depthseries, dialogue, ten passes" dialogue_ten
 row10 "mawk depth_series.awk, ten runs" awk_ten
+row10 "depthseries -d x10 --format csv" csv_ten
+row10 "depthseries -d x10 --format netcdf" netcdf_ten
 echo
 echo "output: $agree of ${#TEN_DEPTHS[@]} depths give the same bytes from all three"
+
+# The export formats against the text pass, and their record counts.
+text_records=0
+for k in "${!TEN_DEPTHS[@]}"; do
+  text_records=$((text_records + $(wc -l <"$WORK/scripted_$k.txt") - 3))
+done
+echo "csv / text pass:    $(ratio "$(median_seconds csv_ten)" "$S10") wall," \
+  "$(ratio "$(median_cpu csv_ten)" "$(median_cpu scripted_ten)") CPU  (target at most 1.5);" \
+  "peak RSS $(median_rss csv_ten) KB; $(($(wc -l <"$WORK/ten.csv") - 1)) records for" \
+  "$text_records text records; $(stat -c %s "$WORK/ten.csv") bytes"
+echo "netcdf / text pass: $(ratio "$(median_seconds netcdf_ten)" "$S10") wall," \
+  "$(ratio "$(median_cpu netcdf_ten)" "$(median_cpu scripted_ten)") CPU  (target at most 2);" \
+  "peak RSS $(median_rss netcdf_ten) KB; $(stat -c %s "$WORK/ten.nc") bytes"

@@ -30,4 +30,9 @@ std::size_t format_shortest_real(char* out, double v);
 
 bool is_leap_year(std::int32_t year);
 
+// A text field of a CSV record: as it is, or in double quotes with each
+// quote doubled when it holds a comma, a quote, a CR or an LF. `out` has room
+// for 2 * n + 2 characters. Returns the length (no NUL is written).
+std::size_t format_csv_text(char* out, const char* text, std::size_t n);
+
 }  // namespace depthseries

@@ -100,10 +100,17 @@ void write_error_text(const Text* t) {
   platform_exit(code);
 }
 
+std::atomic<void (*)()> failed_end_cleanup{nullptr};
+
+void run_failed_end_cleanup() {
+  if (void (*cleanup)() = failed_end_cleanup.exchange(nullptr)) cleanup();
+}
+
 [[noreturn]] void end_severe(Text* t, std::uint32_t code) {
   t->length += platform_stack_listing(t->bytes + t->length, DIAGNOSTIC_MAX - t->length);
   write_error_text(t);
   close_channels(false);
+  run_failed_end_cleanup();
   exit_holding_error_stream(code);
 }
 
@@ -121,6 +128,8 @@ bool claim_end(int end) {
 const char* const EVENT_NAMES[] = {"control-C", "control-BREAK", "window-CLOSE"};
 
 }  // namespace
+
+void set_failed_end_cleanup(void (*cleanup)()) { failed_end_cleanup.store(cleanup); }
 
 void start_run() {
   platform_fp_setup();
@@ -180,5 +189,6 @@ void handle_console_event(int event) {
   // channel: one on a file is let finish (so a record written is also cut
   // where it must be), one waiting at the console is passed over.
   close_channels(true);
+  run_failed_end_cleanup();
   exit_holding_error_stream(platform_event_status(event));
 }

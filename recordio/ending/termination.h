@@ -38,6 +38,11 @@ void issue_diagnostic(std::uint32_t code, int unit, const char* insert,
 [[noreturn]] void raise_severe_with_note(int number, int unit, const char* name,
                                          const char* note);
 
+// A function called on every end of the run but the normal stop (a severe
+// condition, a console event), right before the process goes: it removes a
+// file that is being written under a temporary name. nullptr: none.
+void set_failed_end_cleanup(void (*cleanup)());
+
 // The normal stop: nothing written, every channel closed, exit status 0.
 [[noreturn]] void stop_run();
 

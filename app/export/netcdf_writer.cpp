@@ -1,0 +1,298 @@
+#include "app/export/netcdf_writer.h"
+
+#include <netcdf.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "app/export/csv_fields.h"
+#include "app/export/pending_file.h"
+#include "recordio/conditions.h"
+#include "recordio/platform.h"
+#include "recordio/termination.h"
+
+namespace depthseries {
+
+namespace {
+
+struct ValueVariable {
+  const char* name;
+  const char* long_name;
+  const char* standard_name;  // nullptr: none fits
+  const char* units;          // nullptr: the model's own, not stated in the profile
+};
+
+constexpr int kValueCount = 5;
+constexpr ValueVariable kValueVariables[kValueCount] = {
+    {"temperature", "ground temperature", "soil_temperature", "K"},
+    {"water", "water content", nullptr, nullptr},
+    {"ice", "ice content", nullptr, nullptr},
+    {"water_ice", "water plus ice content", nullptr, nullptr},
+    {"vapour", "vapour content", nullptr, nullptr},
+};
+
+constexpr short kFlagValues[] = {kFlagFrozen, kFlagPartiallyFrozen, kFlagThawed};
+constexpr const char kFlagMeanings[] = "frozen partially_frozen thawed";
+constexpr const char kFlagComment[] =
+    "character code of the profile's freeze/thaw flag: 70 F, 80 P, 84 T; any other "
+    "character keeps its own code";
+
+// A chunk holds at most this many values of one variable (128 KiB of
+// doubles): a few hundred time steps of the depths, or a few steps of every
+// node. Whole chunks are gathered here and written at once.
+constexpr std::size_t kChunkValues = 16384;
+constexpr std::size_t kChunkStepsMax = 1024;
+constexpr int kDeflateLevel = 1;
+constexpr std::size_t kSoilClassLength = 2;
+
+struct File {
+  int ncid;
+  int unit;
+  char shown[kPendingNameMax];
+  bool nodes;
+  bool defining;
+  int time_dim, space_dim, class_dim;
+  int time_var, depth_var, node_var, flag_var, class_var;
+  int value_vars[kValueCount];
+  std::size_t width;        // depths or nodes
+  std::size_t chunk_steps;  // time steps per chunk
+  std::size_t filled;       // steps gathered, not yet written
+  std::size_t written;      // steps in the file
+};
+
+File file;
+double times[kChunkStepsMax];
+double values[kValueCount][kChunkValues];
+double node_depths[kChunkValues];
+int node_numbers[kChunkValues];
+short flags[kChunkValues];
+char classes[kChunkValues * kSoilClassLength];
+
+void check(int status, const char* what) {
+  if (status == NC_NOERR) return;
+  char note[512];
+  std::snprintf(note, sizeof note, "NetCDF library, %s: %s", what, nc_strerror(status));
+  raise_severe_with_note(COND_WRITE_ERROR, file.unit, file.shown, note);
+}
+
+void put_text(int var, const char* name, const char* text) {
+  check(nc_put_att_text(file.ncid, var, name, std::strlen(text), text), name);
+}
+
+// The attributes of every depth or node variable beside its values.
+void define_values(const int* dims, bool with_coordinates) {
+  for (int v = 0; v < kValueCount; ++v) {
+    const ValueVariable& d = kValueVariables[v];
+    int id;
+    check(nc_def_var(file.ncid, d.name, NC_DOUBLE, 2, dims, &id), d.name);
+    double fill = NC_FILL_DOUBLE;
+    check(nc_put_att_double(file.ncid, id, "_FillValue", NC_DOUBLE, 1, &fill), d.name);
+    put_text(id, "long_name", d.long_name);
+    if (d.standard_name) put_text(id, "standard_name", d.standard_name);
+    if (d.units) put_text(id, "units", d.units);
+    if (with_coordinates) put_text(id, "coordinates", "depth");
+    file.value_vars[v] = id;
+  }
+  check(nc_def_var(file.ncid, "ft_flag", NC_SHORT, 2, dims, &file.flag_var), "ft_flag");
+  short fill = NC_FILL_SHORT;
+  check(nc_put_att_short(file.ncid, file.flag_var, "_FillValue", NC_SHORT, 1, &fill), "ft_flag");
+  put_text(file.flag_var, "long_name", "freeze/thaw flag");
+  check(nc_put_att_short(file.ncid, file.flag_var, "flag_values", NC_SHORT, 3, kFlagValues),
+        "flag_values");
+  put_text(file.flag_var, "flag_meanings", kFlagMeanings);
+  put_text(file.flag_var, "comment", kFlagComment);
+  if (with_coordinates) put_text(file.flag_var, "coordinates", "depth");
+
+  int class_dims[3] = {dims[0], dims[1], file.class_dim};
+  check(nc_def_var(file.ncid, "uscs", NC_CHAR, 3, class_dims, &file.class_var), "uscs");
+  put_text(file.class_var, "long_name", "soil class");
+  if (with_coordinates) put_text(file.class_var, "coordinates", "depth");
+}
+
+// Chunks along time, deflate: on every variable that has the time dimension.
+void compress(int var) {
+  std::size_t chunks[3] = {file.chunk_steps, file.width, kSoilClassLength};
+  check(nc_def_var_chunking(file.ncid, var, NC_CHUNKED, chunks), "chunking");
+  check(nc_def_var_deflate(file.ncid, var, 1, 1, kDeflateLevel), "deflate");
+}
+
+void define_common(const char* space_name, std::size_t width, const char* source,
+                   const char* history) {
+  file.width = width;
+  file.chunk_steps = kChunkValues / width;
+  if (file.chunk_steps > kChunkStepsMax) file.chunk_steps = kChunkStepsMax;
+  check(nc_def_dim(file.ncid, "time", NC_UNLIMITED, &file.time_dim), "time");
+  check(nc_def_dim(file.ncid, space_name, width, &file.space_dim), space_name);
+  check(nc_def_dim(file.ncid, "uscs_length", kSoilClassLength, &file.class_dim), "uscs_length");
+
+  put_text(NC_GLOBAL, "Conventions", "CF-1.10");
+  put_text(NC_GLOBAL, "title", file.nodes ? "Soil state profile, every node"
+                                          : "Depth series of a soil state profile");
+  put_text(NC_GLOBAL, "source", source);
+  put_text(NC_GLOBAL, "history", history);
+
+  check(nc_def_var(file.ncid, "time", NC_DOUBLE, 1, &file.time_dim, &file.time_var), "time");
+  put_text(file.time_var, "standard_name", "time");
+  put_text(file.time_var, "long_name", "time");
+  put_text(file.time_var, "calendar", "standard");
+  put_text(file.time_var, "axis", "T");
+  check(nc_def_var_chunking(file.ncid, file.time_var, NC_CHUNKED, &file.chunk_steps),
+        "chunking");
+}
+
+void put_depth_attributes(int var) {
+  put_text(var, "standard_name", "depth");
+  put_text(var, "long_name", "depth below the surface");
+  put_text(var, "units", "m");
+  put_text(var, "positive", "down");
+}
+
+// The time units name the first step's year: written with the first step.
+void end_definitions(int base_year) {
+  char units[64];
+  std::snprintf(units, sizeof units, "minutes since %04d-01-01 00:00:00", base_year);
+  put_text(file.time_var, "units", units);
+  check(nc_enddef(file.ncid), "end of definitions");
+  file.defining = false;
+}
+
+void write_chunk() {
+  if (file.filled == 0) return;
+  std::size_t start[3] = {file.written, 0, 0};
+  std::size_t count[3] = {file.filled, file.width, kSoilClassLength};
+  int ncid = file.ncid;
+  check(nc_put_vara_double(ncid, file.time_var, start, count, times), "time");
+  for (int v = 0; v < kValueCount; ++v)
+    check(nc_put_vara_double(ncid, file.value_vars[v], start, count, values[v]),
+          kValueVariables[v].name);
+  check(nc_put_vara_short(ncid, file.flag_var, start, count, flags), "ft_flag");
+  check(nc_put_vara_text(ncid, file.class_var, start, count, classes), "uscs");
+  if (file.nodes) {
+    check(nc_put_vara_double(ncid, file.depth_var, start, count, node_depths), "depth");
+    check(nc_put_vara_int(ncid, file.node_var, start, count, node_numbers), "node_number");
+  }
+  file.written += file.filled;
+  file.filled = 0;
+}
+
+}  // namespace
+
+void netcdf_open(const char* path, int unit) {
+  file = File{};
+  file.unit = unit;
+  file.defining = true;
+  std::snprintf(file.shown, sizeof file.shown, "%s", path);
+  char temp[kPendingNameMax];
+  if (pending_file_begin(path, unit, temp) == PendingTarget::direct)
+    raise_severe_with_note(COND_OPEN_FAILURE, unit, path,
+                           "a NetCDF file is written to a regular file, not to a device or pipe");
+  // Created here first, for the same diagnostics as any other output file.
+  PlatformHandle h;
+  bool read_only = false;
+  PlatformResult r = platform_open(temp, true, &h, &read_only);
+  if (r.condition != 0) raise_severe(r.condition, unit, path, r.error);
+  (void)platform_close(h);
+  // The library's cache need hold no more than the chunks written at once.
+  check(nc_set_chunk_cache(kChunkValues * sizeof(double) * 2, 7, 0.75f), "chunk cache");
+  check(nc_create(temp, NC_NETCDF4 | NC_CLOBBER, &file.ncid), "create");
+}
+
+void netcdf_define_depths(const double* depths, int count, const char* source,
+                          const char* history) {
+  file.nodes = false;
+  define_common("depth", static_cast<std::size_t>(count), source, history);
+  check(nc_def_var(file.ncid, "depth", NC_DOUBLE, 1, &file.space_dim, &file.depth_var), "depth");
+  put_depth_attributes(file.depth_var);
+  put_text(file.depth_var, "axis", "Z");
+  int dims[2] = {file.time_dim, file.space_dim};
+  define_values(dims, false);
+  for (int v = 0; v < kValueCount; ++v) compress(file.value_vars[v]);
+  compress(file.flag_var);
+  compress(file.class_var);
+  check(nc_enddef(file.ncid), "definitions");
+  check(nc_put_var_double(file.ncid, file.depth_var, depths), "depth");
+  check(nc_redef(file.ncid), "definitions");
+}
+
+void netcdf_define_nodes(int node_count, const char* source, const char* history) {
+  file.nodes = true;
+  define_common("node", static_cast<std::size_t>(node_count), source, history);
+  int dims[2] = {file.time_dim, file.space_dim};
+  check(nc_def_var(file.ncid, "depth", NC_DOUBLE, 2, dims, &file.depth_var), "depth");
+  double fill = NC_FILL_DOUBLE;
+  check(nc_put_att_double(file.ncid, file.depth_var, "_FillValue", NC_DOUBLE, 1, &fill), "depth");
+  put_depth_attributes(file.depth_var);
+  check(nc_def_var(file.ncid, "node_number", NC_INT, 2, dims, &file.node_var), "node_number");
+  put_text(file.node_var, "long_name", "node number");
+  define_values(dims, true);
+  compress(file.depth_var);
+  compress(file.node_var);
+  for (int v = 0; v < kValueCount; ++v) compress(file.value_vars[v]);
+  compress(file.flag_var);
+  compress(file.class_var);
+}
+
+namespace {
+
+// The step's time (minutes from the start of the first step's year) and its
+// slot in the buffers.
+std::size_t begin_step(const NodeRow& first) {
+  static int base_year;
+  if (file.defining) {
+    base_year = first.year;
+    end_definitions(base_year);
+  }
+  if (file.filled == file.chunk_steps) write_chunk();
+  times[file.filled] = static_cast<double>(
+      minutes_since_year_start(base_year, first.year, first.julian_day, first.hour, first.minute));
+  return file.filled++;
+}
+
+}  // namespace
+
+void netcdf_put_depth_step(const NodeRow& first, const DepthSample* samples, const bool* found) {
+  std::size_t at = begin_step(first) * file.width;
+  for (std::size_t k = 0; k < file.width; ++k, ++at) {
+    const DepthSample& s = samples[k];
+    if (!found[k]) {
+      for (int v = 0; v < kValueCount; ++v) values[v][at] = NC_FILL_DOUBLE;
+      flags[at] = NC_FILL_SHORT;
+      std::memset(classes + at * kSoilClassLength, 0, kSoilClassLength);
+      continue;
+    }
+    values[0][at] = s.grtemp;
+    values[1][at] = s.water;
+    values[2][at] = s.ice;
+    values[3][at] = s.water_ice;
+    values[4][at] = s.vapor;
+    flags[at] = static_cast<unsigned char>(s.ft_flag);
+    std::memcpy(classes + at * kSoilClassLength, s.uscs, kSoilClassLength);
+  }
+}
+
+void netcdf_put_node_step(const ProfileBlock& block) {
+  std::size_t at = begin_step(block.rows[1]) * file.width;
+  for (std::size_t i = 1; i <= file.width; ++i, ++at) {
+    const NodeRow& r = block.rows[i];
+    node_depths[at] = r.depth;
+    node_numbers[at] = r.node_no;
+    values[0][at] = r.grtemp;
+    values[1][at] = r.water;
+    values[2][at] = r.ice;
+    values[3][at] = r.water_ice;
+    values[4][at] = r.vapor;
+    flags[at] = static_cast<unsigned char>(r.ft_flag);
+    std::memcpy(classes + at * kSoilClassLength, r.uscs, kSoilClassLength);
+  }
+}
+
+void netcdf_close() {
+  // A profile without a time step still names a base year.
+  if (file.defining) end_definitions(1970);
+  write_chunk();
+  // Errors of the last writes may surface only here, as the library flushes.
+  check(nc_close(file.ncid), "close");
+  pending_file_commit(file.unit);
+}
+
+}  // namespace depthseries

@@ -1,0 +1,36 @@
+// The CF NetCDF-4 file of a scripted run, written one time step at a time
+// (a chunk of steps is gathered, then written and compressed): either the
+// series at the given depths, (time, depth), or every node of the profile,
+// (time, node) with depth(time, node).
+#pragma once
+
+#include "profile/profile_types.h"
+
+namespace depthseries {
+
+// The freeze/thaw flag is stored as its character's code, so that no flag is
+// lost; these three carry flag meanings.
+constexpr short kFlagFrozen = 'F';
+constexpr short kFlagPartiallyFrozen = 'P';
+constexpr short kFlagThawed = 'T';
+
+// Creates the file under a temporary name beside path. Refusals end the run.
+void netcdf_open(const char* path, int unit);
+
+// The dimensions, variables and attributes. source: the profile's path;
+// history: the command line.
+void netcdf_define_depths(const double* depths, int count, const char* source,
+                          const char* history);
+void netcdf_define_nodes(int node_count, const char* source, const char* history);
+
+// One time step (the block's first row gives its time). In depth mode,
+// found[k] tells whether samples[k] holds depth k's values; the others are
+// written as missing. In node mode, rows 1..node_count of the block.
+void netcdf_put_depth_step(const NodeRow& first, const DepthSample* samples,
+                           const bool* found);
+void netcdf_put_node_step(const ProfileBlock& block);
+
+// Writes the last steps, closes the file and puts it in place.
+void netcdf_close();
+
+}  // namespace depthseries

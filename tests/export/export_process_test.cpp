@@ -1,0 +1,544 @@
+// The CSV and NetCDF formats end to end: the real program as a child process
+// on the example profile, its files read back with strtod, the NetCDF library,
+// ncdump and cdo, and compared with the depth search run here on the same
+// profile rows.
+#include <gtest/gtest.h>
+#include <netcdf.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/export/csv_fields.h"
+#include "profile/depth_search.h"
+#include "profile/profile_reader.h"
+#include "tests/e2e_support.h"
+
+namespace {
+
+const std::string kExample = EXAMPLES_DIR "/soil_profile.txt";
+
+// The example profile as the program's own row conversion reads it.
+struct Profile {
+  int node_count = 0;
+  std::vector<ProfileBlock> blocks;
+};
+
+const Profile& example_profile() {
+  static Profile p = [] {
+    Profile r;
+    std::ifstream in(kExample, std::ios::binary);
+    std::string line;
+    std::vector<std::string> lines;
+    while (std::getline(in, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      lines.push_back(line);
+    }
+    r.node_count = std::stoi(lines[0].substr(24, 4));
+    for (std::size_t i = 3; i + r.node_count <= lines.size(); i += r.node_count) {
+      r.blocks.emplace_back();
+      for (int k = 1; k <= r.node_count; ++k) {
+        std::string row = lines[i + k - 1];
+        row.resize(PROFILE_LINE_LENGTH, ' ');
+        convert_node_row(row.c_str(), &r.blocks.back().rows[k]);
+      }
+    }
+    return r;
+  }();
+  return p;
+}
+
+std::string shortest(double v) {
+  char out[depthseries::CSV_REAL_MAX];
+  return std::string(out, depthseries::format_shortest_real(out, v));
+}
+
+std::string iso_time(int year, int day, int hour, int minute) {
+  char out[depthseries::CSV_TIME_MAX];
+  return std::string(out, depthseries::format_iso_time(out, year, day, hour, minute));
+}
+
+bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// RFC 4180 records: fields split at commas outside quotes, "" inside quotes.
+std::vector<std::vector<std::string>> parse_csv(const std::string& text) {
+  std::vector<std::vector<std::string>> records(1, std::vector<std::string>(1));
+  bool quoted = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (quoted) {
+      if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+        records.back().back() += '"';
+        ++i;
+      } else if (c == '"') {
+        quoted = false;
+      } else {
+        records.back().back() += c;
+      }
+    } else if (c == '"') {
+      quoted = true;
+    } else if (c == ',') {
+      records.back().emplace_back();
+    } else if (c == '\n') {
+      records.emplace_back(1);
+    } else {
+      records.back().back() += c;
+    }
+  }
+  EXPECT_EQ(records.back(), std::vector<std::string>(1)) << "the last record ends in LF";
+  records.pop_back();
+  return records;
+}
+
+// A NetCDF file opened for reading; every call checked.
+class NcFile {
+ public:
+  explicit NcFile(const std::string& path) { EXPECT_EQ(nc_open(path.c_str(), NC_NOWRITE, &id_), NC_NOERR) << path; }
+  ~NcFile() { nc_close(id_); }
+  int var(const char* name) const {
+    int v = -1;
+    EXPECT_EQ(nc_inq_varid(id_, name, &v), NC_NOERR) << name;
+    return v;
+  }
+  std::size_t dim(const char* name) const {
+    int d;
+    std::size_t n = 0;
+    EXPECT_EQ(nc_inq_dimid(id_, name, &d), NC_NOERR) << name;
+    nc_inq_dimlen(id_, d, &n);
+    return n;
+  }
+  std::vector<double> doubles(const char* name, std::size_t n) const {
+    std::vector<double> v(n);
+    EXPECT_EQ(nc_get_var_double(id_, var(name), v.data()), NC_NOERR) << name;
+    return v;
+  }
+  std::vector<short> shorts(const char* name, std::size_t n) const {
+    std::vector<short> v(n);
+    EXPECT_EQ(nc_get_var_short(id_, var(name), v.data()), NC_NOERR) << name;
+    return v;
+  }
+  std::vector<int> ints(const char* name, std::size_t n) const {
+    std::vector<int> v(n);
+    EXPECT_EQ(nc_get_var_int(id_, var(name), v.data()), NC_NOERR) << name;
+    return v;
+  }
+  std::string chars(const char* name, std::size_t n) const {
+    std::string v(n, '?');
+    EXPECT_EQ(nc_get_var_text(id_, var(name), v.data()), NC_NOERR) << name;
+    return v;
+  }
+  std::string text_attribute(const char* var_name, const char* att) const {
+    int v = var_name ? var(var_name) : NC_GLOBAL;
+    std::size_t n = 0;
+    if (nc_inq_attlen(id_, v, att, &n) != NC_NOERR) return "<none>";
+    std::string s(n, '\0');
+    nc_get_att_text(id_, v, att, s.data());
+    return s;
+  }
+  int id() const { return id_; }
+
+ private:
+  int id_ = -1;
+};
+
+class ExportFiles : public ::testing::Test {
+ protected:
+  TempDir dir;
+  ChildResult run(const std::vector<std::string>& args) {
+    ChildResult r = run_child(program_argv(args), StdinSource::null(), dir.path());
+    return r;
+  }
+  // Files in the folder: nothing half-written or temporary may stay.
+  std::vector<std::string> files() const {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+      names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+};
+
+const std::vector<std::string> kDepthTexts = {"0.1", "0", "0.033", "5e-1", "0.61", "5"};
+
+TEST_F(ExportFiles, CsvAndNetcdfHoldTheInterpolatedDoublesBitForBit) {
+  std::vector<std::string> args = {"--format", "csv"};
+  for (const std::string& d : kDepthTexts) args.insert(args.end(), {"-d", d});
+  args.push_back(kExample);
+  ChildResult r = run(args);
+  ASSERT_EQ(r.status, 0) << r.err;
+  args[1] = "netcdf";
+  r = run(args);
+  ASSERT_EQ(r.status, 0) << r.err;
+  args[1] = "csv";
+  args.insert(args.end() - 1, {"--output", "-"});
+  ChildResult to_stdout = run(args);
+  ASSERT_EQ(to_stdout.status, 0) << to_stdout.err;
+  EXPECT_EQ(files(), (std::vector<std::string>{"soil_profile.csv", "soil_profile.nc"}));
+  std::string csv_text = read_file(dir.file("soil_profile.csv"));
+  EXPECT_EQ(to_stdout.out, csv_text);
+
+  const Profile& p = example_profile();
+  ASSERT_EQ(p.blocks.size(), 72u);
+  std::vector<double> depths;
+  for (const std::string& d : kDepthTexts) depths.push_back(std::strtod(d.c_str(), nullptr));
+  const std::size_t nd = depths.size(), nt = p.blocks.size();
+
+  auto records = parse_csv(csv_text);
+  ASSERT_FALSE(records.empty());
+  EXPECT_EQ(csv_text.substr(0, csv_text.find('\n')),
+            "time,depth_m,uscs,temperature_K,water,ice,water_ice,vapour,ft_flag");
+  std::size_t next = 1, bracketed = 0;
+
+  NcFile nc(dir.file("soil_profile.nc"));
+  ASSERT_EQ(nc.dim("time"), nt);
+  ASSERT_EQ(nc.dim("depth"), nd);
+  std::vector<double> time = nc.doubles("time", nt), nc_depth = nc.doubles("depth", nd);
+  const char* value_names[] = {"temperature", "water", "ice", "water_ice", "vapour"};
+  std::vector<double> values[5];
+  for (int v = 0; v < 5; ++v) values[v] = nc.doubles(value_names[v], nt * nd);
+  std::vector<short> flags = nc.shorts("ft_flag", nt * nd);
+  std::string classes = nc.chars("uscs", nt * nd * 2);
+  for (std::size_t k = 0; k < nd; ++k) EXPECT_TRUE(same_bits(nc_depth[k], depths[k]));
+
+  for (std::size_t t = 0; t < nt; ++t) {
+    const NodeRow& first = p.blocks[t].rows[1];
+    EXPECT_EQ(time[t], static_cast<double>(depthseries::minutes_since_year_start(
+                           2008, first.year, first.julian_day, first.hour, first.minute)));
+    for (std::size_t k = 0; k < nd; ++k) {
+      DepthSample s;
+      bool found = find_depth_sample(p.blocks[t], p.node_count, depths[k], &s);
+      std::size_t at = t * nd + k;
+      const double expected[] = {s.grtemp, s.water, s.ice, s.water_ice, s.vapor};
+      for (int v = 0; v < 5; ++v)
+        EXPECT_TRUE(same_bits(values[v][at], found ? expected[v] : NC_FILL_DOUBLE))
+            << value_names[v] << " step " << t << " depth " << depths[k];
+      EXPECT_EQ(flags[at], found ? static_cast<unsigned char>(s.ft_flag) : NC_FILL_SHORT);
+      EXPECT_EQ(classes.substr(at * 2, 2), found ? std::string(s.uscs, 2) : std::string(2, '\0'));
+      if (!found) continue;
+      ++bracketed;
+      // Per time step, the depths in the order given.
+      ASSERT_LT(next, records.size());
+      const std::vector<std::string>& f = records[next++];
+      ASSERT_EQ(f.size(), 9u);
+      EXPECT_EQ(f[0], iso_time(s.year, s.julian_day, s.hour, s.minute));
+      EXPECT_EQ(f[1], shortest(depths[k]));
+      EXPECT_EQ(f[2], std::string(s.uscs, 2));
+      for (int v = 0; v < 5; ++v)
+        EXPECT_TRUE(same_bits(std::strtod(f[3 + v].c_str(), nullptr), expected[v]))
+            << f[3 + v] << " step " << t;
+      EXPECT_EQ(f[8], std::string(1, s.ft_flag));
+    }
+  }
+  EXPECT_EQ(next, records.size());
+  // Every depth but 5 m is bracketed at every step.
+  EXPECT_EQ(bracketed, nt * (nd - 1));
+  EXPECT_EQ(records[1][1], "0.1");
+  EXPECT_EQ(records[4][1], "0.5");  // 5e-1 as its shortest text
+}
+
+TEST_F(ExportFiles, NodesHoldEveryRowAsRead) {
+  ChildResult r = run({"--nodes", "--output", "all.nc", kExample});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const Profile& p = example_profile();
+  const std::size_t nt = p.blocks.size(), nn = static_cast<std::size_t>(p.node_count);
+  NcFile nc(dir.file("all.nc"));
+  ASSERT_EQ(nc.dim("time"), nt);
+  ASSERT_EQ(nc.dim("node"), nn);
+  const char* names[] = {"depth", "temperature", "water", "ice", "water_ice", "vapour"};
+  std::vector<double> values[6];
+  for (int v = 0; v < 6; ++v) values[v] = nc.doubles(names[v], nt * nn);
+  std::vector<int> numbers = nc.ints("node_number", nt * nn);
+  std::vector<short> flags = nc.shorts("ft_flag", nt * nn);
+  std::string classes = nc.chars("uscs", nt * nn * 2);
+  for (std::size_t t = 0; t < nt; ++t)
+    for (std::size_t n = 0; n < nn; ++n) {
+      const NodeRow& row = p.blocks[t].rows[n + 1];
+      const double expected[] = {row.depth, row.grtemp, row.water, row.ice, row.water_ice, row.vapor};
+      std::size_t at = t * nn + n;
+      for (int v = 0; v < 6; ++v)
+        EXPECT_TRUE(same_bits(values[v][at], expected[v])) << names[v] << " " << t << " " << n;
+      EXPECT_EQ(numbers[at], row.node_no);
+      EXPECT_EQ(flags[at], row.ft_flag);
+      EXPECT_EQ(classes.substr(at * 2, 2), std::string(row.uscs, 2));
+    }
+}
+
+// ncdump -h with the two run-dependent attributes (the profile's absolute
+// path, the time and command line of the run) masked.
+std::string masked_header(const std::string& ncdump_out) {
+  std::string s = std::regex_replace(ncdump_out, std::regex(R"(:source = ".*" ;)"), ":source = \"...\" ;");
+  s = std::regex_replace(s, std::regex(R"(:history = "[0-9T:Z-]+: [^"]*" ;)"), ":history = \"...\" ;");
+  return s;
+}
+
+TEST_F(ExportFiles, NcdumpShowsTheExpectedHeader) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* expected;
+  } cases[] = {
+      {{"-d", "0.1", "-d", "0.5", "-d", "5", "--format", "netcdf", "--output", "depths.nc"},
+       EXPORT_TEST_DIR "/expected_depths.cdl"},
+      {{"--nodes", "--output", "nodes.nc"}, EXPORT_TEST_DIR "/expected_nodes.cdl"},
+  };
+  for (Case& c : cases) {
+    c.args.push_back(kExample);
+    ChildResult r = run(c.args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string file = c.args[c.args.size() - 2];
+    ChildResult dump = run_child({"ncdump", "-h", dir.file(file)}, StdinSource::null());
+    ASSERT_EQ(dump.status, 0) << dump.err;
+    std::string got = masked_header(dump.out);
+    // The file's name appears as the dataset's name on the first line.
+    got = std::regex_replace(got, std::regex("^netcdf [a-z]+ \\{"), "netcdf NAME {");
+    EXPECT_EQ(got, read_file(c.expected)) << got;
+    std::string history = NcFile(dir.file(file)).text_attribute(nullptr, "history");
+    EXPECT_TRUE(std::regex_match(history, std::regex("20[0-9][0-9]-[01][0-9]-[0-3][0-9]T[0-9:]{8}Z: "
+                                                     ".*depthseries.* " + kExample)))
+        << history;
+  }
+}
+
+// The attributes that CF-aware readers go by, checked against the rules
+// they follow: coordinates, units, flags, fill values of the variable's type.
+TEST_F(ExportFiles, AttributesFollowTheCfConventions) {
+  ChildResult r = run({"--format", "netcdf", "-d", "0.25", "-d", "0.5", kExample});
+  ASSERT_EQ(r.status, 0) << r.err;
+  NcFile nc(dir.file("soil_profile.nc"));
+  EXPECT_EQ(nc.text_attribute(nullptr, "Conventions"), "CF-1.10");
+  EXPECT_EQ(nc.text_attribute(nullptr, "source"), kExample);
+  EXPECT_EQ(nc.text_attribute("time", "units"), "minutes since 2008-01-01 00:00:00");
+  EXPECT_EQ(nc.text_attribute("time", "calendar"), "standard");
+  EXPECT_EQ(nc.text_attribute("depth", "units"), "m");
+  EXPECT_EQ(nc.text_attribute("depth", "positive"), "down");
+  EXPECT_EQ(nc.text_attribute("depth", "axis"), "Z");
+  EXPECT_EQ(nc.text_attribute("temperature", "standard_name"), "soil_temperature");
+  EXPECT_EQ(nc.text_attribute("temperature", "units"), "K");
+  int unlimited = -1, time_dim = -1;
+  nc_inq_unlimdim(nc.id(), &unlimited);
+  nc_inq_dimid(nc.id(), "time", &time_dim);
+  EXPECT_EQ(unlimited, time_dim);
+
+  int nvars = 0;
+  nc_inq_nvars(nc.id(), &nvars);
+  for (int v = 0; v < nvars; ++v) {
+    char name[NC_MAX_NAME + 1];
+    nc_type type;
+    int ndims, dims[NC_MAX_VAR_DIMS], natts;
+    nc_inq_var(nc.id(), v, name, &type, &ndims, dims, &natts);
+    SCOPED_TRACE(name);
+    EXPECT_NE(nc.text_attribute(name, "long_name"), "<none>");
+    // A fill value has the variable's own type.
+    nc_type fill_type;
+    std::size_t fill_len;
+    if (nc_inq_att(nc.id(), v, "_FillValue", &fill_type, &fill_len) == NC_NOERR) {
+      EXPECT_EQ(fill_type, type);
+      EXPECT_EQ(fill_len, 1u);
+    }
+    // Every variable over time is chunked along time and compressed.
+    if (ndims >= 2 && dims[0] == time_dim) {
+      int storage;
+      std::size_t chunks[NC_MAX_VAR_DIMS];
+      nc_inq_var_chunking(nc.id(), v, &storage, chunks);
+      EXPECT_EQ(storage, NC_CHUNKED);
+      EXPECT_GT(chunks[0], 1u);
+      int shuffle, deflate, level;
+      nc_inq_var_deflate(nc.id(), v, &shuffle, &deflate, &level);
+      EXPECT_EQ(deflate, 1);
+    }
+  }
+  // As many flag values as meanings, of the flag variable's type.
+  std::string meanings = nc.text_attribute("ft_flag", "flag_meanings");
+  std::istringstream words(meanings);
+  std::vector<std::string> w{std::istream_iterator<std::string>(words), {}};
+  nc_type type;
+  std::size_t n;
+  ASSERT_EQ(nc_inq_att(nc.id(), nc.var("ft_flag"), "flag_values", &type, &n), NC_NOERR);
+  EXPECT_EQ(type, NC_SHORT);
+  EXPECT_EQ(n, w.size());
+  short values[3];
+  nc_get_att_short(nc.id(), nc.var("ft_flag"), "flag_values", values);
+  EXPECT_EQ(std::vector<short>(values, values + 3), (std::vector<short>{'F', 'P', 'T'}));
+  EXPECT_EQ(w, (std::vector<std::string>{"frozen", "partially_frozen", "thawed"}));
+}
+
+TEST_F(ExportFiles, CdoReadsTheFile) {
+  ChildResult r = run({"--format", "netcdf", "-d", "0.1", "-d", "0.5", kExample});
+  ASSERT_EQ(r.status, 0) << r.err;
+  ChildResult cdo = run_child({"cdo", "-s", "sinfon", dir.file("soil_profile.nc")}, StdinSource::null());
+  ASSERT_EQ(cdo.status, 0) << cdo.err;
+  for (const char* s : {"temperature", "vapour", "ft_flag", "levels=2", "72 steps",
+                        "RefTime =  2008-01-01 00:00:00", "Calendar = standard",
+                        "2008-04-16 23:00:00"})
+    EXPECT_NE(cdo.out.find(s), std::string::npos) << s << "\n" << cdo.out;
+}
+
+// A soil class with a comma and a flag that is a quote: quoted fields.
+TEST_F(ExportFiles, CsvQuotesTextFieldsThatWouldSplit) {
+  std::vector<RowText> rows = example_rows();
+  rows[0].uscs = "a,";
+  rows[0].flag = "\"";
+  write_file(dir.file("p.txt"), profile_text(3, 15, rows));
+  ChildResult r = run({"--format", "csv", "-d", "0.1", "--output", "-", "p.txt"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "time,depth_m,uscs,temperature_K,water,ice,water_ice,vapour,ft_flag\n"
+            "2008-02-14T06:30,0.1,\"a,\",280.8,0.24,0.04000000000000001,"
+            "0.28,1.4000000000000001e-05,\"\"\"\"\n");
+}
+
+TEST_F(ExportFiles, TextFormatIsTheDefault) {
+  write_file(dir.file("p.txt"), profile_text(3, 15, example_rows()));
+  ASSERT_EQ(run({"-d", "0.1:a.txt", "p.txt"}).status, 0);
+  ASSERT_EQ(run({"--format", "text", "-d", "0.1:b.txt", "p.txt"}).status, 0);
+  EXPECT_EQ(read_file(dir.file("a.txt")), read_file(dir.file("b.txt")));
+  EXPECT_EQ(read_file(dir.file("a.txt")).substr(0, 9), "freq_id: ");
+}
+
+TEST_F(ExportFiles, WrongCommandLinesOpenNothing) {
+  write_file(dir.file("p.txt"), profile_text(3, 15, example_rows()));
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {{"--format", "xml", "-d", "1", "p.txt"}, "unknown format (text, csv or netcdf): 'xml'"},
+      {{"--format"}, "option needs a value: '--format'"},
+      {{"--output", "x.csv", "-d", "1", "p.txt"}, "--output needs --format csv or --format netcdf"},
+      {{"--nodes", "-d", "1", "p.txt"}, "--nodes writes every node and takes no --depth: '1'"},
+      {{"--nodes", "--format=csv", "p.txt"}, "--nodes writes the NetCDF format only"},
+      {{"--format=netcdf", "--output=-", "-d", "1", "p.txt"}, "NetCDF cannot go to standard output: '-'"},
+      {{"--format=csv", "-d", "1:x.txt", "p.txt"}, "a depth's own FILE is for the text format"},
+      {{"--format=csv", "-d", "1", "-d", "1.0", "p.txt"}, "depth given twice: '1.0'"},
+      {{"--format=csv", "-d", "0.0001", "-d", "2e-4", "--output", "p.txt", "p.txt"},
+       "the output would overwrite the profile file"},
+      {{"--format=csv", "--output=p.txt", "-d", "1", "p.txt"}, "the output would overwrite the profile file"},
+      {{"--format=csv", "p.txt"}, "no depth given (use --depth)"},
+  };
+  for (const Case& c : cases) {
+    ChildResult r = run(c.args);
+    EXPECT_EQ(r.status, 3) << c.message;
+    EXPECT_EQ(r.err.rfind(std::string("depthseries: ") + c.message, 0), 0u) << r.err;
+    EXPECT_EQ(files(), std::vector<std::string>{"p.txt"}) << c.message;
+  }
+}
+
+// Failures: a diagnostic, the condition's status, and never a file under
+// the final name that looks complete (nor a temporary one left behind).
+TEST_F(ExportFiles, RefusedOutputsLeaveNoFile) {
+  std::filesystem::create_directory(dir.file("folder"));
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* error;
+  } cases[] = {
+      {{"--format=netcdf", "-d", "0.1", "--output", "missing/x.nc"}, 29, "file not found, unit 6, file missing/x.nc"},
+      {{"--format=csv", "-d", "0.1", "--output", "missing/x.csv"}, 29, "file not found"},
+      {{"--format=csv", "-d", "0.1", "--output", "folder"}, 9, "permission to access file denied, unit 6, file folder"},
+      {{"--nodes", "--output", "folder"}, 9, "permission to access file denied"},
+      {{"--format=csv", "-d", "0.1", "--output", "/dev/full"}, 38,
+       "depthseries: No space left on device\ndepthseries: severe (38): error during write, unit 6, file /dev/full"},
+      {{"--nodes", "--output", "/dev/null"}, 30, "a NetCDF file is written to a regular file"},
+  };
+  for (Case& c : cases) {
+    c.args.push_back(kExample);
+    ChildResult r = run(c.args);
+    EXPECT_EQ(r.status, c.status) << c.error;
+    EXPECT_NE(r.err.find(c.error), std::string::npos) << r.err;
+    EXPECT_EQ(files(), std::vector<std::string>{"folder"});
+  }
+  ChildOptions full;
+  full.cwd = dir.path();
+  full.stdout_path = "/dev/full";
+  ChildResult r = run_child(program_argv({"--format=csv", "-d", "0.1", "--output", "-", kExample}),
+                            StdinSource::null(), full);
+  EXPECT_EQ(r.status, 38);
+  EXPECT_NE(r.err.find("No space left on device"), std::string::npos) << r.err;
+}
+
+// A disk that fills up during the run: a tiny file system of its own
+// (a mount namespace of an unprivileged user namespace).
+TEST_F(ExportFiles, FullDiskLeavesNoFile) {
+  std::string mnt = dir.file("mnt");
+  std::filesystem::create_directory(mnt);
+  ChildResult probe = run_child({"unshare", "--user", "--map-root-user", "--mount", "sh", "-c",
+                                 "mount -t tmpfs -o size=16k tmpfs \"$0\"", mnt},
+                                StdinSource::null());
+  if (probe.status != 0) GTEST_SKIP() << "no tmpfs mount here: " << probe.err;
+  for (const char* format : {"netcdf", "csv"}) {
+    std::string target = mnt + "/out." + format;
+    std::vector<std::string> argv = {"unshare", "--user", "--map-root-user", "--mount", "sh", "-c",
+                                     "mount -t tmpfs -o size=16k tmpfs \"$0\" && \"$@\"; s=$?; "
+                                     "ls -A \"$0\"; exit $s",
+                                     mnt};
+    // The whole profile fills 16 KiB in either format.
+    std::vector<std::string> program = program_argv({"--nodes", "--output", target, kExample});
+    if (std::string(format) == "csv") {
+      program = program_argv({"--format=csv", "--output", target, kExample});
+      for (const std::string& d : kDepthTexts) program.insert(program.end() - 1, {"-d", d});
+    }
+    argv.insert(argv.end(), program.begin(), program.end());
+    ChildResult r = run_child(argv, StdinSource::null());
+    EXPECT_EQ(r.status, 38) << format << r.err;
+    EXPECT_NE(r.err.find("severe (38): error during write, unit 6, file " + target), std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.out, "") << "left in the file system: " << r.out;
+  }
+}
+
+TEST_F(ExportFiles, FailedRunKeepsAnEarlierFileAndRemovesItsTemporary) {
+  // A row that cannot be read in the middle of the profile.
+  std::string text = read_file(kExample);
+  std::size_t at = text.find(" 2008  105   10    0    3");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at + 42, 3, "2x9");
+  write_file(dir.file("p.txt"), text);
+  for (const char* format : {"csv", "netcdf"}) {
+    std::string out = std::string("out.") + format;
+    write_file(dir.file(out), "earlier\n");
+    ChildResult r = run({std::string("--format=") + format, "-d", "0.1", "--output", out, "p.txt"});
+    EXPECT_EQ(r.status, 59) << r.err;
+    EXPECT_EQ(read_file(dir.file(out)), "earlier\n");
+  }
+  EXPECT_EQ(files(), (std::vector<std::string>{"out.csv", "out.netcdf", "p.txt"}));
+}
+
+// Interrupted while it reads a profile that never ends (a named pipe the
+// test keeps open): status 130, and the temporary file is gone.
+TEST_F(ExportFiles, InterruptRemovesTheTemporary) {
+  std::string fifo = dir.file("p.fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const char* format : {"csv", "netcdf"}) {
+    ChildOptions options;
+    options.cwd = dir.path();
+    LiveChild child(program_argv({std::string("--format=") + format, "-d", "0.1", "--output",
+                                  "out.x", "p.fifo"}),
+                    options);
+    int fd = open(fifo.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    std::string text = read_file(kExample);
+    ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    // The temporary file is there while the run waits for more blocks.
+    bool seen = false;
+    for (int i = 0; i < 200 && !seen; ++i) {
+      for (const std::string& f : files()) seen = seen || f.rfind("out.x.tmp", 0) == 0;
+      if (!seen) usleep(20000);
+    }
+    EXPECT_TRUE(seen);
+    child.send_signal(SIGINT);
+    ChildResult r = child.finish();
+    close(fd);
+    EXPECT_EQ(r.status, 130) << r.err;
+    EXPECT_EQ(files(), std::vector<std::string>{"p.fifo"}) << format;
+  }
+}
+
+}  // namespace
