@@ -28,11 +28,23 @@ constexpr const char USAGE_TEXT[] =
     "                            give it once per depth\n"
     "  -o, --out-dir DIR         put the made file names in DIR (default: the\n"
     "                            current folder); a FILE is taken as given\n"
+    "      --plot KIND:FILE      draw a picture into FILE (.png, .svg or .pdf):\n"
+    "                            section (temperature over time and depth with\n"
+    "                            the 0 °C isotherm), series (temperature at each\n"
+    "                            DEPTH; needs -d), trumpet (yearly minimum, mean\n"
+    "                            and maximum against depth); give it per picture\n"
+    "      --thaw FILE           thaw depth at every time step (CSV)\n"
+    "      --active-layer FILE   active-layer thickness per calendar year (CSV)\n"
+    "      --yearly FILE         yearly minimum, mean and maximum temperature at\n"
+    "                            each DEPTH (CSV; needs -d)\n"
+    "                            a CSV FILE of - is standard output\n"
     "  -h, --help                show this help and exit\n"
     "  -V, --version             show the version and exit\n"
     "\n"
     "DEPTH is read as a depth typed at the console: 0.5, .5, 5e-1 and 5d-1 agree.\n"
     "Every file holds the same bytes as the console dialogue writes for its depth.\n"
+    "Pictures and CSV files come from the same pass; without -d, those that need\n"
+    "no depth are made alone.\n"
     "\n"
     "Exit status:\n"
     "  0    every depth series file was written\n"
@@ -110,6 +122,82 @@ void made_name(const char* profile, double depth, const char* out_dir, char* out
   if (n < 0 || static_cast<std::size_t>(n) >= cap) usage_error("file name too long for", whole);
 }
 
+// --- pictures and permafrost products (app/plot, app/permafrost) ---
+
+// The value of a long-only option: "--thaw X" or "--thaw=X".
+const char* long_option_value(int argc, char** argv, int* i, const char* longname) {
+  const char* a = argv[*i];
+  std::size_t ln = std::strlen(longname);
+  if (!std::strcmp(a, longname)) {
+    if (*i + 1 >= argc) usage_error("option needs a value:", a);
+    return argv[++*i];
+  }
+  if (!std::strncmp(a, longname, ln) && a[ln] == '=') return a + ln + 1;
+  return nullptr;
+}
+
+void set_product_name(char* out, const char* value, const char* option) {
+  if (!*value) usage_error("empty file name for", option);
+  if (std::strlen(value) > depthseries::kProductNameMax) usage_error("file name too long:", value);
+  if (*out) usage_error("option given twice:", option);
+  std::snprintf(out, depthseries::kProductNameMax + 1, "%s", value);
+}
+
+// Takes the option at argv[*i] if it is one of the pictures' or products'.
+bool take_extra_option(int argc, char** argv, int* i, ScriptedExtras* extras) {
+  const char* a = argv[*i];
+  const char* v = nullptr;
+  if ((v = long_option_value(argc, argv, i, "--plot"))) {
+    if (!depthseries::pictures_available())
+      usage_error("pictures are not available in this build (no plotting library):", v);
+    depthseries::PictureRequests& p = extras->pictures;
+    if (p.count == depthseries::kPicturesMax) usage_error("too many pictures, at most 16:", v);
+    const char* why = nullptr;
+    if (!depthseries::parse_picture_request(v, &p.items[p.count], &why)) usage_error(why, v);
+    ++p.count;
+  } else if ((v = long_option_value(argc, argv, i, "--thaw"))) {
+    set_product_name(extras->products.thaw, v, a);
+  } else if ((v = long_option_value(argc, argv, i, "--active-layer"))) {
+    set_product_name(extras->products.active_layer, v, a);
+  } else if ((v = long_option_value(argc, argv, i, "--yearly"))) {
+    set_product_name(extras->products.yearly, v, a);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool extras_requested(const ScriptedExtras& extras) {
+  return extras.pictures.count > 0 || depthseries::products_requested(extras.products);
+}
+
+// Depth needs, and no two outputs (depth files, CSV files, pictures) on one
+// name, nor on the profile file.
+void check_extras(const ScriptedExtras& extras, const char* profile,
+                  const ScriptedDepth* depths, int depth_count) {
+  const char* names[MAX_SCRIPTED_DEPTHS + 3 + depthseries::kPicturesMax];
+  int n = 0;
+  for (int k = 0; k < depth_count; ++k) names[n++] = depths[k].name;
+  const depthseries::ProductFiles& f = extras.products;
+  if (f.yearly[0] && depth_count == 0) usage_error("--yearly needs a depth (use --depth)", nullptr);
+  if (f.thaw[0]) names[n++] = f.thaw;
+  if (f.active_layer[0]) names[n++] = f.active_layer;
+  if (f.yearly[0]) names[n++] = f.yearly;
+  for (int k = 0; k < extras.pictures.count; ++k) {
+    const depthseries::PictureRequest& r = extras.pictures.items[k];
+    if (depthseries::picture_needs_depths(r.kind) && depth_count == 0)
+      usage_error("the series picture needs a depth (use --depth):", r.name);
+    names[n++] = r.name;
+  }
+  for (int k = depth_count; k < n; ++k) {
+    if (!std::strcmp(profile, names[k])) usage_error("an output would overwrite the profile file:", names[k]);
+    for (int j = 0; j < k; ++j)
+      if (!std::strcmp(names[j], names[k])) usage_error("two outputs write the same file:", names[k]);
+  }
+}
+
+// --- end pictures and permafrost products ---
+
 }  // namespace
 
 void run_command_line(int argc, char** argv) {
@@ -119,6 +207,7 @@ void run_command_line(int argc, char** argv) {
   const char* out_dir = nullptr;
   const char* profile = nullptr;
   bool options_done = false;
+  static ScriptedExtras extras;  // pictures and permafrost products
 
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
@@ -141,12 +230,15 @@ void run_command_line(int argc, char** argv) {
     } else if ((v = option_value(argc, argv, &i, "-o", "--out-dir"))) {
       if (!*v) usage_error("empty folder name for", a);
       out_dir = v;
+    } else if (take_extra_option(argc, argv, &i, &extras)) {
+      // a picture or a permafrost product
     } else {
       usage_error("unknown option", a);
     }
   }
   if (!profile) usage_error("no profile file given", nullptr);
-  if (depth_count == 0) usage_error("no depth given (use --depth)", nullptr);
+  if (depth_count == 0 && !extras_requested(extras))
+    usage_error("no depth given (use --depth)", nullptr);
   if (std::strlen(profile) > SCRIPTED_NAME_MAX) usage_error("file name too long:", profile);
 
   for (int k = 0; k < depth_count; ++k) {
@@ -166,5 +258,11 @@ void run_command_line(int argc, char** argv) {
       if (!std::strcmp(depths[j].name, d.name)) usage_error("two depths write the same file:", d.name);
     if (!std::strcmp(profile, d.name)) usage_error("a depth would overwrite the profile file:", d.name);
   }
+  // --- pictures and permafrost products ---
+  if (extras_requested(extras)) {
+    check_extras(extras, profile, depths, depth_count);
+    run_scripted_pass(profile, depths, depth_count, &extras);
+  }
+  // --- end pictures and permafrost products ---
   run_scripted_pass(profile, depths, depth_count);
 }

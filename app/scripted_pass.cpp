@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/command_line.h"  // pictures and products: MAX_SCRIPTED_DEPTHS
 #include "profile/depth_search.h"
 #include "profile/profile_reader.h"
 #include "profile/series_writer.h"
@@ -62,25 +63,52 @@ void progress_clear(Progress* p) {
 
 }  // namespace
 
-void run_scripted_pass(const char* profile, const ScriptedDepth* depths, int count) {
+void run_scripted_pass(const char* profile, const ScriptedDepth* depths, int count,
+                       const ScriptedExtras* extras) {
   start_run();
   open_channel(PROFILE_UNIT, profile, std::strlen(profile), "old");
   for (int k = 0; k < count; ++k)
     open_channel(SCRIPTED_FIRST_UNIT + k, depths[k].name, std::strlen(depths[k].name), "unknown");
+  // --- pictures and permafrost products: every output checked before reading ---
+  if (extras) {
+    depthseries::products_open(extras->products);
+    depthseries::pictures_check(extras->pictures);
+  }
+  // --- end pictures and permafrost products ---
 
   Progress progress;
   progress_start(&progress);
   ProfileHeader header = read_profile_header();
   for (int k = 0; k < count; ++k) write_series_header(SCRIPTED_FIRST_UNIT + k, header.freq_id);
+  // --- pictures and permafrost products: after the header ---
+  if (extras) {
+    double targets[MAX_SCRIPTED_DEPTHS];
+    for (int k = 0; k < count; ++k) targets[k] = depths[k].depth;
+    depthseries::products_begin(targets, count);
+    depthseries::pictures_begin(extras->pictures, header.node_count, profile, targets, count);
+  }
+  // --- end pictures and permafrost products ---
   DepthSample sample;
   unsigned blocks = 0;
   while (read_profile_block(header.node_count, &block)) {
     for (int k = 0; k < count; ++k)
       if (find_depth_sample(block, header.node_count, depths[k].depth, &sample))
         write_depth_sample(SCRIPTED_FIRST_UNIT + k, sample);
+    // --- pictures and permafrost products: every block ---
+    if (extras) {
+      depthseries::products_block(block, header.node_count);
+      depthseries::pictures_block(block, header.node_count);
+    }
+    // --- end pictures and permafrost products ---
     if ((++blocks & 63) == 0) progress_update(&progress, false);
   }
   progress_clear(&progress);
+  // --- pictures and permafrost products: the open years, then the drawing ---
+  if (extras) {
+    depthseries::products_end();
+    depthseries::pictures_end();
+  }
+  // --- end pictures and permafrost products ---
   close_channel(PROFILE_UNIT);
   stop_run();
 }
