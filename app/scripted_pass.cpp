@@ -71,8 +71,8 @@ void run_scripted_pass(const char* profile, const ScriptedDepth* depths, int cou
     open_channel(SCRIPTED_FIRST_UNIT + k, depths[k].name, std::strlen(depths[k].name), "unknown");
   // --- pictures and permafrost products: every output checked before reading ---
   if (extras) {
-    depthseries::products_open(extras->products);
     depthseries::pictures_check(extras->pictures);
+    depthseries::products_open(extras->products);
   }
   // --- end pictures and permafrost products ---
 
