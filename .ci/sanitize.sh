@@ -8,5 +8,7 @@ cd "$(dirname "$0")/.."
 # llvm brings the symbolizer, so that a finding shows file and line.
 . .ci/packages.sh
 ensure_packages cmake make clang libclang-rt-14-dev llvm g++ googletest libgtest-dev
+# Pictures: PLplot with its cairo drivers; libpng decodes them in the tests.
+ensure_packages pkg-config libplplot-dev plplot-driver-cairo libpng-dev
 
 make sanitize

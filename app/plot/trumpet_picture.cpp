@@ -14,7 +14,7 @@ namespace depthseries {
 
 namespace {
 
-constexpr double kLeft = 0.08, kRight = 0.80, kBottom = 0.12, kTop = 0.90;
+constexpr double kLeft = 0.08, kRight = 0.78, kBottom = 0.12, kTop = 0.90;
 
 void clear_year(TrumpetPicture* p) {
   std::fill(p->min.begin(), p->min.end(), std::numeric_limits<double>::infinity());
@@ -75,7 +75,7 @@ void trumpet_start(TrumpetPicture* p, int node_count, const char* profile_name) 
   p->years_seen = 0;
   char name[260];
   canvas_escape(canvas_base_name(profile_name), name, sizeof name);
-  std::snprintf(p->title, sizeof p->title, "Yearly temperature envelope: %s", name);
+  std::snprintf(p->title, sizeof p->title, "Yearly minimum and maximum (solid), mean (dashed): %s", name);
 }
 
 void trumpet_step(TrumpetPicture* p, const ProfileBlock& block, int node_count,
@@ -169,12 +169,12 @@ void trumpet_draw(const TrumpetPicture& p, const PictureRequest& request, int un
   std::vector<const char*> no_symbols(static_cast<std::size_t>(entries), "");
   for (int k = 0; k < kept; ++k) {
     line_colours[k] = kFirstLineColour + k % kLineColours;
-    std::snprintf(texts[k].data(), 40, "%d min, max",
+    std::snprintf(texts[k].data(), 40, "%d",
                   static_cast<int>(p.kept[(first + k) % kTrumpetYears].year));
   }
   line_styles[kept] = 2;
   line_widths[kept] = 1.0;
-  std::snprintf(texts[kept].data(), 40, "mean (dashed)");
+  std::snprintf(texts[kept].data(), 40, "mean");
   for (int i = 0; i < entries; ++i) text_ptrs[i] = texts[i].data();
   PLFLT legend_width, legend_height;
   pllegend(&legend_width, &legend_height, PL_LEGEND_BACKGROUND | PL_LEGEND_BOUNDING_BOX,

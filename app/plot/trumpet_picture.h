@@ -27,7 +27,7 @@ struct TrumpetPicture {
   std::vector<std::int64_t> taken;
   TrumpetYear kept[kTrumpetYears];  // a ring: the latest years
   int years_seen;
-  char title[300];
+  char title[340];
 };
 
 void trumpet_start(TrumpetPicture* p, int node_count, const char* profile_name);

@@ -12,7 +12,12 @@ namespace {
 class PicturesProcess : public ::testing::Test {
  protected:
   TempDir dir;
-  std::string profile = std::string(EXAMPLES_DIR) + "/soil_profile.txt";
+  // A copy: the program locks the profile file it reads against writers, and
+  // tests running at the same time would find the shared example locked.
+  std::string profile = dir.file("soil_profile.txt");
+  void SetUp() override {
+    write_file(profile, read_file(std::string(EXAMPLES_DIR) + "/soil_profile.txt"));
+  }
   ChildResult run(const std::vector<std::string>& args) {
     return run_child(program_argv(args), StdinSource::null(), dir.path());
   }
