@@ -75,7 +75,7 @@ void trumpet_start(TrumpetPicture* p, int node_count, const char* profile_name) 
   p->years_seen = 0;
   char name[260];
   canvas_escape(canvas_base_name(profile_name), name, sizeof name);
-  std::snprintf(p->title, sizeof p->title, "Yearly minimum and maximum (solid), mean (dashed): %s", name);
+  std::snprintf(p->title, sizeof p->title, "Yearly min, max (solid) and mean (dashed): %s", name);
 }
 
 void trumpet_step(TrumpetPicture* p, const ProfileBlock& block, int node_count,

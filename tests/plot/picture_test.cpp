@@ -145,7 +145,7 @@ TEST_F(Pictures, SvgFilesCarryTitleAndAxisLabels) {
             "04-14 12:00"}},
       {&b, {"Ground temperature at depth: warm#cold.txt", "Temperature (°C)", "0.5 m", "1.5 m",
             "7 m (not in the profile)", "0 °C", "Time (2008)"}},
-      {&c, {"Yearly minimum and maximum (solid), mean (dashed): warm#cold.txt", "Depth (m)", "Temperature (°C)",
+      {&c, {"Yearly min, max (solid) and mean (dashed): warm#cold.txt", "Depth (m)", "Temperature (°C)",
             "2008", "mean"}},
   };
   for (const Expect& e : expects) {
