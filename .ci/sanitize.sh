@@ -9,5 +9,7 @@ cd "$(dirname "$0")/.."
 . .ci/packages.sh
 ensure_packages cmake make clang libclang-rt-14-dev llvm g++ googletest libgtest-dev
 ensure_packages libnetcdf-dev netcdf-bin cdo python3-xarray python3-pandas python3-netcdf4
+# Pictures: PLplot with its cairo drivers; libpng decodes them in the tests.
+ensure_packages pkg-config libplplot-dev plplot-driver-cairo libpng-dev
 
 make sanitize

@@ -1,47 +1,82 @@
 #include "app/command_line.h"
 
+#include <getopt.h>
+
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
+#include "app/depth_text.h"
 #include "app/scripted_pass.h"
-#include "recordio/input/input.h"
 #include "recordio/output/output.h"
 #include "recordio/platform/platform.h"
 
 #ifndef DEPTHSERIES_VERSION
-#define DEPTHSERIES_VERSION "1.0.0"
+#define DEPTHSERIES_VERSION "1.1.0"
 #endif
+
+namespace depthseries {
 
 namespace {
 
-constexpr const char USAGE_TEXT[] =
+// Descriptors kept free of depth series files: the standard streams, the
+// profile file, a CSV or NetCDF file (and what its library opens), three
+// product files and the pictures.
+constexpr int kReservedDescriptors = 32;
+
+constexpr const char kUsageText[] =
     "Usage: depthseries [OPTION]... PROFILE\n"
     "       depthseries\n"
     "Write the depth series of a soil-state profile file at every given depth,\n"
     "reading the profile file once. Without arguments, ask at the console.\n"
     "\n"
     "Options:\n"
-    "  -d, --depth DEPTH[:FILE]  extract the series at DEPTH metres into FILE;\n"
-    "                            without FILE into STEM_DEPTHm.txt, where STEM is\n"
-    "                            the profile file's name without its extension\n"
-    "                            and DEPTH has three decimals (soil_0.500m.txt);\n"
-    "                            give it once per depth\n"
-    "  -o, --out-dir DIR         put the made file names in DIR (default: the\n"
-    "                            current folder); a FILE is taken as given\n"
+    "  -d, --depth DEPTH[,DEPTH]...[:FILE]\n"
+    "                            extract the series at each DEPTH metres; with\n"
+    "                            one DEPTH, :FILE names its file, else it is\n"
+    "                            STEM_DEPTHm.txt, where STEM is the profile\n"
+    "                            file's name without its extension and DEPTH has\n"
+    "                            three decimals (soil_0.500m.txt); repeatable\n"
+    "  -o, --out-dir DIR         put the made file names in DIR, created with\n"
+    "                            its parents if missing (default: the current\n"
+    "                            folder); a FILE is taken as given\n"
+    "      --format FORMAT       text (the default: one depth series file per\n"
+    "                            depth), csv (one CSV file for all depths, a\n"
+    "                            record per depth and time step) or netcdf (one\n"
+    "                            CF NetCDF-4 file, variables over time and depth)\n"
+    "      --output FILE         the csv or netcdf file (default: STEM.csv or\n"
+    "                            STEM.nc); '-' writes the CSV to standard output\n"
+    "      --nodes               every node of every time step, not interpolated,\n"
+    "                            into the NetCDF file (means --format netcdf;\n"
+    "                            no --depth then)\n"
+    "      --plot KIND:FILE      draw a picture: section (temperature over time\n"
+    "                            and depth), series (at the depths given) or\n"
+    "                            trumpet (yearly envelope); PNG, SVG or PDF by\n"
+    "                            FILE's extension; repeatable\n"
+    "      --thaw FILE           thaw depth at every time step (CSV)\n"
+    "      --active-layer FILE   active-layer thickness per calendar year (CSV)\n"
+    "      --yearly FILE         yearly statistics at the depths given (CSV)\n"
+    "                            ('-' for standard output)\n"
     "  -h, --help                show this help and exit\n"
     "  -V, --version             show the version and exit\n"
     "\n"
-    "DEPTH is read as a depth typed at the console: 0.5, .5, 5e-1 and 5d-1 agree.\n"
-    "Every file holds the same bytes as the console dialogue writes for its depth.\n"
+    "DEPTH is one number as typed at the console: 0.5, .5, 5e-1 and 5d-1 agree.\n"
+    "At most %d depths here (the open-file limit allows %d depth series files).\n"
+    "Every depth series file holds the same bytes as the console dialogue writes\n"
+    "for its depth. A csv or netcdf file is written under a temporary name beside\n"
+    "FILE and renamed to FILE at the end of a successful run only.\n"
     "\n"
     "Exit status:\n"
-    "  0    every depth series file was written\n"
+    "  0    every output file was written\n"
     "  3    the command line is wrong; no file was opened\n"
+    "  4    every output file was written, but no time step brackets a depth\n"
+    "       (named on standard error with the profile's depth range)\n"
     "  N    the run ended on condition N, named on standard error (for example\n"
     "       29 file not found, 64 input conversion error in a profile row)\n"
     "  130  interrupted (1: break key, 2: terminal closed)\n"
     "\n"
-    "The file formats and the conditions are described in README.md.\n";
+    "The file formats and the conditions are described in depthseries(1) and\n"
+    "README.md.\n";
 
 void write_text(StdStream which, const char* text, std::size_t n) {
   // Nothing useful can be done when the help text itself cannot be written.
@@ -56,33 +91,23 @@ void write_text(StdStream which, const char* text, std::size_t n) {
   if (n < 0) n = 0;
   if (static_cast<std::size_t>(n) >= sizeof line) n = sizeof line - 1;
   write_text(STD_ERROR, line, static_cast<std::size_t>(n));
-  platform_exit(USAGE_ERROR_STATUS);
+  platform_exit(kUsageErrorStatus);
 }
 
-// The value of an option: "--depth X", "--depth=X", "-d X" or "-dX".
-const char* option_value(int argc, char** argv, int* i, const char* shortname,
-                         const char* longname) {
-  const char* a = argv[*i];
-  std::size_t ln = std::strlen(longname);
-  if (!std::strcmp(a, shortname) || !std::strcmp(a, longname)) {
-    if (*i + 1 >= argc) usage_error("option needs a value:", a);
-    return argv[++*i];
-  }
-  if (!std::strncmp(a, longname, ln) && a[ln] == '=') return a + ln + 1;
-  if (!std::strncmp(a, shortname, 2) && a[2] != '\0') return a + 2;
-  return nullptr;
+// Depth series files one run can write: one open file each.
+int series_file_limit() {
+  int open_files = platform_open_file_limit();
+  int n = open_files - kReservedDescriptors;
+  if (n < 1) n = 1;
+  return n < kTargetDepthsMax ? n : kTargetDepthsMax;
 }
 
-// A depth text by the console's free-form rules; it must give a value. A null
-// value or a slash leaves the item as it was, which two different starting
-// values reveal.
-double parse_depth(const char* text, std::size_t n, const char* whole) {
-  double a = 0.0;
-  double b = 1.0;
-  if (n == 0 || convert_free_form(text, n, &a) != 0) usage_error("not a depth:", whole);
-  (void)convert_free_form(text, n, &b);
-  if (a == 0.0 && b == 1.0) usage_error("not a depth:", whole);
-  return a;
+[[noreturn]] void show_help() {
+  static char text[sizeof kUsageText + 32];
+  int n = std::snprintf(text, sizeof text, kUsageText, kTargetDepthsMax, series_file_limit());
+  if (n < 0) n = 0;
+  write_text(STD_OUTPUT, text, static_cast<std::size_t>(n));
+  platform_exit(0);
 }
 
 // STEM_DEPTHm.txt from the profile file's name and the depth.
@@ -110,61 +135,182 @@ void made_name(const char* profile, double depth, const char* out_dir, char* out
   if (n < 0 || static_cast<std::size_t>(n) >= cap) usage_error("file name too long for", whole);
 }
 
+// One -d value: "LIST" or "DEPTH:FILE", LIST being depths joined by commas.
+void take_depths(const char* arg, const char* profile, const char* out_dir, ScriptedRun* run) {
+  const char* colon = std::strchr(arg, ':');
+  std::size_t end = colon ? static_cast<std::size_t>(colon - arg) : std::strlen(arg);
+  std::size_t start = 0;
+  int first = run->depth_count;
+  for (;;) {
+    std::size_t stop = start;
+    while (stop < end && arg[stop] != ',') ++stop;
+    if (run->depth_count == kTargetDepthsMax) usage_error("too many depths in", arg);
+    ScriptedDepth& d = run->depths[run->depth_count];
+    if (!parse_depth_text(arg + start, stop - start, &d.depth)) usage_error("not a depth:", arg);
+    d.name[0] = '\0';
+    ++run->depth_count;
+    if (stop == end) break;
+    start = stop + 1;
+  }
+  if (colon) {
+    if (run->depth_count - first > 1) usage_error("a FILE takes one depth, not a list:", arg);
+    if (colon[1] == '\0') usage_error("empty file name in", arg);
+    if (std::strlen(colon + 1) > kScriptedNameMax) usage_error("file name too long in", arg);
+    std::snprintf(run->depths[first].name, sizeof run->depths[first].name, "%s", colon + 1);
+    return;
+  }
+  for (int k = first; k < run->depth_count; ++k)
+    made_name(profile, run->depths[k].depth, out_dir, run->depths[k].name,
+              kScriptedNameMax + 1, arg);
+}
+
+void set_product_name(char* out, const char* value, const char* option) {
+  if (!*value) usage_error("empty file name for", option);
+  if (std::strlen(value) > kProductNameMax) usage_error("file name too long:", value);
+  if (*out) usage_error("option given twice:", option);
+  std::snprintf(out, kProductNameMax + 1, "%s", value);
+}
+
+void take_picture(const char* value, ScriptedRun* run) {
+  if (!pictures_available())
+    usage_error("pictures are not available in this build (no plotting library):", value);
+  PictureRequests& p = run->pictures;
+  if (p.count == kPicturesMax) usage_error("too many pictures:", value);
+  const char* why = nullptr;
+  if (!parse_picture_request(value, &p.items[p.count], &why)) usage_error(why, value);
+  ++p.count;
+}
+
+// No two outputs on one name, none on the profile file, and the depths that
+// the series picture and the yearly statistics need.
+void check_outputs(const ScriptedRun& run) {
+  const char* names[kTargetDepthsMax + 4 + kPicturesMax];
+  int n = 0;
+  if (run.series_files)
+    for (int k = 0; k < run.depth_count; ++k) names[n++] = run.depths[k].name;
+  if (exporting(run.exported) && !run.exported.to_stdout) names[n++] = run.exported.path;
+  const ProductFiles& f = run.products;
+  if (f.yearly[0] && run.depth_count == 0) usage_error("--yearly needs a depth (use --depth)", nullptr);
+  for (const char* product : {f.thaw, f.active_layer, f.yearly})
+    if (product[0] && std::strcmp(product, "-") != 0) names[n++] = product;
+  int to_stdout = run.exported.to_stdout ? 1 : 0;
+  for (const char* product : {f.thaw, f.active_layer, f.yearly})
+    if (!std::strcmp(product, "-")) ++to_stdout;
+  if (to_stdout > 1) usage_error("more than one output on standard output ('-')", nullptr);
+  for (int k = 0; k < run.pictures.count; ++k) {
+    const PictureRequest& r = run.pictures.items[k];
+    if (picture_needs_depths(r.kind) && run.depth_count == 0)
+      usage_error("the series picture needs a depth (use --depth):", r.name);
+    names[n++] = r.name;
+  }
+  for (int k = 0; k < n; ++k) {
+    if (!std::strcmp(run.profile, names[k]))
+      usage_error("an output would overwrite the profile file:", names[k]);
+    for (int j = 0; j < k; ++j)
+      if (!std::strcmp(names[j], names[k])) usage_error("two outputs write the same file:", names[k]);
+  }
+}
+
+enum LongOnly { kFormat = 1000, kOutput, kNodes, kPlot, kThaw, kActiveLayer, kYearly };
+
+const option kOptions[] = {
+    {"depth", required_argument, nullptr, 'd'},
+    {"out-dir", required_argument, nullptr, 'o'},
+    {"format", required_argument, nullptr, kFormat},
+    {"output", required_argument, nullptr, kOutput},
+    {"nodes", no_argument, nullptr, kNodes},
+    {"plot", required_argument, nullptr, kPlot},
+    {"thaw", required_argument, nullptr, kThaw},
+    {"active-layer", required_argument, nullptr, kActiveLayer},
+    {"yearly", required_argument, nullptr, kYearly},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {nullptr, 0, nullptr, 0},
+};
+
 }  // namespace
 
 void run_command_line(int argc, char** argv) {
-  static ScriptedDepth depths[kScriptedDepthsMax];
-  const char* depth_args[kScriptedDepthsMax];
-  int depth_count = 0;
+  static ScriptedRun run;
+  // The command line as typed, for the NetCDF history (the parsing below
+  // reorders argv).
+  static std::vector<char*> typed(argv, argv + argc);
+  run.exported.argc = argc;
+  run.exported.argv = typed.data();
+  const char* depth_args[kTargetDepthsMax];
+  int depth_arg_count = 0;
   const char* out_dir = nullptr;
-  const char* profile = nullptr;
-  bool options_done = false;
 
-  for (int i = 1; i < argc; ++i) {
-    const char* a = argv[i];
-    const char* v = nullptr;
-    if (options_done || a[0] != '-' || a[1] == '\0') {
-      if (profile) usage_error("more than one profile file:", a);
-      profile = a;
-    } else if (!std::strcmp(a, "--")) {
-      options_done = true;
-    } else if (!std::strcmp(a, "-h") || !std::strcmp(a, "--help")) {
-      write_text(STD_OUTPUT, USAGE_TEXT, sizeof USAGE_TEXT - 1);
-      platform_exit(0);
-    } else if (!std::strcmp(a, "-V") || !std::strcmp(a, "--version")) {
-      static const char version[] = "depthseries " DEPTHSERIES_VERSION "\n";
-      write_text(STD_OUTPUT, version, sizeof version - 1);
-      platform_exit(0);
-    } else if ((v = option_value(argc, argv, &i, "-d", "--depth"))) {
-      if (depth_count == kScriptedDepthsMax) usage_error("too many depths, at most 64:", v);
-      depth_args[depth_count++] = v;
-    } else if ((v = option_value(argc, argv, &i, "-o", "--out-dir"))) {
-      if (!*v) usage_error("empty folder name for", a);
-      out_dir = v;
-    } else {
-      usage_error("unknown option", a);
+  // The messages are ours (they name the argument as given); options and the
+  // profile may come in any order.
+  opterr = 0;
+  for (;;) {
+    int seen = optind;
+    int c = getopt_long(argc, argv, ":d:o:hV", kOptions, nullptr);
+    if (c == -1) break;
+    const char* given = argv[seen < argc ? seen : argc - 1];
+    switch (c) {
+      case 'h': show_help();
+      case 'V': {
+        static const char version[] = "depthseries " DEPTHSERIES_VERSION "\n";
+        write_text(STD_OUTPUT, version, sizeof version - 1);
+        platform_exit(0);
+      }
+      case 'd':
+        if (depth_arg_count == kTargetDepthsMax) usage_error("too many depths:", optarg);
+        depth_args[depth_arg_count++] = optarg;
+        break;
+      case 'o':
+        if (!*optarg) usage_error("empty folder name for", given);
+        out_dir = optarg;
+        break;
+      case kFormat:
+        if (!parse_export_format(optarg, &run.exported.format))
+          usage_error("unknown format (text, csv or netcdf):", optarg);
+        run.exported.format_given = true;
+        break;
+      case kOutput: run.exported.output = optarg; break;
+      case kNodes: run.exported.nodes = true; break;
+      case kPlot: take_picture(optarg, &run); break;
+      case kThaw: set_product_name(run.products.thaw, optarg, "--thaw"); break;
+      case kActiveLayer: set_product_name(run.products.active_layer, optarg, "--active-layer"); break;
+      case kYearly: set_product_name(run.products.yearly, optarg, "--yearly"); break;
+      case ':': usage_error("option needs a value:", argv[optind - 1]);
+      default: usage_error("unknown option", argv[optind - 1]);
     }
   }
-  if (!profile) usage_error("no profile file given", nullptr);
-  if (depth_count == 0) usage_error("no depth given (use --depth)", nullptr);
-  if (std::strlen(profile) > SCRIPTED_NAME_MAX) usage_error("file name too long:", profile);
+  if (optind >= argc) usage_error("no profile file given", nullptr);
+  if (optind + 1 < argc) usage_error("more than one profile file:", argv[optind + 1]);
+  run.profile = argv[optind];
+  if (std::strlen(run.profile) > kScriptedNameMax) usage_error("file name too long:", run.profile);
 
-  for (int k = 0; k < depth_count; ++k) {
-    const char* arg = depth_args[k];
-    const char* colon = std::strchr(arg, ':');
-    std::size_t n = colon ? static_cast<std::size_t>(colon - arg) : std::strlen(arg);
-    ScriptedDepth& d = depths[k];
-    d.depth = parse_depth(arg, n, arg);
-    if (colon) {
-      if (colon[1] == '\0') usage_error("empty file name in", arg);
-      if (std::strlen(colon + 1) > SCRIPTED_NAME_MAX) usage_error("file name too long in", arg);
-      std::snprintf(d.name, sizeof d.name, "%s", colon + 1);
-    } else {
-      made_name(profile, d.depth, out_dir, d.name, SCRIPTED_NAME_MAX + 1, arg);
-    }
-    for (int j = 0; j < k; ++j)
-      if (!std::strcmp(depths[j].name, d.name)) usage_error("two depths write the same file:", d.name);
-    if (!std::strcmp(profile, d.name)) usage_error("a depth would overwrite the profile file:", d.name);
+  bool exported = exporting(run.exported);
+  bool extras = run.pictures.count > 0 || products_requested(run.products);
+  if (depth_arg_count == 0 && !run.exported.nodes && !extras)
+    usage_error("no depth given (use --depth)", nullptr);
+  for (int k = 0; k < depth_arg_count; ++k) {
+    if (exported && std::strchr(depth_args[k], ':'))
+      usage_error("a depth's own FILE is for the text format (use --output):", depth_args[k]);
+    take_depths(depth_args[k], run.profile, out_dir, &run);
   }
-  run_scripted_pass(profile, depths, depth_count);
+  run.series_files = !exported;
+  if (run.series_files && run.depth_count > series_file_limit()) {
+    char what[120];
+    std::snprintf(what, sizeof what, "too many depth series files, at most %d here (open-file limit):",
+                  series_file_limit());
+    usage_error(what, depth_args[depth_arg_count - 1]);
+  }
+  if (exported || run.exported.output) {
+    double depths[kTargetDepthsMax];
+    for (int k = 0; k < run.depth_count; ++k) depths[k] = run.depths[k].depth;
+    const char* bad = nullptr;
+    if (const char* why = settle_export_options(&run.exported, run.profile, out_dir, depths,
+                                                run.depth_count, &bad))
+      usage_error(why, bad);
+  }
+  check_outputs(run);
+  run.out_dir = out_dir;
+  run_scripted_pass(run);
 }
+
+}  // namespace depthseries

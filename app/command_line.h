@@ -1,7 +1,12 @@
-// The scripted way in: depthseries [OPTIONS] PROFILE extracts every requested
-// depth in one pass over the profile file.
+// The scripted way in: depthseries [OPTIONS] PROFILE makes every requested
+// output in one pass over the profile file.
 #pragma once
 
+namespace depthseries {
+
 // Exit status of a command line that cannot be run (nothing is opened).
-constexpr int USAGE_ERROR_STATUS = 3;
+constexpr int kUsageErrorStatus = 3;
+
 [[noreturn]] void run_command_line(int argc, char** argv);
+
+}  // namespace depthseries

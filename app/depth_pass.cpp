@@ -9,14 +9,21 @@ namespace {
 ProfileBlock block;
 }  // namespace
 
-void run_depth_pass(const DepthTarget* targets, int count, BlockWatcher watcher) {
+void run_depth_pass(DepthTarget* targets, int count, BlockWatcher watcher) {
   ProfileHeader header = read_profile_header();
-  for (int k = 0; k < count; ++k) write_series_header(targets[k].series_unit, header.freq_id);
+  for (int k = 0; k < count; ++k) {
+    targets[k].bracketed = false;
+    if (targets[k].series_unit != 0) write_series_header(targets[k].series_unit, header.freq_id);
+  }
+  if (watcher.after_header != nullptr) watcher.after_header(watcher.context, header);
   DepthSample sample;
   while (read_profile_block(header.node_count, &block)) {
-    for (int k = 0; k < count; ++k)
-      if (find_depth_sample(block, header.node_count, targets[k].depth, &sample))
-        write_depth_sample(targets[k].series_unit, sample);
-    if (watcher.after_block != nullptr) watcher.after_block(watcher.context);
+    for (int k = 0; k < count; ++k) {
+      if (targets[k].series_unit == 0 && targets[k].bracketed) continue;
+      if (!find_depth_sample(block, header.node_count, targets[k].depth, &sample)) continue;
+      targets[k].bracketed = true;
+      if (targets[k].series_unit != 0) write_depth_sample(targets[k].series_unit, sample);
+    }
+    if (watcher.after_block != nullptr) watcher.after_block(watcher.context, block, header.node_count);
   }
 }

@@ -1,18 +1,23 @@
 // The depth pass: the whole profile file on the profile unit, read once, to
 // one depth series file per target depth. The dialogue runs it for one depth,
-// the scripted form for many.
+// the scripted form for many, with other outputs fed block by block.
 #pragma once
+
+#include "profile/profile_types.h"
 
 struct DepthTarget {
   double depth;
-  int series_unit;  // freshly connected
+  int series_unit;  // freshly connected; 0 when the depth has no depth series file
+  bool bracketed;   // set by the pass: some time step bracketed the depth
 };
 
-// Called after every block (the scripted form shows its progress there).
+// Called after the header and after every block (the scripted form feeds its
+// other outputs and shows its progress there).
 struct BlockWatcher {
-  void (*after_block)(void* context);
+  void (*after_header)(void* context, const ProfileHeader& header);
+  void (*after_block)(void* context, const ProfileBlock& block, int node_count);
   void* context;
 };
 
 // The profile unit at the first line of the profile file.
-void run_depth_pass(const DepthTarget* targets, int count, BlockWatcher watcher = {});
+void run_depth_pass(DepthTarget* targets, int count, BlockWatcher watcher = {});

@@ -3,6 +3,6 @@
 
 int main(int argc, char** argv) {
   // Without arguments the program is the interactive dialogue, unchanged.
-  if (argc > 1) run_command_line(argc, argv);
+  if (argc > 1) depthseries::run_command_line(argc, argv);
   run_dialogue();
 }

@@ -3,12 +3,19 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "app/depth_pass.h"
+#include "app/export/csv_fields.h"
+#include "app/export/export_pass.h"
 #include "profile/profile_reader.h"
+#include "profile/units.h"
 #include "recordio/channel/channel.h"
-#include "recordio/platform/platform.h"
+#include "recordio/common/conditions.h"
 #include "recordio/ending/termination.h"
+#include "recordio/platform/platform.h"
+
+namespace depthseries {
 
 namespace {
 
@@ -37,10 +44,10 @@ void progress_start(Progress* p) {
   p->shown = true;
 }
 
-void progress_update(Progress* p, bool force) {
+void progress_update(Progress* p) {
   if (!p->shown) return;
   auto now = std::chrono::steady_clock::now();
-  if (!force && now - p->last < std::chrono::milliseconds(250)) return;
+  if (now - p->last < std::chrono::milliseconds(250)) return;
   p->last = now;
   long long pos = platform_position(p->stream);
   if (pos < 0) return;
@@ -53,33 +60,126 @@ void progress_update(Progress* p, bool force) {
   if (n > 0) (void)platform_write(platform_std_stream(STD_ERROR), line, static_cast<std::size_t>(n));
 }
 
-// Every 64 blocks: a few updates a second at most, whatever the block size.
-void show_progress(void* context) {
-  Progress* p = static_cast<Progress*>(context);
-  if ((++p->blocks & 63) == 0) progress_update(p, false);
-}
-
 void progress_clear(Progress* p) {
   if (!p->shown) return;
   static const char clear[] = "\r\033[K";
   (void)platform_write(platform_std_stream(STD_ERROR), clear, sizeof clear - 1);
 }
 
+// Everything the pass feeds besides the depth series files.
+struct PassOutputs {
+  const ScriptedRun* run;
+  double depths[kTargetDepthsMax];
+  bool exporting, products, pictures;
+  bool have_range;
+  double top_depth, bottom_depth;  // of the first block, for the warnings
+  Progress progress;
+};
+
+PassOutputs outputs;
+DepthTarget targets[kTargetDepthsMax];
+
+void after_header(void* context, const ProfileHeader& header) {
+  PassOutputs* o = static_cast<PassOutputs*>(context);
+  const ScriptedRun& run = *o->run;
+  if (o->exporting) export_header(header);
+  if (o->products) products_begin(o->depths, run.depth_count);
+  if (o->pictures)
+    pictures_begin(run.pictures, header.node_count, run.profile, o->depths, run.depth_count);
+}
+
+void after_block(void* context, const ProfileBlock& block, int node_count) {
+  PassOutputs* o = static_cast<PassOutputs*>(context);
+  if (!o->have_range) {
+    o->have_range = true;
+    o->top_depth = block.rows[1].depth;
+    o->bottom_depth = block.rows[node_count].depth;
+  }
+  if (o->exporting) export_block(block, node_count);
+  if (o->products) products_block(block, node_count);
+  if (o->pictures) pictures_block(block, node_count);
+  if ((++o->progress.blocks & 63) == 0) progress_update(&o->progress);
+}
+
+// A depth no time step bracketed: the file is complete but holds no record,
+// which a script must not take for a result.
+bool warn_unbracketed(const PassOutputs& o, int count) {
+  bool any = false;
+  for (int k = 0; k < count; ++k) {
+    if (targets[k].bracketed) continue;
+    any = true;
+    char depth[kCsvRealMax], top[kCsvRealMax], bottom[kCsvRealMax];
+    format_shortest_real(depth, targets[k].depth);
+    char line[300];
+    int n;
+    if (o.have_range) {
+      format_shortest_real(top, o.top_depth);
+      format_shortest_real(bottom, o.bottom_depth);
+      n = std::snprintf(line, sizeof line,
+                        "depthseries: warning: no time step brackets the depth %s m; the "
+                        "profile's nodes run from %s m to %s m (first time step)\n",
+                        depth, top, bottom);
+    } else {
+      n = std::snprintf(line, sizeof line,
+                        "depthseries: warning: no time step brackets the depth %s m; the "
+                        "profile holds no complete time step\n",
+                        depth);
+    }
+    if (n > 0)
+      (void)platform_write(platform_std_stream(STD_ERROR), line,
+                           static_cast<std::size_t>(n) < sizeof line ? static_cast<std::size_t>(n)
+                                                                    : sizeof line - 1);
+  }
+  return any;
+}
+
+// The output folder and its parents, as mkdir -p makes them.
+void make_out_dir(const char* dir) {
+  std::error_code error;
+  std::filesystem::path path(reinterpret_cast<const char8_t*>(dir));
+  if (std::filesystem::is_directory(path, error)) return;
+  std::filesystem::create_directories(path, error);
+  if (!error) return;
+  char note[400];
+  std::snprintf(note, sizeof note, "cannot create the output folder: %s", error.message().c_str());
+  raise_severe_with_note(kCondOpenFailure, kScriptedFirstUnit, dir, note);
+}
+
 }  // namespace
 
-void run_scripted_pass(const char* profile, const ScriptedDepth* depths, int count) {
+void run_scripted_pass(const ScriptedRun& run) {
+  PassOutputs& o = outputs;
+  o.run = &run;
+  o.exporting = exporting(run.exported);
+  o.products = products_requested(run.products);
+  o.pictures = run.pictures.count > 0;
+  o.have_range = false;
+  for (int k = 0; k < run.depth_count; ++k) o.depths[k] = run.depths[k].depth;
+
   start_run();
-  open_channel(kProfileUnit, profile, std::strlen(profile), "old");
-  for (int k = 0; k < count; ++k)
-    open_channel(kScriptedFirstUnit + k, depths[k].name, std::strlen(depths[k].name), "unknown");
+  open_channel(kProfileUnit, run.profile, std::strlen(run.profile), "old");
+  if (run.out_dir) make_out_dir(run.out_dir);
+  for (int k = 0; k < run.depth_count; ++k) {
+    int unit = 0;
+    if (run.series_files) {
+      unit = kScriptedFirstUnit + k;
+      open_channel(unit, run.depths[k].name, std::strlen(run.depths[k].name), "unknown");
+    }
+    targets[k] = {run.depths[k].depth, unit, false};
+  }
+  if (o.exporting) export_open(run.exported, run.profile, o.depths, run.depth_count);
+  if (o.pictures) pictures_check(run.pictures);
+  if (o.products) products_open(run.products);
 
-  DepthTarget targets[kScriptedDepthsMax];
-  for (int k = 0; k < count; ++k) targets[k] = {depths[k].depth, kScriptedFirstUnit + k};
-
-  Progress progress;
-  progress_start(&progress);
-  run_depth_pass(targets, count, {show_progress, &progress});
-  progress_clear(&progress);
+  progress_start(&o.progress);
+  run_depth_pass(targets, run.depth_count, {after_header, after_block, &o});
+  progress_clear(&o.progress);
+  if (o.exporting) export_finish();
+  if (o.products) products_end();
+  if (o.pictures) pictures_end();
   close_channel(kProfileUnit);
-  stop_run();
+  bool unbracketed = warn_unbracketed(o, run.depth_count);
+  stop_run(unbracketed ? kUnbracketedDepthStatus : 0);
 }
+
+}  // namespace depthseries

@@ -1,20 +1,17 @@
-// One pass over a profile file for many target depths at once.
+// One pass over a profile file for everything a scripted run makes: depth
+// series files, or one CSV or NetCDF file, pictures and permafrost products.
 #pragma once
 
-#include <cstddef>
+#include "app/scripted_run.h"
 
-#include "profile/units.h"
+namespace depthseries {
 
-constexpr std::size_t SCRIPTED_NAME_MAX = 256;
-// Depths one scripted run can take (each needs a unit of its own).
-constexpr int kScriptedDepthsMax = 64;
+// Exit status of a run that wrote every file but found a depth that no time
+// step bracketed (each named in a warning on standard error).
+constexpr int kUnbracketedDepthStatus = 4;
 
-struct ScriptedDepth {
-  double depth;
-  char name[SCRIPTED_NAME_MAX + 1];
-};
+// Connects the profile file and every output, then reads each block once.
+// Ends the run.
+[[noreturn]] void run_scripted_pass(const ScriptedRun& run);
 
-// Connects the profile file and every depth's file, then reads each block
-// once and searches it for every depth. Ends the run (normal stop on success).
-[[noreturn]] void run_scripted_pass(const char* profile, const ScriptedDepth* depths,
-                                    int count);
+}  // namespace depthseries

@@ -8,3 +8,6 @@
 // depth(j-1) <= target. Returns false if there is none.
 bool find_depth_sample(const ProfileBlock& block, int node_count, double target_depth,
                        DepthSample* sample);
+
+// The most target depths one pass searches.
+constexpr int kTargetDepthsMax = 1000;

@@ -8,6 +8,7 @@
 #include "profile/field_quick.h"
 #include "recordio/input/input.h"
 #include "recordio/ending/termination.h"
+#include "recordio/platform/platform.h"
 
 namespace {
 
@@ -31,15 +32,40 @@ LineShape row_shape = unlearnt_line_shape();
 IntegerFieldPlan integer_plans[5];
 RealFieldPlan real_plans[6];
 
-// A field the quick road leaves: the full conversion decides, and reports.
-FIELD_QUICK_APART void integer_field_in_full(const char* field, int w, std::int32_t* out) {
-  int cond = convert_integer_field(field, static_cast<std::size_t>(w), w, out);
-  if (cond != 0) raise_severe(cond, kUnitInternal, kNameInternalFormatted, 0);
+// The line of the profile file last read (1 is the header line): a bad field
+// is shown with its line and columns.
+long long line_number = 0;
+
+// Before the diagnostic of a field that does not convert (which names only the
+// internal record): the profile file, the line, the columns and the text.
+FIELD_QUICK_APART void show_bad_field(const char* field, int first, int w, const char* what) {
+  Channel* ch = begin_statement(kProfileUnit);
+  ChannelName name = channel_name(ch);
+  end_statement(ch);
+  char line[700];
+  int n = std::snprintf(line, sizeof line, "%s: %s, line %lld, columns %d-%d (\"%.*s\"): %s\n",
+                        DIAGNOSTIC_TAG, name.text, line_number, first, first + w - 1, w, field,
+                        what);
+  if (n > 0)
+    (void)platform_write(platform_std_stream(STD_ERROR), line,
+                         static_cast<std::size_t>(n) < sizeof line ? static_cast<std::size_t>(n)
+                                                                  : sizeof line - 1);
 }
 
-FIELD_QUICK_APART void real_field_in_full(const char* field, int w, double* out) {
+// A field the quick road leaves: the full conversion decides, and reports.
+FIELD_QUICK_APART void integer_field_in_full(const char* field, int first, int w,
+                                             std::int32_t* out) {
+  int cond = convert_integer_field(field, static_cast<std::size_t>(w), w, out);
+  if (cond == 0) return;
+  show_bad_field(field, first, w, "not an integer");
+  raise_severe(cond, kUnitInternal, kNameInternalFormatted, 0);
+}
+
+FIELD_QUICK_APART void real_field_in_full(const char* field, int first, int w, double* out) {
   int cond = convert_free_form(field, static_cast<std::size_t>(w), out);
-  if (cond != 0) raise_severe(cond, kUnitInternal, kNameInternalFreeForm, 0);
+  if (cond == 0) return;
+  show_bad_field(field, first, w, cond == kCondEndOfFile ? "no value" : "not a number");
+  raise_severe(cond, kUnitInternal, kNameInternalFreeForm, 0);
 }
 
 // Column ranges are 1-based and inclusive, as the file format gives them.
@@ -50,7 +76,7 @@ FIELD_QUICK_INLINE void integer_column(const char* line, const std::uint64_t mis
   constexpr int AT = FIRST - SHAPE_FIRST_COLUMN;
   const char* shaped = line + SHAPE_FIRST_COLUMN - 1;
   if (!quick_integer_column<AT, W>(shaped, misfits, &integer_plans[PLAN], &row_shape, out)) {
-    integer_field_in_full(line + FIRST - 1, W, out);
+    integer_field_in_full(line + FIRST - 1, FIRST, W, out);
   }
 }
 
@@ -61,13 +87,13 @@ FIELD_QUICK_INLINE void real_column(const char* line, const std::uint64_t misfit
   constexpr int AT = FIRST - SHAPE_FIRST_COLUMN;
   const char* shaped = line + SHAPE_FIRST_COLUMN - 1;
   if (!quick_real_column<AT, W>(shaped, misfits, &real_plans[PLAN], &row_shape, out)) {
-    real_field_in_full(line + FIRST - 1, W, out);
+    real_field_in_full(line + FIRST - 1, FIRST, W, out);
   }
 }
 
 // The header fields, once a pass: straight to the full conversion.
 void header_column(const char* line, int first, int last, std::int32_t* out) {
-  integer_field_in_full(line + first - 1, last - first + 1, out);
+  integer_field_in_full(line + first - 1, first, last - first + 1, out);
 }
 
 // The thirteen fields of a padded row line, in the order the format gives
@@ -98,7 +124,10 @@ int read_row_line() {
   const char* text;
   std::size_t length;
   int status = read_record(ch, &text, &length);
-  if (status == kStatusOk) convert_text_field(text, length, line_buffer, PROFILE_LINE_LENGTH);
+  if (status == kStatusOk) {
+    ++line_number;
+    convert_text_field(text, length, line_buffer, PROFILE_LINE_LENGTH);
+  }
   end_statement(ch);
   return status;
 }
@@ -120,6 +149,7 @@ void convert_node_row(const char* line, NodeRow* row) {
 
 ProfileHeader read_profile_header() {
   ProfileHeader h{0, 0};
+  line_number = 1;
   read_with_layout(kProfileUnit, LINE_LAYOUT, in_text(line_buffer, PROFILE_LINE_LENGTH), false);
   header_column(line_buffer, 25, 28, &h.node_count);
   header_column(line_buffer, 40, 49, &h.freq_id);
@@ -135,6 +165,7 @@ ProfileHeader read_profile_header() {
   for (int i = 0; i < 2; ++i)
     read_with_layout(kProfileUnit, LINE_LAYOUT,
                      in_text(skipped_line, PROFILE_SKIPPED_LINE_LENGTH), false);
+  line_number = 3;
   return h;
 }
 

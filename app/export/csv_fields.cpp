@@ -55,7 +55,7 @@ std::size_t format_iso_time(char* out, std::int32_t year, std::int32_t day_of_ye
   std::int64_t y;
   int m, d;
   civil_from_days(days, &y, &m, &d);
-  int n = std::snprintf(out, CSV_TIME_MAX, "%04lld-%02d-%02dT%02d:%02d",
+  int n = std::snprintf(out, kCsvTimeMax, "%04lld-%02d-%02dT%02d:%02d",
                         static_cast<long long>(y), m, d, static_cast<int>(rest / 60),
                         static_cast<int>(rest % 60));
   return n > 0 ? static_cast<std::size_t>(n) : 0;
@@ -67,7 +67,7 @@ std::size_t format_shortest_real(char* out, double v) {
     return 3;
   }
   // to_chars without a precision gives the shortest text that round-trips.
-  auto r = std::to_chars(out, out + CSV_REAL_MAX - 1, v);
+  auto r = std::to_chars(out, out + kCsvRealMax - 1, v);
   *r.ptr = '\0';
   return static_cast<std::size_t>(r.ptr - out);
 }

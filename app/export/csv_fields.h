@@ -9,8 +9,8 @@
 namespace depthseries {
 
 // Room for any time text below and any real text below, with a final NUL.
-constexpr std::size_t CSV_TIME_MAX = 40;
-constexpr std::size_t CSV_REAL_MAX = 32;
+constexpr std::size_t kCsvTimeMax = 40;
+constexpr std::size_t kCsvRealMax = 32;
 
 // "2008-04-14T01:00" for year 2008, day 105, hour 1, minute 0. Hours and
 // minutes past their range carry into the next day (and year), as a model

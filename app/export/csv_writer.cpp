@@ -4,9 +4,9 @@
 
 #include "app/export/csv_fields.h"
 #include "app/export/pending_file.h"
-#include "recordio/conditions.h"
-#include "recordio/platform.h"
-#include "recordio/termination.h"
+#include "recordio/common/conditions.h"
+#include "recordio/platform/platform.h"
+#include "recordio/ending/termination.h"
 
 namespace depthseries {
 
@@ -16,7 +16,7 @@ namespace {
 // record would cost more than making the record.
 constexpr std::size_t kBufferSize = 1 << 16;
 // Longest record: time, eight fields, a quoted soil class and flag.
-constexpr std::size_t kRecordMax = CSV_TIME_MAX + 6 * CSV_REAL_MAX + 16;
+constexpr std::size_t kRecordMax = kCsvTimeMax + 6 * kCsvRealMax + 16;
 
 char buffer[kBufferSize];
 std::size_t used;
@@ -30,8 +30,8 @@ void flush() {
   if (used == 0) return;
   if (int error = platform_write(stream, buffer, used)) {
     if (standard_output)
-      raise_severe(COND_WRITE_ERROR, UNIT_CONSOLE_OUTPUT, NAME_CONSOLE_OUTPUT, error);
-    raise_severe(COND_WRITE_ERROR, diagnostic_unit, shown_name, error);
+      raise_severe(kCondWriteError, kUnitConsoleOutput, kNameConsoleOutput, error);
+    raise_severe(kCondWriteError, diagnostic_unit, shown_name, error);
   }
   used = 0;
 }
@@ -62,11 +62,11 @@ void csv_open(const char* path, int unit) {
   bool read_only = false;
   PlatformResult r = platform_open(target, true, &stream, &read_only);
   if (r.condition != 0) raise_severe(r.condition, unit, shown_name, r.error);
-  if (read_only) raise_severe(COND_WRITE_READONLY, unit, shown_name, 0);
+  if (read_only) raise_severe(kCondWriteReadonly, unit, shown_name, 0);
   if (renamed_at_close) {
     pending_file_hold(stream);
     // A fresh name, but an old file of that name would show past our end.
-    if (int error = platform_truncate_here(stream)) raise_severe(COND_WRITE_ERROR, unit, shown_name, error);
+    if (int error = platform_truncate_here(stream)) raise_severe(kCondWriteError, unit, shown_name, error);
   }
 }
 
@@ -101,7 +101,7 @@ void csv_close() {
   flush();
   if (standard_output) return;
   pending_file_hold(kNoHandle);
-  if (int error = platform_close(stream)) raise_severe(COND_CLOSE_ERROR, diagnostic_unit, shown_name, error);
+  if (int error = platform_close(stream)) raise_severe(kCondCloseError, diagnostic_unit, shown_name, error);
   stream = kNoHandle;
   if (renamed_at_close) pending_file_commit(diagnostic_unit);
 }

@@ -29,16 +29,13 @@ bool netcdf_available() {
 }
 
 const char* settle_export_options(ExportOptions* o, const char* profile, const char* out_dir,
-                                  const char* const* depth_args, const ScriptedDepth* depths,
-                                  int depth_count, const char** arg) {
+                                  const double* depths, int depth_count,
+                                  const char** arg) {
   *arg = nullptr;
   if (o->nodes) {
     if (o->format_given && o->format != ExportFormat::netcdf)
       return "--nodes writes the NetCDF format only (--format netcdf)";
-    if (depth_count > 0) {
-      *arg = depth_args[0];
-      return "--nodes writes every node and takes no --depth:";
-    }
+    if (depth_count > 0) return "--nodes writes every node and takes no --depth";
     o->format = ExportFormat::netcdf;
   }
   if (o->format == ExportFormat::text) {
@@ -48,13 +45,9 @@ const char* settle_export_options(ExportOptions* o, const char* profile, const c
   if (o->format == ExportFormat::netcdf && !netcdf_available())
     return "the netcdf format is not available in this build (csv is)";
 
-  for (int k = 0; k < depth_count; ++k) {
-    *arg = depth_args[k];
-    if (std::strchr(depth_args[k], ':'))
-      return "a depth's own FILE is for the text format (use --output):";
+  for (int k = 0; k < depth_count; ++k)
     for (int j = 0; j < k; ++j)
-      if (depths[j].depth == depths[k].depth) return "depth given twice:";
-  }
+      if (depths[j] == depths[k]) return "depth given twice";
   *arg = o->output;
   if (o->output && !*o->output) return "empty file name for --output";
   if (o->output && !std::strcmp(o->output, "-")) {

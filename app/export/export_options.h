@@ -4,7 +4,6 @@
 
 #include <cstddef>
 
-#include "app/scripted_pass.h"
 
 namespace depthseries {
 
@@ -41,7 +40,7 @@ inline bool exporting(const ExportOptions& o) {
 // Returns nullptr, or the text of a usage error with *arg the argument it
 // names (or nullptr).
 const char* settle_export_options(ExportOptions* o, const char* profile, const char* out_dir,
-                                  const char* const* depth_args, const ScriptedDepth* depths,
-                                  int depth_count, const char** arg);
+                                  const double* depths, int depth_count,
+                                  const char** arg);
 
 }  // namespace depthseries

@@ -4,13 +4,12 @@
 #include <cstring>
 #include <ctime>
 
-#include "app/command_line.h"
 #include "app/export/csv_writer.h"
 #ifdef DEPTHSERIES_HAVE_NETCDF
 #include "app/export/netcdf_writer.h"
 #endif
 #include "profile/depth_search.h"
-#include "recordio/platform.h"
+#include "recordio/platform/platform.h"
 
 namespace depthseries {
 
@@ -20,9 +19,9 @@ struct Pass {
   const ExportOptions* options;
   const char* profile;
   int count;
-  double depths[MAX_SCRIPTED_DEPTHS];
-  DepthSample samples[MAX_SCRIPTED_DEPTHS];
-  bool found[MAX_SCRIPTED_DEPTHS];
+  double depths[kTargetDepthsMax];
+  DepthSample samples[kTargetDepthsMax];
+  bool found[kTargetDepthsMax];
 };
 Pass pass;
 
@@ -74,12 +73,12 @@ std::size_t format_history(char* out, std::size_t cap, int argc, char** argv,
   return n;
 }
 
-void export_open(const ExportOptions& options, const char* profile, const ScriptedDepth* depths,
+void export_open(const ExportOptions& options, const char* profile, const double* depths,
                  int count) {
   pass.options = &options;
   pass.profile = profile;
   pass.count = count;
-  for (int k = 0; k < count; ++k) pass.depths[k] = depths[k].depth;
+  for (int k = 0; k < count; ++k) pass.depths[k] = depths[k];
   if (options.format == ExportFormat::csv)
     csv_open(options.to_stdout ? nullptr : options.path, kExportUnit);
 #ifdef DEPTHSERIES_HAVE_NETCDF

@@ -4,15 +4,15 @@
 #pragma once
 
 #include "app/export/export_options.h"
-#include "app/scripted_pass.h"
 #include "profile/profile_types.h"
+#include "profile/units.h"
 
 namespace depthseries {
 
 // The unit diagnostics name for the output file: the first output unit.
-constexpr int kExportUnit = SCRIPTED_FIRST_UNIT;
+constexpr int kExportUnit = kScriptedFirstUnit;
 
-void export_open(const ExportOptions& options, const char* profile, const ScriptedDepth* depths,
+void export_open(const ExportOptions& options, const char* profile, const double* depths,
                  int count);
 void export_header(const ProfileHeader& header);
 void export_block(const ProfileBlock& block, int node_count);

@@ -7,9 +7,9 @@
 
 #include "app/export/csv_fields.h"
 #include "app/export/pending_file.h"
-#include "recordio/conditions.h"
-#include "recordio/platform.h"
-#include "recordio/termination.h"
+#include "recordio/common/conditions.h"
+#include "recordio/platform/platform.h"
+#include "recordio/ending/termination.h"
 
 namespace depthseries {
 
@@ -72,7 +72,7 @@ void check(int status, const char* what) {
   if (status == NC_NOERR) return;
   char note[512];
   std::snprintf(note, sizeof note, "NetCDF library, %s: %s", what, nc_strerror(status));
-  raise_severe_with_note(COND_WRITE_ERROR, file.unit, file.shown, note);
+  raise_severe_with_note(kCondWriteError, file.unit, file.shown, note);
 }
 
 void put_text(int var, const char* name, const char* text) {
@@ -184,7 +184,7 @@ void netcdf_open(const char* path, int unit) {
   std::snprintf(file.shown, sizeof file.shown, "%s", path);
   char temp[kPendingNameMax];
   if (pending_file_begin(path, unit, temp) == PendingTarget::direct)
-    raise_severe_with_note(COND_OPEN_FAILURE, unit, path,
+    raise_severe_with_note(kCondOpenFailure, unit, path,
                            "a NetCDF file is written to a regular file, not to a device or pipe");
   // Created here first, for the same diagnostics as any other output file.
   PlatformHandle h;

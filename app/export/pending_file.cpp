@@ -8,8 +8,8 @@
 #include <random>
 #include <system_error>
 
-#include "recordio/conditions.h"
-#include "recordio/termination.h"
+#include "recordio/common/conditions.h"
+#include "recordio/ending/termination.h"
 
 namespace depthseries {
 
@@ -33,7 +33,7 @@ PendingTarget pending_file_begin(const char* final_path, int unit, char* temp) {
   std::snprintf(final_name, sizeof final_name, "%s", final_path);
   std::error_code ec;
   auto status = std::filesystem::status(final_path, ec);
-  if (std::filesystem::is_directory(status)) raise_severe(COND_PERMISSION_DENIED, unit, final_path, 0);
+  if (std::filesystem::is_directory(status)) raise_severe(kCondPermissionDenied, unit, final_path, 0);
   if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
     std::snprintf(temp, kPendingNameMax, "%s", final_path);
     return PendingTarget::direct;
@@ -59,7 +59,7 @@ void pending_file_commit(int unit) {
     char note[2 * kPendingNameMax + 300];
     std::snprintf(note, sizeof note, "cannot rename %s to %s: %s", temp_name, final_name,
                   ec.message().c_str());
-    raise_severe_with_note(COND_WRITE_ERROR, unit, final_name, note);
+    raise_severe_with_note(kCondWriteError, unit, final_name, note);
   }
   set_failed_end_cleanup(nullptr);
 }

@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-#include "recordio/platform.h"
+#include "recordio/platform/platform.h"
 
 namespace depthseries {
 

@@ -8,13 +8,17 @@
 #include "recordio/ending/termination.h"
 
 Channel channel_slots[CHANNEL_SLOTS];
-std::atomic<int> channel_slot_unit[CHANNEL_SLOTS] = {
-    UNIT_FREE, UNIT_FREE, UNIT_FREE, UNIT_FREE, UNIT_FREE, UNIT_FREE, UNIT_FREE, UNIT_FREE,
-    UNIT_FREE, UNIT_FREE, UNIT_FREE, UNIT_FREE, UNIT_FREE, UNIT_FREE, UNIT_FREE, UNIT_FREE};
+std::atomic<int> channel_slot_unit[CHANNEL_SLOTS];
 std::atomic<bool> channel_slot_bounded[CHANNEL_SLOTS] = {};
 std::atomic<bool> channels_ending{false};
 
 namespace {
+
+// Every slot free before main starts (the table is too long to spell out).
+const bool slots_marked_free = [] {
+  for (std::atomic<int>& unit : channel_slot_unit) unit.store(UNIT_FREE, std::memory_order_relaxed);
+  return true;
+}();
 
 // One past the highest slot ever used: lookups scan no further.
 std::atomic<int> slots_in_use{0};

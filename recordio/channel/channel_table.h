@@ -7,7 +7,9 @@
 
 #include "recordio/channel/channel.h"
 
-constexpr int CHANNEL_SLOTS = 16;
+// Room for the profile file, a thousand depth series files and the other
+// outputs of one scripted run.
+constexpr int CHANNEL_SLOTS = 1040;
 constexpr int UNIT_FREE = INT_MIN;
 constexpr std::size_t RECORD_AREA_INITIAL = 256;
 

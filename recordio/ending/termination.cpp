@@ -171,12 +171,12 @@ void raise_severe_with_note(int number, int unit, const char* name, const char* 
   end_severe(&t, code);
 }
 
-void stop_run() {
+void stop_run(int status) {
   close_channels(false);
   // An event that came during the closing has written its diagnostic and
   // ends the run with its own status.
   if (!claim_end(END_STOP)) park_until_exit();
-  exit_holding_error_stream(0);
+  exit_holding_error_stream(status);
 }
 
 void handle_console_event(int event) {

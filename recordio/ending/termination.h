@@ -43,8 +43,9 @@ void issue_diagnostic(std::uint32_t code, int unit, const char* insert,
 // file that is being written under a temporary name. nullptr: none.
 void set_failed_end_cleanup(void (*cleanup)());
 
-// The normal stop: nothing written, every channel closed, exit status 0.
-[[noreturn]] void stop_run();
+// The normal stop: nothing written, every channel closed, exit status 0 (or
+// the given one: a run that wrote everything but has a warning to report).
+[[noreturn]] void stop_run(int status = 0);
 
 // The console event handler (runs on the event thread).
 void handle_console_event(int event);

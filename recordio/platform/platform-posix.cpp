@@ -6,6 +6,7 @@
 #include <fenv.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -333,4 +334,16 @@ long long platform_file_size(PlatformHandle h) {
 long long platform_position(PlatformHandle h) {
   off_t here = lseek(static_cast<int>(h), 0, SEEK_CUR);
   return here < 0 ? -1 : static_cast<long long>(here);
+}
+
+int platform_open_file_limit() {
+  rlimit r;
+  if (getrlimit(RLIMIT_NOFILE, &r) != 0) return 256;
+  if (r.rlim_cur != r.rlim_max) {
+    rlimit raised = r;
+    raised.rlim_cur = r.rlim_max;
+    if (setrlimit(RLIMIT_NOFILE, &raised) == 0) r = raised;
+  }
+  if (r.rlim_cur == RLIM_INFINITY || r.rlim_cur > static_cast<rlim_t>(INT_MAX)) return INT_MAX;
+  return static_cast<int>(r.rlim_cur);
 }

@@ -357,3 +357,8 @@ std::uint32_t platform_event_status(int event) {
 void platform_exit(std::uint32_t code) {
   ExitProcess(code);
 }
+
+int platform_open_file_limit() {
+  // Handles from CreateFileW have no small per-process limit.
+  return 16384;
+}

@@ -73,3 +73,7 @@ std::uint32_t platform_event_status(int event);
 
 // Exit status for a 32-bit condition code (the low 8 bits on POSIX).
 [[noreturn]] void platform_exit(std::uint32_t code);
+
+// Files the process may hold open at once, raised first to the most the
+// system allows it (a scripted run holds one per depth series file).
+int platform_open_file_limit();

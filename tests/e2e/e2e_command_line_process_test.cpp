@@ -7,11 +7,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <random>
 
 #include "tests/support/e2e_support.h"
 
 namespace {
+
+std::string first_line(const std::string& s) { return s.substr(0, s.find('\n')); }
 
 class CommandLine : public ::testing::Test {
  protected:
@@ -29,8 +32,9 @@ TEST_F(CommandLine, HelpAndVersion) {
   ChildResult r = run({"--help"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out.rfind("Usage: depthseries [OPTION]... PROFILE\n", 0), 0u) << r.out;
-  for (const char* s : {"-d, --depth DEPTH[:FILE]", "-o, --out-dir DIR", "-h, --help",
-                        "-V, --version", "Exit status:", "  3    the command line is wrong"})
+  for (const char* s : {"-d, --depth DEPTH[,DEPTH]...[:FILE]", "-o, --out-dir DIR", "-h, --help",
+                        "-V, --version", "Exit status:", "  3    the command line is wrong",
+                        "  4    every output file was written, but no time step brackets"})
     EXPECT_NE(r.out.find(s), std::string::npos) << s;
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(run({"-h"}).out, r.out);
@@ -53,10 +57,18 @@ TEST_F(CommandLine, BadCommandLinesTouchNoFile) {
       {{"p.txt", "-d", ",:x.txt"}, "depthseries: not a depth: ',:x.txt'\n"},
       {{"p.txt", "-d", ":x.txt"}, "depthseries: not a depth: ':x.txt'\n"},
       {{"p.txt", "-d", "0.5:"}, "depthseries: empty file name in '0.5:'\n"},
+      // A depth is one number: no unit, no repeat count, no blank, no null value.
+      {{"p.txt", "-d", "50 cm"}, "depthseries: not a depth: '50 cm'\n"},
+      {{"p.txt", "-d", "1*0.5"}, "depthseries: not a depth: '1*0.5'\n"},
+      {{"p.txt", "-d", "0.5,"}, "depthseries: not a depth: '0.5,'\n"},
+      {{"p.txt", "-d", "0.5 "}, "depthseries: not a depth: '0.5 '\n"},
+      {{"p.txt", "-d", "5e"}, "depthseries: not a depth: '5e'\n"},
+      {{"p.txt", "-d", "1e999"}, "depthseries: not a depth: '1e999'\n"},
+      {{"p.txt", "-d", "0.1,0.2:x.txt"}, "depthseries: a FILE takes one depth, not a list: '0.1,0.2:x.txt'\n"},
       {{"p.txt", "q.txt", "-d", "1"}, "depthseries: more than one profile file: 'q.txt'\n"},
       {{"p.txt", "-d", "0.5:x.txt", "-d", "1:x.txt"},
-       "depthseries: two depths write the same file: 'x.txt'\n"},
-      {{"p.txt", "-d", "0.5:p.txt"}, "depthseries: a depth would overwrite the profile file: 'p.txt'\n"},
+       "depthseries: two outputs write the same file: 'x.txt'\n"},
+      {{"p.txt", "-d", "0.5:p.txt"}, "depthseries: an output would overwrite the profile file: 'p.txt'\n"},
   };
   for (const Case& c : cases) {
     ChildResult r = run(c.args);
@@ -71,7 +83,7 @@ TEST_F(CommandLine, BadCommandLinesTouchNoFile) {
 TEST_F(CommandLine, MadeNamesAndDepthTexts) {
   write_file(dir.file("p.txt"), profile_text(3, 15, example_rows()));
   ASSERT_EQ(mkdir(dir.file("out").c_str(), 0755), 0);
-  ChildResult r = run({"--depth", "5e-1", "-d.25", "--depth=0", "-o", "out", "p.txt"});
+  ChildResult r = run({"--depth", "5e-1", "-d.25", "--depth=0,+1D-1", "-o", "out", "p.txt"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "");  // no progress line when standard error is no terminal
@@ -80,6 +92,44 @@ TEST_F(CommandLine, MadeNamesAndDepthTexts) {
             head + " 2008   45    6   30   SM     0.500  284.000  0.4000E+00  0.5000E-01  0.4500E+00  0.3000E-04   B\r\n");
   EXPECT_TRUE(file_exists(dir.file("out/p_0.250m.txt")));
   EXPECT_TRUE(file_exists(dir.file("out/p_0.000m.txt")));
+  EXPECT_TRUE(file_exists(dir.file("out/p_0.100m.txt")));
+}
+
+// The output folder is made with its parents; what cannot be made is an
+// open failure that names it.
+TEST_F(CommandLine, OutputFolderIsMadeWithItsParents) {
+  write_file(dir.file("p.txt"), profile_text(3, 15, example_rows()));
+  ChildResult r = run({"-d", "0.5", "-o", "a/b/c", "p.txt"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(file_exists(dir.file("a/b/c/p_0.500m.txt")));
+  write_file(dir.file("plain"), "a file, not a folder");
+  r = run({"-d", "0.5", "-o", "plain/sub", "p.txt"});
+  EXPECT_EQ(low_byte(r.status), 30);
+  EXPECT_EQ(first_line(r.err).rfind("depthseries: cannot create the output folder: ", 0), 0u) << r.err;
+}
+
+// The number of depth series files --help states is the number a run can
+// write: every one at the limit, one more refused before any file is made.
+TEST_F(CommandLine, DepthLimitIsTheOpenFileLimit) {
+  if (std::getenv("DEPTHSERIES_COMMAND")) GTEST_SKIP() << "the limit is the host's here";
+  write_file(dir.file("p.txt"), profile_text(3, 15, example_rows()));
+  auto limited = [&](const std::vector<std::string>& args) {
+    std::vector<std::string> argv{"/bin/sh", "-c", "ulimit -n 64 && exec \"$@\"", "sh"};
+    for (const std::string& a : program_argv(args)) argv.push_back(a);
+    return run_child(argv, StdinSource::null(), dir.path());
+  };
+  ChildResult help = limited({"--help"});
+  EXPECT_NE(help.out.find("the open-file limit allows 32 depth series files"), std::string::npos)
+      << help.out;
+  std::string list;
+  for (int k = 1; k <= 32; ++k) list += (k > 1 ? "," : "") + std::to_string(k) + "e-3";
+  ChildResult r = limited({"-d", list, "-o", "many", "p.txt"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(file_exists(dir.file("many/p_0.032m.txt")));
+  r = limited({"-d", list + ",0.033", "-o", "more", "p.txt"});
+  EXPECT_EQ(r.status, 3);
+  EXPECT_NE(r.err.find("too many depth series files, at most 32"), std::string::npos) << r.err;
+  EXPECT_FALSE(file_exists(dir.file("more")));
 }
 
 TEST_F(CommandLine, FailuresEndLikeTheDialogue) {
@@ -216,13 +266,18 @@ TEST_F(CommandLine, OnePassWritesWhatTheDialogueWritesPerDepth) {
       args.push_back(depth_texts[k] + ":s" + std::to_string(k) + ".txt");
     }
     ChildResult r = run(args);
-    ASSERT_EQ(r.status, 0) << r.err;
+    // A depth that no step brackets leaves a file of three header lines, and
+    // the run says so with status 4.
+    bool unbracketed = false;
     for (int k = 0; k < count; ++k) {
       ChildResult one = dialogue(depth_texts[k], "i.txt");
       ASSERT_EQ(one.status, 0) << one.err;
-      EXPECT_EQ(read_file(dir.file("s" + std::to_string(k) + ".txt")), read_file(dir.file("i.txt")))
+      std::string alone = read_file(dir.file("i.txt"));
+      EXPECT_EQ(read_file(dir.file("s" + std::to_string(k) + ".txt")), alone)
           << "round " << round << " depth " << depth_texts[k];
+      if (std::count(alone.begin(), alone.end(), '\n') == 3) unbracketed = true;
     }
+    EXPECT_EQ(r.status, unbracketed ? 4 : 0) << r.err;
   }
 }
 

@@ -86,7 +86,10 @@ TEST_F(Profile, BadYearKeepsTheRecordsBefore) {
   for (const RowText& row : bad) body += row_line(row) + "\r\n";
   ChildResult r = pass(body);
   EXPECT_EQ(low_byte(r.status), 64);
-  EXPECT_EQ(first_line(r.err),
+  // The line before the diagnostic says where the field is.
+  EXPECT_EQ(first_line(r.err), "depthseries: " + shown_path(dir.file("p.txt")) +
+                                   ", line 8, columns 2-5 (\"20x8\"): not an integer");
+  EXPECT_EQ(first_line(r.err.substr(r.err.find('\n') + 1)),
             "depthseries: severe (64): input conversion error, unit -5, file Internal Formatted Read");
   EXPECT_EQ(series(), series_header("        15") + RECORD_05);
 }
@@ -96,7 +99,9 @@ TEST_F(Profile, BlankRealColumnIsEndOfFileOfItsField) {
   rows[2].vapor = "";
   ChildResult r = pass(profile_text(3, 15, rows));
   EXPECT_EQ(low_byte(r.status), 24);
-  EXPECT_EQ(first_line(r.err),
+  EXPECT_EQ(first_line(r.err), "depthseries: " + shown_path(dir.file("p.txt")) +
+                                   ", line 6, columns 88-97 (\"          \"): no value");
+  EXPECT_EQ(first_line(r.err.substr(r.err.find('\n') + 1)),
             "depthseries: severe (24): end-of-file during read, unit -5, file Internal List-Directed Read");
   EXPECT_EQ(series(), series_header("        15"));
 }

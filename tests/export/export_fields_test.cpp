@@ -43,7 +43,7 @@ TEST(CsvTime, IsoTextAndMinutesAgree) {
       {2000, 60, 0, 0, "2000-02-29T00:00", -(8LL * 365 + 2 - 59) * 1440},
   };
   for (const Case& c : cases) {
-    char out[depthseries::CSV_TIME_MAX];
+    char out[depthseries::kCsvTimeMax];
     std::size_t n = depthseries::format_iso_time(out, c.year, c.day, c.hour, c.minute);
     EXPECT_EQ(std::string(out, n), c.iso);
     EXPECT_EQ(depthseries::minutes_since_year_start(2008, c.year, c.day, c.hour, c.minute),
@@ -56,7 +56,7 @@ TEST(CsvReal, ShortestTextReadsBackAsTheSameDouble) {
   const double values[] = {0.0, -0.0, 0.5, 273.15, 1e-05, 0.1 + 0.2, 272.8551176470588,
                            1.7976931348623157e308, 5e-324};
   for (double v : values) {
-    char out[depthseries::CSV_REAL_MAX];
+    char out[depthseries::kCsvRealMax];
     std::size_t n = depthseries::format_shortest_real(out, v);
     ASSERT_LT(n, sizeof out);
     double back = std::strtod(out, nullptr);
@@ -79,17 +79,12 @@ Settled settle(ExportFormat format, bool format_given, bool nodes, const char* o
   o.format_given = format_given;
   o.nodes = nodes;
   o.output = output;
-  const char* args[8];
-  ScriptedDepth depths[8];
+  double depths[8];
   int n = 0;
-  for (const char* d : depth_texts) {
-    args[n] = d;
-    depths[n].depth = std::strtod(d, nullptr);
-    ++n;
-  }
+  for (const char* d : depth_texts) depths[n++] = std::strtod(d, nullptr);
   const char* arg = nullptr;
   const char* why = depthseries::settle_export_options(&o, "runs/soil.profile.txt", out_dir,
-                                                       args, depths, n, &arg);
+                                                       depths, n, &arg);
   return {why, o.format, o.path, o.to_stdout};
 }
 
@@ -117,7 +112,6 @@ TEST(ExportOptions, DefaultsAndRefusals) {
       {settle(csv, true, true, nullptr, {}), "--nodes writes the NetCDF format only"},
       {settle(text, false, true, nullptr, {"0.5"}), "--nodes writes every node"},
       {settle(nc, true, false, "-", {"0.5"}), "NetCDF cannot go to standard output"},
-      {settle(csv, true, false, nullptr, {"0.5:x.txt"}), "a depth's own FILE"},
       {settle(csv, true, false, nullptr, {"0.5", "1", "0.50"}), "depth given twice"},
       {settle(csv, true, false, "", {"0.5"}), "empty file name"},
       {settle(csv, true, false, "runs/soil.profile.txt", {"0.5"}), "the output would overwrite"},

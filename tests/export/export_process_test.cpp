@@ -22,7 +22,7 @@
 #include "app/export/csv_fields.h"
 #include "profile/depth_search.h"
 #include "profile/profile_reader.h"
-#include "tests/e2e_support.h"
+#include "tests/support/e2e_support.h"
 
 namespace {
 
@@ -59,12 +59,12 @@ const Profile& example_profile() {
 }
 
 std::string shortest(double v) {
-  char out[depthseries::CSV_REAL_MAX];
+  char out[depthseries::kCsvRealMax];
   return std::string(out, depthseries::format_shortest_real(out, v));
 }
 
 std::string iso_time(int year, int day, int hour, int minute) {
-  char out[depthseries::CSV_TIME_MAX];
+  char out[depthseries::kCsvTimeMax];
   return std::string(out, depthseries::format_iso_time(out, year, day, hour, minute));
 }
 

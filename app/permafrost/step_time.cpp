@@ -1,0 +1,29 @@
+#include "app/permafrost/step_time.h"
+
+#include "app/export/csv_fields.h"
+
+namespace depthseries {
+
+std::int64_t step_minutes(const NodeRow& row) {
+  return minutes_since_year_start(1970, row.year, row.julian_day, row.hour, row.minute);
+}
+
+std::int32_t step_calendar_year(const NodeRow& row) {
+  std::int32_t y = row.year;
+  std::int64_t into =
+      minutes_since_year_start(y, y, row.julian_day, row.hour, row.minute);
+  std::int64_t year_minutes = (is_leap_year(y) ? 366 : 365) * std::int64_t{1440};
+  // A wild day or hour could carry over many years: walk until it fits.
+  while (into >= year_minutes) {
+    into -= year_minutes;
+    ++y;
+    year_minutes = (is_leap_year(y) ? 366 : 365) * std::int64_t{1440};
+  }
+  while (into < 0) {
+    --y;
+    into += (is_leap_year(y) ? 366 : 365) * std::int64_t{1440};
+  }
+  return y;
+}
+
+}  // namespace depthseries

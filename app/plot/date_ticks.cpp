@@ -1,0 +1,128 @@
+#include "app/plot/date_ticks.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/export/csv_fields.h"
+
+namespace depthseries {
+
+namespace {
+
+enum class Unit { hour, day, month, year };
+
+struct Spacing {
+  Unit unit;
+  int count;
+  double approx_seconds;
+};
+
+constexpr double kHour = 3600.0;
+constexpr double kDay = 86400.0;
+constexpr double kMonth = 30.436875 * kDay;
+constexpr double kYear = 365.2425 * kDay;
+
+constexpr Spacing kSpacings[] = {
+    {Unit::hour, 1, kHour},    {Unit::hour, 3, 3 * kHour},    {Unit::hour, 6, 6 * kHour},
+    {Unit::hour, 12, 12 * kHour}, {Unit::day, 1, kDay},       {Unit::day, 2, 2 * kDay},
+    {Unit::day, 7, 7 * kDay},  {Unit::day, 14, 14 * kDay},    {Unit::month, 1, kMonth},
+    {Unit::month, 3, 3 * kMonth}, {Unit::month, 6, 6 * kMonth}, {Unit::year, 1, kYear},
+    {Unit::year, 2, 2 * kYear}, {Unit::year, 5, 5 * kYear},   {Unit::year, 10, 10 * kYear},
+    {Unit::year, 20, 20 * kYear}, {Unit::year, 50, 50 * kYear}, {Unit::year, 100, 100 * kYear},
+};
+
+constexpr int kMonthStart[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+
+// "YYYY-MM-DDTHH:MM" of a time in seconds (whole minutes).
+void iso_of(double seconds, char* out) {
+  double minutes = std::floor(seconds / 60.0);
+  format_iso_time(out, 1970, 1, 0, static_cast<std::int32_t>(minutes));
+}
+
+double month_start_seconds(std::int64_t month_index) {
+  std::int64_t y = month_index >= 0 ? month_index / 12 : -((-month_index + 11) / 12);
+  int m = static_cast<int>(month_index - y * 12);
+  int day = kMonthStart[m] + 1 + (m >= 2 && is_leap_year(static_cast<std::int32_t>(y)) ? 1 : 0);
+  return 60.0 * static_cast<double>(minutes_since_year_start(
+                    1970, static_cast<std::int32_t>(y), day, 0, 0));
+}
+
+void put_label(DateTick* t, Unit unit) {
+  char iso[kCsvTimeMax];
+  iso_of(t->seconds, iso);
+  // iso: YYYY-MM-DDTHH:MM (a year of four digits in any time a profile holds)
+  switch (unit) {
+    case Unit::hour:
+      // The year is left to the axis caption: the labels stay apart.
+      std::snprintf(t->label, sizeof t->label, "%.5s %.5s", iso + 5, iso + 11);
+      break;
+    case Unit::day:
+      std::snprintf(t->label, sizeof t->label, "%.10s", iso);
+      break;
+    case Unit::month:
+      std::snprintf(t->label, sizeof t->label, "%.7s", iso);
+      break;
+    case Unit::year:
+      std::snprintf(t->label, sizeof t->label, "%.4s", iso);
+      break;
+  }
+}
+
+}  // namespace
+
+int date_ticks(double t0, double t1, DateTick* out) {
+  if (!(t1 >= t0) || !std::isfinite(t0) || !std::isfinite(t1)) return 0;
+  const Spacing* s = &kSpacings[sizeof kSpacings / sizeof kSpacings[0] - 1];
+  for (const Spacing& c : kSpacings) {
+    // Hour labels are the widest: fewer of them fit.
+    double fit = c.unit == Unit::hour ? 6.0 : 8.0;
+    if ((t1 - t0) / c.approx_seconds <= fit) {
+      s = &c;
+      break;
+    }
+  }
+  int n = 0;
+  if (s->unit == Unit::hour || s->unit == Unit::day) {
+    double step = s->unit == Unit::hour ? s->count * kHour : s->count * kDay;
+    for (double t = std::ceil(t0 / step) * step; t <= t1 && n < kDateTicksMax; t += step)
+      out[n++].seconds = t;
+  } else {
+    char iso[kCsvTimeMax];
+    iso_of(t0, iso);
+    std::int64_t year = std::atoll(iso);
+    std::int64_t month = (iso[5] - '0') * 10 + (iso[6] - '0') - 1;
+    std::int64_t index = year * 12 + month;
+    std::int64_t every = s->unit == Unit::month ? s->count : s->count * 12;
+    index = (index + every - 1) / every * every;
+    for (; n < kDateTicksMax; index += every) {
+      double t = month_start_seconds(index);
+      if (t < t0) continue;
+      if (t > t1) break;
+      out[n++].seconds = t;
+    }
+  }
+  for (int i = 0; i < n; ++i) put_label(&out[i], s->unit);
+  return n;
+}
+
+void date_caption(double t0, double t1, char* out, int cap) {
+  DateTick ticks[kDateTicksMax];
+  int n = date_ticks(t0, t1, ticks);
+  // Only hour labels leave the year out.
+  if (n == 0 || std::strlen(ticks[0].label) != 11) {
+    std::snprintf(out, static_cast<std::size_t>(cap), "Time");
+    return;
+  }
+  char a[kCsvTimeMax], b[kCsvTimeMax];
+  iso_of(t0, a);
+  iso_of(t1, b);
+  if (std::strncmp(a, b, 4) == 0)
+    std::snprintf(out, static_cast<std::size_t>(cap), "Time (%.4s)", a);
+  else
+    std::snprintf(out, static_cast<std::size_t>(cap), "Time (%.4s-%.4s)", a, b);
+}
+
+}  // namespace depthseries

@@ -1,0 +1,166 @@
+#include "app/plot/series_picture.h"
+
+#include <plplot.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "app/permafrost/thaw_depth.h"
+#include "app/plot/canvas.h"
+#include "profile/depth_search.h"
+
+namespace depthseries {
+
+namespace {
+
+constexpr double kLeft = 0.08, kRight = 0.80, kBottom = 0.12, kTop = 0.90;
+// Opacity of the minimum-maximum band.
+constexpr double kBandAlpha = 0.25;
+
+// Draws the runs of columns where depth i has values: the band, then the line.
+void draw_depth(const SeriesPicture& p, int i, bool band, std::vector<PLFLT>* xs,
+                std::vector<PLFLT>* ys) {
+  int colour = kFirstLineColour + i % kLineColours;
+  int columns = p.columns.count;
+  int c = 0;
+  while (c < columns) {
+    while (c < columns && std::isnan(bucket_mean(p.columns, c, i))) ++c;
+    int first = c;
+    while (c < columns && !std::isnan(bucket_mean(p.columns, c, i))) ++c;
+    int n = c - first;
+    if (n == 0) continue;
+    if (band) {
+      xs->clear();
+      ys->clear();
+      for (int k = first; k < c; ++k) {
+        xs->push_back(bucket_time(p.columns, k));
+        ys->push_back(bucket_max(p.columns, k, i) - kMeltingPointK);
+      }
+      for (int k = c - 1; k >= first; --k) {
+        xs->push_back(bucket_time(p.columns, k));
+        ys->push_back(bucket_min(p.columns, k, i) - kMeltingPointK);
+      }
+      PLINT r, g, b;
+      PLFLT a;
+      plgcol0a(colour, &r, &g, &b, &a);
+      plscol0a(colour, r, g, b, kBandAlpha);
+      plcol0(colour);
+      if (n > 1) plfill(static_cast<PLINT>(xs->size()), xs->data(), ys->data());
+      plscol0a(colour, r, g, b, 1.0);
+    }
+    xs->clear();
+    ys->clear();
+    for (int k = first; k < c; ++k) {
+      xs->push_back(bucket_time(p.columns, k));
+      ys->push_back(bucket_mean(p.columns, k, i) - kMeltingPointK);
+    }
+    plcol0(colour);
+    plwidth(1.5);
+    if (n == 1)
+      plpoin(1, xs->data(), ys->data(), 17);
+    else
+      plline(n, xs->data(), ys->data());
+    plwidth(1.0);
+  }
+}
+
+bool has_values(const SeriesPicture& p, int i) {
+  for (int c = 0; c < p.columns.count; ++c)
+    if (!std::isnan(bucket_mean(p.columns, c, i))) return true;
+  return false;
+}
+
+}  // namespace
+
+void series_start(SeriesPicture* p, const double* depths, int depth_count,
+                  const char* profile_name) {
+  buckets_init(&p->columns, depth_count, kSeriesColumns, true);
+  p->depths.assign(depths, depths + depth_count);
+  char name[260];
+  canvas_escape(canvas_base_name(profile_name), name, sizeof name);
+  std::snprintf(p->title, sizeof p->title, "Ground temperature at depth: %s", name);
+}
+
+void series_step(SeriesPicture* p, const ProfileBlock& block, int node_count, double seconds) {
+  double t[PROFILE_BLOCK_ROWS];
+  DepthSample sample;
+  int n = p->columns.values;
+  for (int i = 0; i < n; ++i)
+    t[i] = find_depth_sample(block, node_count, p->depths[static_cast<std::size_t>(i)], &sample)
+               ? sample.grtemp
+               : std::numeric_limits<double>::quiet_NaN();
+  buckets_add(&p->columns, seconds, t);
+}
+
+void series_draw(const SeriesPicture& p, const PictureRequest& request, int unit) {
+  canvas_open(request, unit);
+  plvpor(kLeft, kRight, kBottom, kTop);
+  canvas_title(p.title);
+  int columns = p.columns.count;
+  int depths = p.columns.values;
+  double lo = 0.0, hi = 0.0;
+  bool band = false;
+  for (int c = 0; c < columns; ++c) {
+    if (p.columns.steps[c] > 1) band = true;
+    for (int i = 0; i < depths; ++i) {
+      double a = bucket_min(p.columns, c, i), b = bucket_max(p.columns, c, i);
+      if (std::isfinite(a)) lo = std::min(lo, a - kMeltingPointK);
+      if (std::isfinite(b)) hi = std::max(hi, b - kMeltingPointK);
+    }
+  }
+  double pad = (hi - lo) * 0.05 + 0.1;
+  lo -= pad;
+  hi += pad;
+  double t0 = columns ? bucket_time(p.columns, 0) : 0.0;
+  double t1 = columns ? bucket_time(p.columns, columns - 1) : 1.0;
+  if (!(t1 > t0)) {
+    t0 -= 1800.0;
+    t1 += 1800.0;
+  }
+  plwind(t0, t1, lo, hi);
+
+  // 0 °C, where the ground at that depth thaws or freezes.
+  plcol0(kInkColour);
+  pllsty(2);
+  pljoin(t0, 0.0, t1, 0.0);
+  pllsty(1);
+
+  std::vector<PLFLT> xs, ys;
+  for (int i = 0; i < depths; ++i) draw_depth(p, i, band, &xs, &ys);
+  canvas_time_box(t0, t1, lo, hi, "Temperature (°C)");
+  if (columns == 0) plptex(0.5 * (t0 + t1), 0.5 * (lo + hi), 1.0, 0.0, 0.5, "no time steps");
+
+  // The legend: one entry per depth, then the 0 °C line.
+  int entries = depths + 1;
+  std::vector<PLINT> opts(static_cast<std::size_t>(entries), PL_LEGEND_LINE);
+  std::vector<PLINT> text_colours(static_cast<std::size_t>(entries), kInkColour);
+  std::vector<PLINT> line_colours(static_cast<std::size_t>(entries));
+  std::vector<PLINT> line_styles(static_cast<std::size_t>(entries), 1);
+  std::vector<PLFLT> line_widths(static_cast<std::size_t>(entries), 1.5);
+  std::vector<PLINT> zeros(static_cast<std::size_t>(entries), 0);
+  std::vector<PLFLT> zero_reals(static_cast<std::size_t>(entries), 0.0);
+  std::vector<std::vector<char>> texts(static_cast<std::size_t>(entries), std::vector<char>(40));
+  std::vector<const char*> text_ptrs(static_cast<std::size_t>(entries));
+  std::vector<const char*> no_symbols(static_cast<std::size_t>(entries), "");
+  for (int i = 0; i < depths; ++i) {
+    line_colours[i] = kFirstLineColour + i % kLineColours;
+    std::snprintf(texts[i].data(), 40, "%g m%s", p.depths[static_cast<std::size_t>(i)],
+                  has_values(p, i) ? "" : " (not in the profile)");
+  }
+  line_colours[depths] = kInkColour;
+  line_styles[depths] = 2;
+  line_widths[depths] = 1.0;
+  std::snprintf(texts[depths].data(), 40, "0 °C");
+  for (int i = 0; i < entries; ++i) text_ptrs[i] = texts[i].data();
+  PLFLT legend_width, legend_height;
+  pllegend(&legend_width, &legend_height, PL_LEGEND_BACKGROUND | PL_LEGEND_BOUNDING_BOX,
+           PL_POSITION_RIGHT | PL_POSITION_OUTSIDE | PL_POSITION_VIEWPORT, 0.02, 0.0, 0.05, kBackgroundColour, kInkColour, 1, 0, 0, entries, opts.data(), 1.0,
+           0.9, 1.6, 0.0, text_colours.data(), text_ptrs.data(), zeros.data(), zeros.data(),
+           zero_reals.data(), zero_reals.data(), line_colours.data(), line_styles.data(),
+           line_widths.data(), zeros.data(), zero_reals.data(), zeros.data(), no_symbols.data());
+  canvas_close();
+}
+
+}  // namespace depthseries

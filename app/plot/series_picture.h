@@ -1,0 +1,27 @@
+// Temperature in °C against time at the requested depths: one line per
+// depth (the mean of each pixel column), with the band between the column's
+// minimum and maximum where a column holds more than one step.
+#pragma once
+
+#include <vector>
+
+#include "app/plot/column_buckets.h"
+#include "app/plot/plot_request.h"
+#include "profile/profile_types.h"
+
+namespace depthseries {
+
+constexpr int kSeriesColumns = 1024;
+
+struct SeriesPicture {
+  ColumnBuckets columns;       // one value per depth, kelvin; NaN: not bracketed
+  std::vector<double> depths;
+  char title[300];
+};
+
+void series_start(SeriesPicture* p, const double* depths, int depth_count,
+                  const char* profile_name);
+void series_step(SeriesPicture* p, const ProfileBlock& block, int node_count, double seconds);
+void series_draw(const SeriesPicture& p, const PictureRequest& request, int unit);
+
+}  // namespace depthseries

@@ -1,0 +1,150 @@
+// The real program writing the permafrost products: exact CSV bytes for a
+// hand-made profile across a leap year's end, standard output, the products
+// without depths, and the command lines it refuses.
+#include <gtest/gtest.h>
+
+#include "tests/support/e2e_support.h"
+
+namespace {
+
+// Three nodes (0, 0.5, 1 m) at five steps over the end of leap year 2008:
+// thawed to 0.5 m, to 0.75 m, to the bottom twice, then a refrozen surface.
+std::string two_year_profile() {
+  struct Step {
+    const char* year;
+    const char* day;
+    const char* hour;
+    const char* t[3];
+  } steps[] = {
+      {"2008", "366", "0", {"274.15", "273.15", "272.15"}},
+      {"2008", "366", "12", {"275.15", "274.15", "272.15"}},
+      {"2009", "1", "0", {"276.15", "275.15", "274.15"}},
+      {"2009", "1", "6", {"276.15", "275.15", "274.15"}},
+      {"2009", "1", "12", {"272.15", "274.15", "274.15"}},
+  };
+  const char* depths[] = {"0.0", "0.5", "1.0"};
+  std::vector<RowText> rows;
+  for (const Step& s : steps) {
+    for (int j = 0; j < 3; ++j) {
+      RowText r;
+      r.year = s.year;
+      r.day = s.day;
+      r.hour = s.hour;
+      r.minute = "0";
+      r.node = std::to_string(j + 1);
+      r.depth = depths[j];
+      r.grtemp = s.t[j];
+      r.water = r.ice = r.water_ice = "0.1";
+      r.vapor = "0.00001";
+      rows.push_back(r);
+    }
+  }
+  return profile_text(3, 1, rows);
+}
+
+const char kThaw[] =
+    "time,thaw_depth_m,reached_bottom\n"
+    "2008-12-31T00:00,0.5,0\n"
+    "2008-12-31T12:00,0.75,0\n"
+    "2009-01-01T00:00,1,1\n"
+    "2009-01-01T06:00,1,1\n"
+    "2009-01-01T12:00,0,0\n";
+const char kActiveLayer[] =
+    "year,active_layer_m,time,reached_bottom\n"
+    "2008,0.75,2008-12-31T12:00,0\n"
+    "2009,1,2009-01-01T00:00,1\n";
+// 2 m is below the profile: no lines for it.
+const char kYearly[] =
+    "year,depth_m,min_K,mean_K,max_K,steps_above_0C\n"
+    "2008,0.25,273.65,274.15,274.65,2\n"
+    "2008,0.5,273.15,273.65,274.15,1\n"
+    "2009,0.25,273.15,274.81666666666666,275.65,2\n"
+    "2009,0.5,274.15,274.81666666666666,275.15,3\n";
+
+class Products : public ::testing::Test {
+ protected:
+  TempDir dir;
+  void SetUp() override { write_file(dir.file("p.txt"), two_year_profile()); }
+  ChildResult run(const std::vector<std::string>& args) {
+    return run_child(program_argv(args), StdinSource::null(), dir.path());
+  }
+};
+
+TEST_F(Products, ExactFilesWithTheDepthSeriesInOnePass) {
+  ChildResult plain = run({"-d", "0.25:plain.txt", "p.txt"});
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  ChildResult r = run({"-d", "0.25:a.txt", "-d", "0.5:b.txt", "-d", "2:c.txt", "--thaw",
+                       "thaw.csv", "--active-layer=layer.csv", "--yearly", "yearly.csv",
+                       "p.txt"});
+  // 2 m lies below the profile: its file holds the header lines alone.
+  ASSERT_EQ(r.status, 4) << r.err;
+  EXPECT_EQ(r.err,
+            "depthseries: warning: no time step brackets the depth 2 m; the profile's nodes run "
+            "from 0 m to 1 m (first time step)\n");
+  EXPECT_EQ(read_file(dir.file("thaw.csv")), kThaw);
+  EXPECT_EQ(read_file(dir.file("layer.csv")), kActiveLayer);
+  EXPECT_EQ(read_file(dir.file("yearly.csv")), kYearly);
+  // The products leave the depth series files as they would be alone.
+  EXPECT_EQ(read_file(dir.file("a.txt")), read_file(dir.file("plain.txt")));
+}
+
+TEST_F(Products, WithoutDepthsAndToStandardOutput) {
+  ChildResult r = run({"--thaw", "-", "--active-layer", "layer.csv", "p.txt"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, kThaw);
+  EXPECT_EQ(read_file(dir.file("layer.csv")), kActiveLayer);
+  r = run({"-d", "0.25", "-d", "0.5:b.txt", "-d", "2:c.txt", "--yearly", "-", "p.txt"});
+  ASSERT_EQ(r.status, 4) << r.err;
+  EXPECT_EQ(r.out, kYearly);
+}
+
+TEST_F(Products, RefusedCommandLinesTouchNoFile) {
+  write_file(dir.file("old.csv"), "former content");
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {{"--yearly", "old.csv", "p.txt"}, "depthseries: --yearly needs a depth (use --depth)\n"},
+      {{"--thaw", "old.csv", "--thaw", "x.csv", "p.txt"},
+       "depthseries: option given twice: '--thaw'\n"},
+      {{"--thaw", "", "p.txt"}, "depthseries: empty file name for '--thaw'\n"},
+      {{"--thaw", "p.txt", "p.txt"},
+       "depthseries: an output would overwrite the profile file: 'p.txt'\n"},
+      {{"-d", "0.5:old.csv", "--active-layer", "old.csv", "p.txt"},
+       "depthseries: two outputs write the same file: 'old.csv'\n"},
+      {{"--thaw", "-", "--active-layer", "-", "p.txt"},
+       "depthseries: more than one output on standard output ('-')\n"},
+      {{"--active-layer"}, "depthseries: option needs a value: '--active-layer'\n"},
+  };
+  for (const Case& c : cases) {
+    ChildResult r = run(c.args);
+    EXPECT_EQ(r.status, 3) << c.message;
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1), c.message);
+    EXPECT_EQ(r.out, "");
+  }
+  EXPECT_EQ(read_file(dir.file("old.csv")), "former content");
+  EXPECT_FALSE(file_exists(dir.file("x.csv")));
+}
+
+TEST_F(Products, LinesBeforeABadRowAreKept) {
+  std::string text = two_year_profile();
+  // The fourth step's first row gets a temperature that is not a number.
+  std::size_t row = 0;
+  for (int k = 0; k < 3 + 9; ++k) row = text.find('\n', row) + 1;
+  text.replace(row + 42, 7, "  abc  ");
+  write_file(dir.file("p.txt"), text);
+  ChildResult r = run({"--thaw", "thaw.csv", "p.txt"});
+  EXPECT_EQ(r.status, 59) << r.err;
+  EXPECT_NE(r.err.find("severe (59)"), std::string::npos) << r.err;
+  std::string thaw = read_file(dir.file("thaw.csv"));
+  EXPECT_EQ(thaw, std::string(kThaw).substr(0, std::string(kThaw).find("2009-01-01T06")));
+}
+
+TEST_F(Products, UnwritableFileEndsTheRunBeforeReading) {
+  ChildResult r = run({"--thaw", dir.file("no/such/folder/t.csv"), "p.txt"});
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.status, 3);
+  EXPECT_NE(r.err.find("t.csv"), std::string::npos) << r.err;
+}
+
+}  // namespace

@@ -1,0 +1,60 @@
+// Time-axis ticks at calendar boundaries, labelled for what they stand at.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/plot/date_ticks.h"
+
+namespace depthseries {
+namespace {
+
+constexpr double kDay = 86400.0;
+// 2008-04-14 00:00 and 2008-01-01 00:00 in seconds since 1970.
+constexpr double kApril14 = 13983 * kDay;
+constexpr double kJan2008 = 13879 * kDay;
+
+std::vector<std::string> labels(double t0, double t1) {
+  DateTick ticks[kDateTicksMax];
+  int n = date_ticks(t0, t1, ticks);
+  std::vector<std::string> out;
+  for (int i = 0; i < n; ++i) out.push_back(ticks[i].label);
+  return out;
+}
+
+TEST(DateTicks, SpacingAndLabelsFollowTheSpan) {
+  struct Case {
+    double t0, t1;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {kApril14, kApril14 + 71 * 3600.0,
+       {"04-14 00:00", "04-14 12:00", "04-15 00:00", "04-15 12:00", "04-16 00:00",
+        "04-16 12:00"}},
+      {kApril14 + 3600.0, kApril14 + 5 * kDay,
+       {"2008-04-15", "2008-04-16", "2008-04-17", "2008-04-18", "2008-04-19"}},
+      // Months start on their first day, leap February included.
+      {kJan2008 + 10 * kDay, kJan2008 + 200 * kDay,
+       {"2008-02", "2008-03", "2008-04", "2008-05", "2008-06", "2008-07"}},
+      // Twelve years from mid-2000: every second 1 January.
+      {kJan2008 - 7.5 * 365.25 * kDay, kJan2008 + 4.5 * 365.25 * kDay,
+       {"2002", "2004", "2006", "2008", "2010", "2012"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(labels(c.t0, c.t1), c.expected);
+  DateTick ticks[kDateTicksMax];
+  ASSERT_EQ(date_ticks(kJan2008 + 10 * kDay, kJan2008 + 200 * kDay, ticks), 6);
+  EXPECT_EQ(ticks[1].seconds, kJan2008 + 60 * kDay);  // 1 March 2008: 31 + 29 days in
+}
+
+TEST(DateTicks, CaptionCarriesTheYearWhenLabelsDoNot) {
+  char caption[40];
+  date_caption(kApril14, kApril14 + 2 * kDay, caption, sizeof caption);
+  EXPECT_STREQ(caption, "Time (2008)");
+  date_caption(kJan2008 - kDay, kJan2008 + kDay, caption, sizeof caption);
+  EXPECT_STREQ(caption, "Time (2007-2008)");
+  date_caption(kJan2008, kJan2008 + 100 * kDay, caption, sizeof caption);
+  EXPECT_STREQ(caption, "Time");
+  EXPECT_EQ(date_ticks(1.0, 0.0, nullptr), 0);
+}
+
+}  // namespace
+}  // namespace depthseries

@@ -1,0 +1,170 @@
+// Pictures drawn from synthetic profiles and read back: colours at known
+// pixels, the 0 °C isotherm where it must be, the texts of the SVG files.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "app/permafrost/step_time.h"
+#include "app/plot/canvas.h"
+#include "app/plot/section_picture.h"
+#include "app/plot/series_picture.h"
+#include "app/plot/trumpet_picture.h"
+#include "tests/plot/picture_files.h"
+
+namespace depthseries {
+namespace {
+
+ProfileBlock block;
+
+// Eleven nodes, 0 to 2 m; temperature linear in depth from +5 °C at the top
+// to -5 °C at the bottom: 0 °C at 1 m at every step. Hourly steps from
+// 2008-04-14.
+constexpr int kNodes = 11;
+constexpr int kSteps = 48;
+
+void fill_step(int k) {
+  for (int j = 1; j <= kNodes; ++j) {
+    NodeRow& r = block.rows[j];
+    r = {};
+    r.year = 2008;
+    r.julian_day = 105 + k / 24;
+    r.hour = k % 24;
+    r.depth = 0.2 * (j - 1);
+    r.grtemp = 273.15 + 5.0 - 5.0 * r.depth;
+  }
+}
+
+class Pictures : public ::testing::Test {
+ protected:
+  std::filesystem::path dir;
+  void SetUp() override {
+    dir = std::filesystem::temp_directory_path() /
+          ("depthseries-pictures-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+           "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(dir);
+  }
+  // KEEP_PICTURES=1 leaves them for a look (the folder is printed).
+  void TearDown() override {
+    if (std::getenv("KEEP_PICTURES")) {
+      std::printf("pictures kept in %s\n", dir.c_str());
+      return;
+    }
+    std::filesystem::remove_all(dir);
+  }
+  PictureRequest request(const char* name, PictureKind kind, PictureFormat format) {
+    PictureRequest r{kind, format, {}};
+    std::snprintf(r.name, sizeof r.name, "%s", (dir / name).c_str());
+    return r;
+  }
+  static std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+};
+
+// Pixel row (from the top) of a depth in the section's plot area.
+int section_row(double depth, double top, double bottom) {
+  double from_bottom = kSectionBottom + (kSectionTop - kSectionBottom) * (bottom - depth) / (bottom - top);
+  return static_cast<int>(kPageHeight * (1.0 - from_bottom));
+}
+
+TEST_F(Pictures, SectionColoursAndIsotherm) {
+  SectionPicture p;
+  section_start(&p, kNodes, "/some/folder/warm_over_cold.txt");
+  for (int k = 0; k < kSteps; ++k) {
+    fill_step(k);
+    section_step(&p, block, kNodes, 60.0 * static_cast<double>(step_minutes(block.rows[1])));
+  }
+  PictureRequest png = request("section.png", PictureKind::section, PictureFormat::png);
+  section_draw(p, png, 110);
+  DecodedPng image = decode_png(png.name);
+  ASSERT_TRUE(image.ok);
+  ASSERT_EQ(image.width, kPageWidth);
+  ASSERT_EQ(image.height, kPageHeight);
+
+  // Clear of the tick marks on the frame.
+  int left = static_cast<int>(kPageWidth * kSectionLeft) + 30;
+  int right = static_cast<int>(kPageWidth * kSectionRight) - 30;
+  for (int x : {left, (left + right) / 2, right}) {
+    SCOPED_TRACE(x);
+    // Warm ground (+4 °C at 0.2 m) is red, cold ground (-4 °C at 1.8 m) blue.
+    int warm = section_row(0.2, 0.0, 2.0), cold = section_row(1.8, 0.0, 2.0);
+    EXPECT_GT(image.r(x, warm), image.b(x, warm) + 60);
+    EXPECT_GT(image.b(x, cold), image.r(x, cold) + 60);
+    // The isotherm: the one dark line between them, at 1 m.
+    int darkest = -1, darkest_sum = 3 * 255;
+    for (int y = warm; y <= cold; ++y) {
+      int sum = image.r(x, y) + image.g(x, y) + image.b(x, y);
+      if (sum < darkest_sum) {
+        darkest_sum = sum;
+        darkest = y;
+      }
+    }
+    EXPECT_LT(darkest_sum, 150);
+    EXPECT_NEAR(darkest, section_row(1.0, 0.0, 2.0), 2);
+    // Near 0 °C on both sides the colours are pale.
+    int above = section_row(0.9, 0.0, 2.0);
+    EXPECT_GT(image.g(x, above), 180);
+  }
+}
+
+TEST_F(Pictures, SvgFilesCarryTitleAndAxisLabels) {
+  SectionPicture section;
+  SeriesPicture series;
+  TrumpetPicture trumpet;
+  double depths[] = {0.5, 1.5, 7.0};
+  section_start(&section, kNodes, "warm#cold.txt");
+  series_start(&series, depths, 3, "warm#cold.txt");
+  trumpet_start(&trumpet, kNodes, "warm#cold.txt");
+  for (int k = 0; k < kSteps; ++k) {
+    fill_step(k);
+    double seconds = 60.0 * static_cast<double>(step_minutes(block.rows[1]));
+    section_step(&section, block, kNodes, seconds);
+    series_step(&series, block, kNodes, seconds);
+    trumpet_step(&trumpet, block, kNodes, step_calendar_year(block.rows[1]));
+  }
+  trumpet_finish(&trumpet);
+  PictureRequest a = request("section.svg", PictureKind::section, PictureFormat::svg);
+  PictureRequest b = request("series.svg", PictureKind::series, PictureFormat::svg);
+  PictureRequest c = request("trumpet.svg", PictureKind::trumpet, PictureFormat::svg);
+  section_draw(section, a, 110);
+  series_draw(series, b, 111);
+  trumpet_draw(trumpet, c, 112);
+  struct Expect {
+    const PictureRequest* picture;
+    std::vector<std::string> texts;
+  } expects[] = {
+      {&a, {"Ground temperature: warm#cold.txt", "Depth (m)", "Temperature (°C)", "Time (2008)",
+            "04-14 12:00"}},
+      {&b, {"Ground temperature at depth: warm#cold.txt", "Temperature (°C)", "0.5 m", "1.5 m",
+            "7 m (not in the profile)", "0 °C", "Time (2008)"}},
+      {&c, {"Yearly min, max (solid) and mean (dashed): warm#cold.txt", "Depth (m)", "Temperature (°C)",
+            "2008", "mean"}},
+  };
+  for (const Expect& e : expects) {
+    std::string svg = slurp(e.picture->name);
+    ASSERT_EQ(svg.rfind("<?xml", 0), 0u) << e.picture->name;
+    std::vector<std::string> texts = svg_texts(svg);
+    for (const std::string& t : e.texts)
+      EXPECT_NE(std::find(texts.begin(), texts.end(), t), texts.end()) << e.picture->name << ": " << t;
+  }
+}
+
+TEST_F(Pictures, ProfileWithoutStepsStillGivesAPicture) {
+  SectionPicture p;
+  section_start(&p, kNodes, "empty.txt");
+  PictureRequest pdf = request("empty.pdf", PictureKind::section, PictureFormat::pdf);
+  section_draw(p, pdf, 110);
+  std::string bytes = slurp(pdf.name);
+  EXPECT_EQ(bytes.rfind("%PDF-", 0), 0u);
+}
+
+}  // namespace
+}  // namespace depthseries
