@@ -10,6 +10,8 @@
 #include "recordio/platform/platform.h"
 #include "recordio/ending/termination.h"
 
+using namespace depthseries;
+
 namespace {
 
 // A progress line on standard error while it is a terminal: share of the file
@@ -27,7 +29,7 @@ void progress_start(Progress* p) {
   p->blocks = 0;
   p->stream = kNoHandle;
   p->size = -1;
-  if (platform_stream_kind(platform_std_stream(STD_ERROR)) != STREAM_CONSOLE) return;
+  if (platform_stream_kind(platform_std_stream(StdStream::kError)) != StreamKind::kConsole) return;
   Channel* ch = begin_statement(kProfileUnit);
   p->stream = ch->stream;
   end_statement(ch);
@@ -50,7 +52,7 @@ void progress_update(Progress* p, bool force) {
   int n = std::snprintf(line, sizeof line, "\rdepthseries: %3d%% of %.1f MB read, %.0f MB/s\033[K",
                         static_cast<int>(pos * 100 / p->size),
                         static_cast<double>(p->size) / 1e6, rate);
-  if (n > 0) (void)platform_write(platform_std_stream(STD_ERROR), line, static_cast<std::size_t>(n));
+  if (n > 0) (void)platform_write(platform_std_stream(StdStream::kError), line, static_cast<std::size_t>(n));
 }
 
 // Every 64 blocks: a few updates a second at most, whatever the block size.
@@ -62,7 +64,7 @@ void show_progress(void* context) {
 void progress_clear(Progress* p) {
   if (!p->shown) return;
   static const char clear[] = "\r\033[K";
-  (void)platform_write(platform_std_stream(STD_ERROR), clear, sizeof clear - 1);
+  (void)platform_write(platform_std_stream(StdStream::kError), clear, sizeof clear - 1);
 }
 
 }  // namespace
