@@ -90,7 +90,7 @@ void write_text(StdStream which, const char* text, std::size_t n) {
                         what, arg ? " '" : "", arg ? arg : "", arg ? "'" : "");
   if (n < 0) n = 0;
   if (static_cast<std::size_t>(n) >= sizeof line) n = sizeof line - 1;
-  write_text(STD_ERROR, line, static_cast<std::size_t>(n));
+  write_text(StdStream::kError, line, static_cast<std::size_t>(n));
   platform_exit(kUsageErrorStatus);
 }
 
@@ -106,7 +106,7 @@ int series_file_limit() {
   static char text[sizeof kUsageText + 32];
   int n = std::snprintf(text, sizeof text, kUsageText, kTargetDepthsMax, series_file_limit());
   if (n < 0) n = 0;
-  write_text(STD_OUTPUT, text, static_cast<std::size_t>(n));
+  write_text(StdStream::kOutput, text, static_cast<std::size_t>(n));
   platform_exit(0);
 }
 
@@ -253,7 +253,7 @@ void run_command_line(int argc, char** argv) {
       case 'h': show_help();
       case 'V': {
         static const char version[] = "depthseries " DEPTHSERIES_VERSION "\n";
-        write_text(STD_OUTPUT, version, sizeof version - 1);
+        write_text(StdStream::kOutput, version, sizeof version - 1);
         platform_exit(0);
       }
       case 'd':

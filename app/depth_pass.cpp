@@ -4,6 +4,8 @@
 #include "profile/profile_reader.h"
 #include "profile/series_writer.h"
 
+namespace depthseries {
+
 namespace {
 // One block for every pass of the run: nothing is allocated per block or row.
 ProfileBlock block;
@@ -27,3 +29,5 @@ void run_depth_pass(DepthTarget* targets, int count, BlockWatcher watcher) {
     if (watcher.after_block != nullptr) watcher.after_block(watcher.context, block, header.node_count);
   }
 }
+
+}  // namespace depthseries

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "profile/profile_types.h"
+namespace depthseries {
 
 struct DepthTarget {
   double depth;
@@ -21,3 +22,5 @@ struct BlockWatcher {
 
 // The profile unit at the first line of the profile file.
 void run_depth_pass(DepthTarget* targets, int count, BlockWatcher watcher = {});
+
+}  // namespace depthseries

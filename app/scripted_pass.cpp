@@ -17,6 +17,8 @@
 
 namespace depthseries {
 
+using namespace depthseries;
+
 namespace {
 
 // A progress line on standard error while it is a terminal: share of the file
@@ -34,7 +36,7 @@ void progress_start(Progress* p) {
   p->blocks = 0;
   p->stream = kNoHandle;
   p->size = -1;
-  if (platform_stream_kind(platform_std_stream(STD_ERROR)) != STREAM_CONSOLE) return;
+  if (platform_stream_kind(platform_std_stream(StdStream::kError)) != StreamKind::kConsole) return;
   Channel* ch = begin_statement(kProfileUnit);
   p->stream = ch->stream;
   end_statement(ch);
@@ -57,13 +59,13 @@ void progress_update(Progress* p) {
   int n = std::snprintf(line, sizeof line, "\rdepthseries: %3d%% of %.1f MB read, %.0f MB/s\033[K",
                         static_cast<int>(pos * 100 / p->size),
                         static_cast<double>(p->size) / 1e6, rate);
-  if (n > 0) (void)platform_write(platform_std_stream(STD_ERROR), line, static_cast<std::size_t>(n));
+  if (n > 0) (void)platform_write(platform_std_stream(StdStream::kError), line, static_cast<std::size_t>(n));
 }
 
 void progress_clear(Progress* p) {
   if (!p->shown) return;
   static const char clear[] = "\r\033[K";
-  (void)platform_write(platform_std_stream(STD_ERROR), clear, sizeof clear - 1);
+  (void)platform_write(platform_std_stream(StdStream::kError), clear, sizeof clear - 1);
 }
 
 // Everything the pass feeds besides the depth series files.
@@ -126,7 +128,7 @@ bool warn_unbracketed(const PassOutputs& o, int count) {
                         depth);
     }
     if (n > 0)
-      (void)platform_write(platform_std_stream(STD_ERROR), line,
+      (void)platform_write(platform_std_stream(StdStream::kError), line,
                            static_cast<std::size_t>(n) < sizeof line ? static_cast<std::size_t>(n)
                                                                     : sizeof line - 1);
   }

@@ -4,6 +4,8 @@
 
 #include "profile/profile_types.h"
 
+namespace depthseries {
+
 // Searches rows 1..node_count for the first j with depth(j) >= target and
 // depth(j-1) <= target. Returns false if there is none.
 bool find_depth_sample(const ProfileBlock& block, int node_count, double target_depth,
@@ -11,3 +13,5 @@ bool find_depth_sample(const ProfileBlock& block, int node_count, double target_
 
 // The most target depths one pass searches.
 constexpr int kTargetDepthsMax = 1000;
+
+}  // namespace depthseries

@@ -53,7 +53,7 @@ void csv_open(const char* path, int unit) {
   standard_output = path == nullptr;
   renamed_at_close = false;
   if (standard_output) {
-    stream = platform_std_stream(STD_OUTPUT);
+    stream = platform_std_stream(StdStream::kOutput);
     return;
   }
   char target[kPendingNameMax];

@@ -46,7 +46,7 @@ void section_start(SectionPicture* p, int node_count, const char* profile_name) 
 
 void section_step(SectionPicture* p, const ProfileBlock& block, int node_count,
                   double seconds) {
-  double t[PROFILE_BLOCK_ROWS];
+  double t[kProfileBlockRows];
   bool first = p->columns.count == 0;
   for (int j = 0; j < node_count; ++j) {
     t[j] = block.rows[j + 1].grtemp;

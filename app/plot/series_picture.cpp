@@ -84,7 +84,7 @@ void series_start(SeriesPicture* p, const double* depths, int depth_count,
 }
 
 void series_step(SeriesPicture* p, const ProfileBlock& block, int node_count, double seconds) {
-  double t[PROFILE_BLOCK_ROWS];
+  double t[kProfileBlockRows];
   DepthSample sample;
   int n = p->columns.values;
   for (int i = 0; i < n; ++i)

@@ -7,15 +7,17 @@
 
 #include "recordio/platform/platform.h"
 
-constexpr std::size_t CHANNEL_BUFFER_INITIAL = 8192;
+namespace depthseries {
+
+constexpr std::size_t kChannelBufferInitial = 8192;
 // A line longer than this cannot be held: condition 22.
-constexpr std::size_t CHANNEL_BUFFER_MAX = std::size_t{64} << 20;
-constexpr std::size_t CHANNEL_NAME_MAX = 256;
+constexpr std::size_t kChannelBufferMax = std::size_t{64} << 20;
+constexpr std::size_t kChannelNameMax = 256;
 
 struct Channel {
   int unit;
   bool connected;
-  char name[CHANNEL_NAME_MAX + 1];
+  char name[kChannelNameMax + 1];
   PlatformHandle stream;       // reading stream (or the only one)
   PlatformHandle write_stream; // differs from stream only for CON
   StreamKind kind;
@@ -40,7 +42,7 @@ struct Channel {
 // A channel's name, copied while a statement holds the channel: an end of the
 // run on another thread may close the channel as soon as it is released.
 struct ChannelName {
-  char text[CHANNEL_NAME_MAX + 1];
+  char text[kChannelNameMax + 1];
 };
 ChannelName channel_name(const Channel* ch);
 
@@ -87,3 +89,5 @@ bool close_all_channels();
 // statement has ended (waiting a few seconds at most); one held by a console
 // or device statement is passed over.
 bool close_all_channels_after_statements();
+
+}  // namespace depthseries

@@ -5,6 +5,8 @@
 #include "recordio/output/layout_walk.h"
 #include "recordio/output/output.h"
 
+namespace depthseries {
+
 namespace {
 
 int channel_put(void* context, std::size_t column, const char* bytes, std::size_t n) {
@@ -40,3 +42,5 @@ void write_free_form(int unit, const char* text, int length) {
   if (c != 0) fail_statement(ch, c);
   end_statement(ch);
 }
+
+}  // namespace depthseries

@@ -49,7 +49,7 @@ const Profile& example_profile() {
       r.blocks.emplace_back();
       for (int k = 1; k <= r.node_count; ++k) {
         std::string row = lines[i + k - 1];
-        row.resize(PROFILE_LINE_LENGTH, ' ');
+        row.resize(kProfileLineLength, ' ');
         convert_node_row(row.c_str(), &r.blocks.back().rows[k]);
       }
     }

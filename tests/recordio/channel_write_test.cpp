@@ -8,6 +8,8 @@
 #include "recordio/common/conditions.h"
 #include "tests/support/scratch_files.h"
 
+using namespace depthseries;
+
 namespace {
 
 constexpr int UNIT = 22;
