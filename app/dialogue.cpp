@@ -59,7 +59,7 @@ void run_dialogue() {
     write_prompt(kOutputFilePrompt);
     read_text(series_name, kNameLength);
     open_channel(kSeriesUnit, series_name, kNameLength, "unknown");
-    DepthTarget target{target_depth, kSeriesUnit};
+    DepthTarget target{target_depth, kSeriesUnit, false};
     run_depth_pass(&target, 1);
     write_blank_line();
     write_prompt(kMorePrompt);
