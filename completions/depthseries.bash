@@ -1,0 +1,26 @@
+# bash completion for depthseries
+_depthseries() {
+  local cur prev
+  cur=${COMP_WORDS[COMP_CWORD]}
+  prev=${COMP_WORDS[COMP_CWORD-1]}
+  local opts="-d --depth -o --out-dir --format --output --nodes --plot --thaw
+    --active-layer --yearly -h --help -V --version"
+  case $prev in
+    -d|--depth) return 0 ;;
+    -o|--out-dir)
+      mapfile -t COMPREPLY < <(compgen -d -- "$cur"); return 0 ;;
+    --format)
+      mapfile -t COMPREPLY < <(compgen -W "text csv netcdf" -- "$cur"); return 0 ;;
+    --plot)
+      mapfile -t COMPREPLY < <(compgen -W "section: series: trumpet:" -- "$cur")
+      compopt -o nospace 2>/dev/null; return 0 ;;
+    --output|--thaw|--active-layer|--yearly)
+      mapfile -t COMPREPLY < <(compgen -f -- "$cur"); return 0 ;;
+  esac
+  if [[ $cur == -* ]]; then
+    mapfile -t COMPREPLY < <(compgen -W "$opts" -- "$cur")
+  else
+    mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+  fi
+}
+complete -o filenames -F _depthseries depthseries
