@@ -3,7 +3,9 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all build run test bench fuzz sanitize windows clean
+PREFIX ?= /usr/local
+
+.PHONY: all build run test install package bench fuzz sanitize windows clean
 
 all: build
 
@@ -13,8 +15,22 @@ $(BUILD)/CMakeCache.txt:
 build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# The program alone: no test or benchmark is built for it.
+run: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target depthseries
 	./$(BUILD)/depthseries
+
+# The program, its manual page and its bash completion under PREFIX (DESTDIR
+# is honoured, as by cmake --install).
+install: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target depthseries
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# A Debian package of the release build: build-package/depthseries_*.deb.
+package:
+	cmake -S . -B build-package -DCMAKE_BUILD_TYPE=Release -DDEPTHSERIES_TESTS=OFF
+	cmake --build build-package -j $(JOBS) --target depthseries
+	cd build-package && cpack
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)

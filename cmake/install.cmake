@@ -4,8 +4,19 @@
 include(GNUInstallDirs)
 
 install(TARGETS depthseries RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${CMAKE_SOURCE_DIR}/docs/depthseries.1
-        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# Manual pages are installed compressed, as Debian keeps them.
+find_program(GZIP_PROGRAM gzip)
+if(GZIP_PROGRAM)
+  set(man_gz ${CMAKE_BINARY_DIR}/depthseries.1.gz)
+  add_custom_command(OUTPUT ${man_gz}
+    COMMAND ${GZIP_PROGRAM} -9 -n -c ${CMAKE_SOURCE_DIR}/docs/depthseries.1 > ${man_gz}
+    DEPENDS ${CMAKE_SOURCE_DIR}/docs/depthseries.1)
+  add_custom_target(manual_page ALL DEPENDS ${man_gz})
+  add_dependencies(depthseries manual_page)
+  install(FILES ${man_gz} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+else()
+  install(FILES ${CMAKE_SOURCE_DIR}/docs/depthseries.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
 install(FILES ${CMAKE_SOURCE_DIR}/completions/depthseries.bash
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
         RENAME depthseries)
