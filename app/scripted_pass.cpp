@@ -26,7 +26,6 @@ namespace {
 struct Progress {
   bool shown;
   long long size;
-  PlatformHandle stream;
   std::chrono::steady_clock::time_point start, last;
   unsigned blocks;
 };
@@ -34,13 +33,9 @@ struct Progress {
 void progress_start(Progress* p) {
   p->shown = false;
   p->blocks = 0;
-  p->stream = kNoHandle;
   p->size = -1;
   if (platform_stream_kind(platform_std_stream(StdStream::kError)) != StreamKind::kConsole) return;
-  Channel* ch = begin_statement(kProfileUnit);
-  p->stream = ch->stream;
-  end_statement(ch);
-  p->size = platform_file_size(p->stream);
+  p->size = channel_file_size(kProfileUnit);
   if (p->size <= 0) return;
   p->start = p->last = std::chrono::steady_clock::now();
   p->shown = true;
@@ -51,7 +46,7 @@ void progress_update(Progress* p) {
   auto now = std::chrono::steady_clock::now();
   if (now - p->last < std::chrono::milliseconds(250)) return;
   p->last = now;
-  long long pos = platform_position(p->stream);
+  long long pos = channel_position(kProfileUnit);
   if (pos < 0) return;
   double seconds = std::chrono::duration<double>(now - p->start).count();
   double rate = seconds > 0 ? static_cast<double>(pos) / seconds / 1e6 : 0.0;

@@ -6,6 +6,7 @@
 #include <climits>
 
 #include "recordio/channel/channel.h"
+#include "recordio/channel/channel_state.h"
 
 namespace depthseries {
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "recordio/channel/channel.h"
+#include "recordio/channel/channel_state.h"  // inspected: a test of the channel layer
 #include "recordio/common/conditions.h"
 #include "recordio/platform/platform.h"
 #include "tests/support/scratch_files.h"
