@@ -36,7 +36,7 @@ void csv_line(int unit, const char* text, std::size_t n) {
   if (cond == 0) cond = record_put(ch, n + 1, "\n", 1);
   if (cond == 0) {
     // The line end is in the record: no CR LF after it.
-    ch->hold_line_end = true;
+    hold_line_end(ch);
     cond = write_record(ch);
   }
   if (cond != 0) fail_statement(ch, cond);
