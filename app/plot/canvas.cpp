@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <vector>
 #include <cstring>
 
 #include "app/plot/date_ticks.h"
@@ -122,6 +123,27 @@ void canvas_escape(const char* text, char* out, std::size_t cap) {
 const char* canvas_base_name(const char* path) {
   const char* slash = std::strrchr(path, '/');
   return slash ? slash + 1 : path;
+}
+
+void canvas_line_legend(const LegendLine* lines, int count) {
+  std::size_t n = static_cast<std::size_t>(count);
+  std::vector<PLINT> opts(n, PL_LEGEND_LINE), text_colours(n, kInkColour), colours(n), styles(n);
+  std::vector<PLINT> zeros(n, 0);
+  std::vector<PLFLT> widths(n), zero_reals(n, 0.0);
+  std::vector<const char*> texts(n), no_symbols(n, "");
+  for (std::size_t i = 0; i < n; ++i) {
+    colours[i] = lines[i].colour;
+    styles[i] = lines[i].style;
+    widths[i] = lines[i].width;
+    texts[i] = lines[i].text;
+  }
+  PLFLT legend_width, legend_height;
+  pllegend(&legend_width, &legend_height, PL_LEGEND_BACKGROUND | PL_LEGEND_BOUNDING_BOX,
+           PL_POSITION_RIGHT | PL_POSITION_OUTSIDE | PL_POSITION_VIEWPORT, 0.02, 0.0, 0.05,
+           kBackgroundColour, kInkColour, 1, 0, 0, count, opts.data(), 1.0, 0.9, 1.6, 0.0,
+           text_colours.data(), texts.data(), zeros.data(), zeros.data(), zero_reals.data(),
+           zero_reals.data(), colours.data(), styles.data(), widths.data(), zeros.data(),
+           zero_reals.data(), zeros.data(), no_symbols.data());
 }
 
 }  // namespace depthseries

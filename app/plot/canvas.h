@@ -34,6 +34,17 @@ void canvas_frame(double vx0, double vx1, double vy0, double vy1, double x0, dou
 // 1970), and a plain numeric left axis labelled `y_label`.
 void canvas_time_box(double t0, double t1, double y_bottom, double y_top, const char* y_label);
 
+// One line of a legend: its text, and the colour, style and width of its line.
+struct LegendLine {
+  char text[40];
+  int colour;
+  int style;
+  double width;
+};
+
+// The legend right of the viewport, a line a entry.
+void canvas_line_legend(const LegendLine* lines, int count);
+
 // Title over the viewport.
 void canvas_title(const char* text);
 

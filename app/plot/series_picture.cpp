@@ -133,33 +133,15 @@ void series_draw(const SeriesPicture& p, const PictureRequest& request, int unit
   if (columns == 0) plptex(0.5 * (t0 + t1), 0.5 * (lo + hi), 1.0, 0.0, 0.5, "no time steps");
 
   // The legend: one entry per depth, then the 0 °C line.
-  int entries = depths + 1;
-  std::vector<PLINT> opts(static_cast<std::size_t>(entries), PL_LEGEND_LINE);
-  std::vector<PLINT> text_colours(static_cast<std::size_t>(entries), kInkColour);
-  std::vector<PLINT> line_colours(static_cast<std::size_t>(entries));
-  std::vector<PLINT> line_styles(static_cast<std::size_t>(entries), 1);
-  std::vector<PLFLT> line_widths(static_cast<std::size_t>(entries), 1.5);
-  std::vector<PLINT> zeros(static_cast<std::size_t>(entries), 0);
-  std::vector<PLFLT> zero_reals(static_cast<std::size_t>(entries), 0.0);
-  std::vector<std::vector<char>> texts(static_cast<std::size_t>(entries), std::vector<char>(40));
-  std::vector<const char*> text_ptrs(static_cast<std::size_t>(entries));
-  std::vector<const char*> no_symbols(static_cast<std::size_t>(entries), "");
+  std::vector<LegendLine> legend(static_cast<std::size_t>(depths + 1));
   for (int i = 0; i < depths; ++i) {
-    line_colours[i] = kFirstLineColour + i % kLineColours;
-    std::snprintf(texts[i].data(), 40, "%g m%s", p.depths[static_cast<std::size_t>(i)],
+    LegendLine& l = legend[static_cast<std::size_t>(i)];
+    l = {{}, kFirstLineColour + i % kLineColours, 1, 1.5};
+    std::snprintf(l.text, sizeof l.text, "%g m%s", p.depths[static_cast<std::size_t>(i)],
                   has_values(p, i) ? "" : " (not in the profile)");
   }
-  line_colours[depths] = kInkColour;
-  line_styles[depths] = 2;
-  line_widths[depths] = 1.0;
-  std::snprintf(texts[depths].data(), 40, "0 °C");
-  for (int i = 0; i < entries; ++i) text_ptrs[i] = texts[i].data();
-  PLFLT legend_width, legend_height;
-  pllegend(&legend_width, &legend_height, PL_LEGEND_BACKGROUND | PL_LEGEND_BOUNDING_BOX,
-           PL_POSITION_RIGHT | PL_POSITION_OUTSIDE | PL_POSITION_VIEWPORT, 0.02, 0.0, 0.05, kBackgroundColour, kInkColour, 1, 0, 0, entries, opts.data(), 1.0,
-           0.9, 1.6, 0.0, text_colours.data(), text_ptrs.data(), zeros.data(), zeros.data(),
-           zero_reals.data(), zero_reals.data(), line_colours.data(), line_styles.data(),
-           line_widths.data(), zeros.data(), zero_reals.data(), zeros.data(), no_symbols.data());
+  legend[static_cast<std::size_t>(depths)] = {"0 °C", kInkColour, 2, 1.0};
+  canvas_line_legend(legend.data(), depths + 1);
   canvas_close();
 }
 

@@ -156,32 +156,15 @@ void trumpet_draw(const TrumpetPicture& p, const PictureRequest& request, int un
   if (kept == 0) plptex(0.5 * (lo + hi), 0.5 * (top + bottom), 1.0, 0.0, 0.5, "no time steps");
 
   // One entry per year (minimum and maximum solid), then the mean's style.
-  int entries = kept + 1;
-  std::vector<PLINT> opts(static_cast<std::size_t>(entries), PL_LEGEND_LINE);
-  std::vector<PLINT> text_colours(static_cast<std::size_t>(entries), kInkColour);
-  std::vector<PLINT> line_colours(static_cast<std::size_t>(entries), kInkColour);
-  std::vector<PLINT> line_styles(static_cast<std::size_t>(entries), 1);
-  std::vector<PLFLT> line_widths(static_cast<std::size_t>(entries), 1.5);
-  std::vector<PLINT> zeros(static_cast<std::size_t>(entries), 0);
-  std::vector<PLFLT> zero_reals(static_cast<std::size_t>(entries), 0.0);
-  std::vector<std::vector<char>> texts(static_cast<std::size_t>(entries), std::vector<char>(40));
-  std::vector<const char*> text_ptrs(static_cast<std::size_t>(entries));
-  std::vector<const char*> no_symbols(static_cast<std::size_t>(entries), "");
+  std::vector<LegendLine> legend(static_cast<std::size_t>(kept + 1));
   for (int k = 0; k < kept; ++k) {
-    line_colours[k] = kFirstLineColour + k % kLineColours;
-    std::snprintf(texts[k].data(), 40, "%d",
+    LegendLine& l = legend[static_cast<std::size_t>(k)];
+    l = {{}, kFirstLineColour + k % kLineColours, 1, 1.5};
+    std::snprintf(l.text, sizeof l.text, "%d",
                   static_cast<int>(p.kept[(first + k) % kTrumpetYears].year));
   }
-  line_styles[kept] = 2;
-  line_widths[kept] = 1.0;
-  std::snprintf(texts[kept].data(), 40, "mean");
-  for (int i = 0; i < entries; ++i) text_ptrs[i] = texts[i].data();
-  PLFLT legend_width, legend_height;
-  pllegend(&legend_width, &legend_height, PL_LEGEND_BACKGROUND | PL_LEGEND_BOUNDING_BOX,
-           PL_POSITION_RIGHT | PL_POSITION_OUTSIDE | PL_POSITION_VIEWPORT, 0.02, 0.0, 0.05, kBackgroundColour, kInkColour, 1, 0, 0, entries, opts.data(), 1.0,
-           0.9, 1.6, 0.0, text_colours.data(), text_ptrs.data(), zeros.data(), zeros.data(),
-           zero_reals.data(), zero_reals.data(), line_colours.data(), line_styles.data(),
-           line_widths.data(), zeros.data(), zero_reals.data(), zeros.data(), no_symbols.data());
+  legend[static_cast<std::size_t>(kept)] = {"mean", kInkColour, 2, 1.0};
+  canvas_line_legend(legend.data(), kept + 1);
   canvas_close();
 }
 
