@@ -10,6 +10,9 @@ ProfileBlock block;
 }  // namespace
 
 void run_depth_pass(const DepthTarget* targets, int count, BlockWatcher watcher) {
+  // A null value keeps what its field held: from a cleared block, it reads 0
+  // in the first block of every pass, so one depth always gives one file.
+  block = ProfileBlock{};
   ProfileHeader header = read_profile_header();
   for (int k = 0; k < count; ++k) write_series_header(targets[k].series_unit, header.freq_id);
   DepthSample sample;

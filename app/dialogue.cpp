@@ -43,7 +43,7 @@ void run_dialogue() {
 
   write_prompt(INPUT_FILE_PROMPT);
   read_text(profile_name, NAME_LENGTH);
-  open_channel(kProfileUnit, profile_name, NAME_LENGTH, "old");
+  open_channel(kProfileUnit, profile_name, NAME_LENGTH, "old", OpenUse::kInput);
   write_blank_line();
   write_prompt(NOTE);
   write_blank_line();
@@ -56,7 +56,7 @@ void run_dialogue() {
     write_blank_line();
     write_prompt(OUTPUT_FILE_PROMPT);
     read_text(series_name, NAME_LENGTH);
-    open_channel(kSeriesUnit, series_name, NAME_LENGTH, "unknown");
+    open_channel(kSeriesUnit, series_name, NAME_LENGTH, "unknown", OpenUse::kOutput);
     DepthTarget target{target_depth, kSeriesUnit};
     run_depth_pass(&target, 1);
     write_blank_line();
