@@ -31,6 +31,8 @@
 #include "recordio/common/conditions.h"
 #include "recordio/input/input.h"
 
+using namespace depthseries;
+
 namespace {
 
 constexpr RecordLayout LINE_LAYOUT = make_layout("(A)");
@@ -140,21 +142,21 @@ void trace_sample(Trace& t, const DepthSample& s) {
 std::uint64_t depth_pass(const std::vector<Line>& lines) {
   Pass p{lines, 0, Trace{}};
   std::memset(&block, 0, sizeof block);
-  char line[PROFILE_LINE_LENGTH];
-  char skipped[PROFILE_SKIPPED_LINE_LENGTH];
-  if (p.read_line(line, PROFILE_LINE_LENGTH) != 0) return p.trace.hash;
+  char line[kProfileLineLength];
+  char skipped[kProfileSkippedLineLength];
+  if (p.read_line(line, kProfileLineLength) != 0) return p.trace.hash;
   ProfileHeader h{0, 0};
   int c = integer_column(line, 25, 28, &h.node_count);
   if (c == 0) c = integer_column(line, 40, 49, &h.freq_id);
   p.trace.add(c);
-  if (c != 0 || h.node_count < 1 || h.node_count > PROFILE_BLOCK_ROWS) return p.trace.hash;
+  if (c != 0 || h.node_count < 1 || h.node_count > kProfileBlockRows) return p.trace.hash;
   for (int k = 0; k < 2; ++k) {
-    if (p.read_line(skipped, PROFILE_SKIPPED_LINE_LENGTH) != 0) return p.trace.hash;
+    if (p.read_line(skipped, kProfileSkippedLineLength) != 0) return p.trace.hash;
   }
   write_series_header(kSeriesUnit, h.freq_id);
   for (;;) {
     for (int i = 1; i <= h.node_count; ++i) {
-      if (p.read_line(line, PROFILE_LINE_LENGTH) != 0) return p.trace.hash;
+      if (p.read_line(line, kProfileLineLength) != 0) return p.trace.hash;
       NodeRow before = block.rows[i];
       c = convert_row(line, &block.rows[i]);
       p.trace.add(c);

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace depthseries {
+
 namespace {
 
 // Each product, the sum and the quotient are rounded on their own (the build
@@ -53,3 +55,5 @@ bool find_depth_sample(const ProfileBlock& block, int node_count, double target_
   }
   return false;
 }
+
+}  // namespace depthseries

@@ -4,7 +4,11 @@
 
 #include "profile/profile_types.h"
 
+namespace depthseries {
+
 // Searches rows 1..node_count for the first j with depth(j) >= target and
 // depth(j-1) <= target. Returns false if there is none.
 bool find_depth_sample(const ProfileBlock& block, int node_count, double target_depth,
                        DepthSample* sample);
+
+}  // namespace depthseries

@@ -9,22 +9,24 @@
 #include "recordio/input/input.h"
 #include "recordio/ending/termination.h"
 
+namespace depthseries {
+
 namespace {
 
-constexpr RecordLayout LINE_LAYOUT = make_layout("(A)");
+constexpr RecordLayout kLineLayout = make_layout("(A)");
 
 // A line as the row conversion takes it: the 101 columns, then NUL bytes
 // that stop the quick roads' digit runs and let a line shape cover it whole.
-constexpr int PADDED_LINE_LENGTH = PROFILE_LINE_LENGTH + 16;
+constexpr int kPaddedLineLength = kProfileLineLength + 16;
 // The row shape covers columns 2 to 97: the fields are placed from column 2.
-constexpr int SHAPE_FIRST_COLUMN = 2;
-static_assert(SHAPE_FIRST_COLUMN - 1 + LINE_SHAPE_BYTES <= PROFILE_LINE_LENGTH);
+constexpr int kShapeFirstColumn = 2;
+static_assert(kShapeFirstColumn - 1 + kLineShapeBytes <= kProfileLineLength);
 
 // One line buffer for the header line and every row; lines 2 and 3 go to a
 // text of their own that is never looked at. Only the first 101 characters
 // are ever written: the rest stays NUL.
-char line_buffer[PADDED_LINE_LENGTH];
-char skipped_line[PROFILE_SKIPPED_LINE_LENGTH];
+char line_buffer[kPaddedLineLength];
+char skipped_line[kProfileSkippedLineLength];
 
 // What the rows read so far have shown of the columns' shapes.
 LineShape row_shape = unlearnt_line_shape();
@@ -47,8 +49,8 @@ template <int FIRST, int LAST, int PLAN>
 FIELD_QUICK_INLINE void integer_column(const char* line, const std::uint64_t misfits[2],
                                        std::int32_t* out) {
   constexpr int W = LAST - FIRST + 1;
-  constexpr int AT = FIRST - SHAPE_FIRST_COLUMN;
-  const char* shaped = line + SHAPE_FIRST_COLUMN - 1;
+  constexpr int AT = FIRST - kShapeFirstColumn;
+  const char* shaped = line + kShapeFirstColumn - 1;
   if (!quick_integer_column<AT, W>(shaped, misfits, &integer_plans[PLAN], &row_shape, out)) {
     integer_field_in_full(line + FIRST - 1, W, out);
   }
@@ -58,8 +60,8 @@ template <int FIRST, int LAST, int PLAN>
 FIELD_QUICK_INLINE void real_column(const char* line, const std::uint64_t misfits[2],
                                     double* out) {
   constexpr int W = LAST - FIRST + 1;
-  constexpr int AT = FIRST - SHAPE_FIRST_COLUMN;
-  const char* shaped = line + SHAPE_FIRST_COLUMN - 1;
+  constexpr int AT = FIRST - kShapeFirstColumn;
+  const char* shaped = line + kShapeFirstColumn - 1;
   if (!quick_real_column<AT, W>(shaped, misfits, &real_plans[PLAN], &row_shape, out)) {
     real_field_in_full(line + FIRST - 1, W, out);
   }
@@ -74,7 +76,7 @@ void header_column(const char* line, int first, int last, std::int32_t* out) {
 // them: the first that fails decides the diagnostic.
 void convert_padded_row(const char* line, NodeRow* row) {
   std::uint64_t misfits[2];
-  line_shape_misfits(line + SHAPE_FIRST_COLUMN - 1, row_shape, misfits);
+  line_shape_misfits(line + kShapeFirstColumn - 1, row_shape, misfits);
   integer_column<2, 5, 0>(line, misfits, &row->year);
   integer_column<8, 10, 1>(line, misfits, &row->julian_day);
   integer_column<14, 15, 2>(line, misfits, &row->hour);
@@ -98,7 +100,7 @@ int read_row_line() {
   const char* text;
   std::size_t length;
   int status = read_record(ch, &text, &length);
-  if (status == kStatusOk) convert_text_field(text, length, line_buffer, PROFILE_LINE_LENGTH);
+  if (status == kStatusOk) convert_text_field(text, length, line_buffer, kProfileLineLength);
   end_statement(ch);
   return status;
 }
@@ -113,33 +115,33 @@ int read_row_line() {
 }  // namespace
 
 void convert_node_row(const char* line, NodeRow* row) {
-  char padded[PADDED_LINE_LENGTH] = {};
-  std::memcpy(padded, line, PROFILE_LINE_LENGTH);
+  char padded[kPaddedLineLength] = {};
+  std::memcpy(padded, line, kProfileLineLength);
   convert_padded_row(padded, row);
 }
 
 ProfileHeader read_profile_header() {
   ProfileHeader h{0, 0};
-  read_with_layout(kProfileUnit, LINE_LAYOUT, in_text(line_buffer, PROFILE_LINE_LENGTH), false);
+  read_with_layout(kProfileUnit, kLineLayout, in_text(line_buffer, kProfileLineLength), false);
   header_column(line_buffer, 25, 28, &h.node_count);
   header_column(line_buffer, 40, 49, &h.freq_id);
   // A block holds at most 1000 rows, and a count below 1 would read blocks of
   // no rows forever: refuse both before anything is written.
-  if (h.node_count > PROFILE_BLOCK_ROWS || h.node_count < 1) {
+  if (h.node_count > kProfileBlockRows || h.node_count < 1) {
     char note[128];
     std::snprintf(note, sizeof note,
                   "node count %d in columns 25-28 of line 1 is outside 1 to %d",
-                  static_cast<int>(h.node_count), PROFILE_BLOCK_ROWS);
+                  static_cast<int>(h.node_count), kProfileBlockRows);
     raise_on_unit(kProfileUnit, kCondInputConversion, note);
   }
   for (int i = 0; i < 2; ++i)
-    read_with_layout(kProfileUnit, LINE_LAYOUT,
-                     in_text(skipped_line, PROFILE_SKIPPED_LINE_LENGTH), false);
+    read_with_layout(kProfileUnit, kLineLayout,
+                     in_text(skipped_line, kProfileSkippedLineLength), false);
   return h;
 }
 
 bool read_profile_block(int node_count, ProfileBlock* block) {
-  for (int i = 1; i <= node_count && i <= PROFILE_BLOCK_ROWS; ++i) {
+  for (int i = 1; i <= node_count && i <= kProfileBlockRows; ++i) {
     int status = read_row_line();
     if (status == kStatusEof) return false;
     if (status != kStatusOk) fail_row_read(status);
@@ -147,3 +149,5 @@ bool read_profile_block(int node_count, ProfileBlock* block) {
   }
   return true;
 }
+
+}  // namespace depthseries

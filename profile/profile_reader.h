@@ -5,6 +5,8 @@
 #include "profile/profile_types.h"
 #include "profile/units.h"
 
+namespace depthseries {
+
 // Reads line 1 (node count, frequency identifier) and skips lines 2 and 3.
 // A node count the block cannot hold (above 1000, or below 1) ends the run.
 ProfileHeader read_profile_header();
@@ -13,6 +15,8 @@ ProfileHeader read_profile_header();
 // the end of the file (the block is then incomplete and must not be used).
 bool read_profile_block(int node_count, ProfileBlock* block);
 
-// Converts the thirteen fields of one row line (PROFILE_LINE_LENGTH columns,
+// Converts the thirteen fields of one row line (kProfileLineLength columns,
 // blank-padded) into row. Fields whose text is a null value keep their value.
 void convert_node_row(const char* line, NodeRow* row);
+
+}  // namespace depthseries

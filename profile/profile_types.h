@@ -3,9 +3,11 @@
 
 #include <cstdint>
 
-constexpr int PROFILE_BLOCK_ROWS = 1000;
-constexpr int PROFILE_LINE_LENGTH = 101;   // only the first 101 columns count
-constexpr int PROFILE_SKIPPED_LINE_LENGTH = 120;
+namespace depthseries {
+
+constexpr int kProfileBlockRows = 1000;
+constexpr int kProfileLineLength = 101;   // only the first 101 columns count
+constexpr int kProfileSkippedLineLength = 120;
 
 struct ProfileHeader {
   std::int32_t node_count;
@@ -21,7 +23,7 @@ struct NodeRow {
 
 // Rows are indexed from 1: element 0 is never used.
 struct ProfileBlock {
-  NodeRow rows[PROFILE_BLOCK_ROWS + 1];
+  NodeRow rows[kProfileBlockRows + 1];
 };
 
 struct DepthSample {
@@ -30,3 +32,5 @@ struct DepthSample {
   double depth, grtemp, water, ice, water_ice, vapor;
   char ft_flag;
 };
+
+}  // namespace depthseries

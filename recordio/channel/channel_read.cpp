@@ -5,15 +5,17 @@
 #include "recordio/channel/channel_table.h"
 #include "recordio/common/conditions.h"
 
+namespace depthseries {
+
 namespace {
 
 // Standard input redirected from a disk file is read in small pieces and the
 // position moved back past the line end, so that the process never consumes
 // input beyond the line it returns (a program run after us sees the rest).
-constexpr std::size_t REDIRECTED_READ_SIZE = 256;
+constexpr std::size_t kRedirectedReadSize = 256;
 
 bool grow_buffer(Channel* ch) {
-  if (ch->capacity >= CHANNEL_BUFFER_MAX) return false;
+  if (ch->capacity >= kChannelBufferMax) return false;
   std::size_t doubled = ch->capacity * 2;
   char* grown = static_cast<char*>(std::realloc(ch->buffer, doubled));
   if (grown == nullptr) return false;
@@ -27,7 +29,7 @@ bool grow_buffer(Channel* ch) {
 // console (one typed line per read). A pipe or device named as a file may
 // deliver part of a line; it is read on until a line end or the end.
 bool short_read_ends_line(const Channel* ch) {
-  return ch->kind == STREAM_DISK || ch->kind == STREAM_CONSOLE;
+  return ch->kind == StreamKind::kDisk || ch->kind == StreamKind::kConsole;
 }
 
 int deliver(const char* start, std::size_t length, const char** text, std::size_t* out_length) {
@@ -66,8 +68,8 @@ int read_record(Channel* ch, const char** text, std::size_t* length) {
       std::size_t free_space = ch->capacity - end;
       std::size_t ask = free_space;
       if (ch->redirected_stdin) {
-        ask = ch->kind == STREAM_DISK
-                  ? (free_space < REDIRECTED_READ_SIZE ? free_space : REDIRECTED_READ_SIZE)
+        ask = ch->kind == StreamKind::kDisk
+                  ? (free_space < kRedirectedReadSize ? free_space : kRedirectedReadSize)
                   : 1;
       }
       int error = 0;
@@ -88,7 +90,7 @@ int read_record(Channel* ch, const char** text, std::size_t* length) {
       ch->ahead_end = end;
       lf = static_cast<const char*>(std::memchr(buf + fresh, '\n', end - fresh));
       if (lf != nullptr) {
-        if (ch->redirected_stdin && ch->kind == STREAM_DISK) {
+        if (ch->redirected_stdin && ch->kind == StreamKind::kDisk) {
           std::size_t past = end - static_cast<std::size_t>(lf - buf) - 1;
           if (past > 0) {
             if (int e = platform_seek_back(ch->stream, past)) {
@@ -111,3 +113,5 @@ int read_record(Channel* ch, const char** text, std::size_t* length) {
   ch->ahead_start = record_end + 1;
   return deliver(buf + start, record_end - start, text, length);
 }
+
+}  // namespace depthseries

@@ -4,8 +4,10 @@
 
 #include <cstdint>
 
+namespace depthseries {
+
 // The tag that starts every diagnostic and platform error line.
-constexpr const char* DIAGNOSTIC_TAG = "depthseries";
+constexpr const char* kDiagnosticTag = "depthseries";
 
 // Exit status of a run that could not take console events (no thread could
 // start): ended before anything was opened. 71, the usual status of a system
@@ -49,3 +51,5 @@ void issue_diagnostic(std::uint32_t code, int unit, const char* insert,
 
 // The console event handler (runs on the event thread).
 void handle_console_event(int event);
+
+}  // namespace depthseries

@@ -9,6 +9,8 @@
 #include "recordio/common/conditions.h"
 #include "tests/support/scratch_files.h"
 
+using namespace depthseries;
+
 namespace {
 
 constexpr int UNIT = 21;
@@ -72,7 +74,7 @@ TEST(ChannelRead, LineEndsAndControlCharacters) {
 }
 
 TEST(ChannelRead, LinesAroundTheBufferSize) {
-  const std::size_t B = CHANNEL_BUFFER_INITIAL;
+  const std::size_t B = kChannelBufferInitial;
   const std::string a(B - 1, 'a'), b(B, 'b'), c(B + 1, 'c');
   const Case cases[] = {
       {"line end is the last byte of the buffer", a + "\ntail", {a, "tail", END}},
@@ -125,7 +127,7 @@ TEST(ChannelRead, EndOfFileRepeatsAndRewindStartsAgain) {
 TEST(ChannelRead, LineLongerThanTheLargestBufferIsTooLong) {
   ScratchDir dir;
   std::string path = dir.file("huge.txt");
-  put_bytes(path, std::string(CHANNEL_BUFFER_MAX + 10, 'x') + "\n");
+  put_bytes(path, std::string(kChannelBufferMax + 10, 'x') + "\n");
   connect(path);
   EXPECT_EQ(read_one(), "<" + std::to_string(kCondRecordTooLong) + ">");
   close_channel(UNIT);
