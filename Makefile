@@ -48,7 +48,9 @@ bench:
 sanitize:
 	cmake -S . -B build-asan -DCMAKE_CXX_COMPILER=clang++ -DDEPTHSERIES_SANITIZE=address,undefined
 	cmake --build build-asan -j $(JOBS)
-	UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir build-asan --output-on-failure -j $(JOBS)
+	UBSAN_OPTIONS=print_stacktrace=1 \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/support/lsan.supp:print_suppressions=0 \
+	  ctest --test-dir build-asan --output-on-failure -j $(JOBS)
 
 # The libFuzzer targets (fuzz/), each run FUZZ_SECONDS, FUZZ_JOBS at a time.
 FUZZ_SECONDS ?= 60

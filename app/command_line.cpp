@@ -74,6 +74,7 @@ constexpr const char kUsageText[] =
     "  N    the run ended on condition N, named on standard error (for example\n"
     "       29 file not found, 64 input conversion error in a profile row)\n"
     "  130  interrupted (1: break key, 2: terminal closed)\n"
+    "  143  terminated by SIGTERM (a signal ignored at start stays ignored)\n"
     "\n"
     "The file formats and the conditions are described in depthseries(1) and\n"
     "README.md.\n";

@@ -12,6 +12,9 @@ ProfileBlock block;
 }  // namespace
 
 void run_depth_pass(DepthTarget* targets, int count, BlockWatcher watcher) {
+  // A null value keeps what its field held: from a cleared block, it reads 0
+  // in the first block of every pass, so one depth always gives one file.
+  block = ProfileBlock{};
   ProfileHeader header = read_profile_header();
   for (int k = 0; k < count; ++k) {
     targets[k].bracketed = false;

@@ -45,7 +45,7 @@ void run_dialogue() {
 
   write_prompt(kInputFilePrompt);
   read_text(profile_name, kNameLength);
-  open_channel(kProfileUnit, profile_name, kNameLength, "old");
+  open_channel(kProfileUnit, profile_name, kNameLength, "old", OpenUse::kInput);
   write_blank_line();
   write_prompt(kNote);
   write_blank_line();
@@ -58,7 +58,7 @@ void run_dialogue() {
     write_blank_line();
     write_prompt(kOutputFilePrompt);
     read_text(series_name, kNameLength);
-    open_channel(kSeriesUnit, series_name, kNameLength, "unknown");
+    open_channel(kSeriesUnit, series_name, kNameLength, "unknown", OpenUse::kOutput);
     DepthTarget target{target_depth, kSeriesUnit, false};
     run_depth_pass(&target, 1);
     write_blank_line();

@@ -154,13 +154,14 @@ void run_scripted_pass(const ScriptedRun& run) {
   for (int k = 0; k < run.depth_count; ++k) o.depths[k] = run.depths[k].depth;
 
   start_run();
-  open_channel(kProfileUnit, run.profile, std::strlen(run.profile), "old");
+  open_channel(kProfileUnit, run.profile, std::strlen(run.profile), "old", OpenUse::kSharedInput);
   if (run.out_dir) make_out_dir(run.out_dir);
   for (int k = 0; k < run.depth_count; ++k) {
     int unit = 0;
     if (run.series_files) {
       unit = kScriptedFirstUnit + k;
-      open_channel(unit, run.depths[k].name, std::strlen(run.depths[k].name), "unknown");
+      open_channel(unit, run.depths[k].name, std::strlen(run.depths[k].name), "unknown",
+                   OpenUse::kOutput);
     }
     targets[k] = {run.depths[k].depth, unit, false};
   }

@@ -25,9 +25,10 @@ void append(CsvLine* line, const char* text, std::size_t n) {
 
 void csv_open(int unit, const char* name) {
   if (std::strcmp(name, kStandardOutputName) == 0)
-    open_channel(unit, kStandardOutputDevice, sizeof kStandardOutputDevice - 1, "unknown");
+    open_channel(unit, kStandardOutputDevice, sizeof kStandardOutputDevice - 1, "unknown",
+                 OpenUse::kOutput);
   else
-    open_channel(unit, name, std::strlen(name), "unknown");
+    open_channel(unit, name, std::strlen(name), "unknown", OpenUse::kOutput);
 }
 
 void csv_line(int unit, const char* text, std::size_t n) {

@@ -53,9 +53,12 @@ long long channel_position(int unit);
 [[noreturn]] void fail_statement(Channel* ch, int condition);
 
 // Connects `unit` to the named file (name blank-padded, `length` characters).
-// status "old" or "unknown" (any case). Failure ends the run.
+// status "old" or "unknown" (any case). `use` says how the unit is used: a
+// pipe or FIFO by name is opened in that one direction, and a file only ever
+// read may be read by others at the same time (OpenUse::kSharedInput).
+// Failure ends the run.
 void open_channel(int unit, const char* name, std::size_t length,
-                  const char* status);
+                  const char* status, OpenUse use = OpenUse::kReadWrite);
 
 // Reads the next record. Returns 0 with *text/*length set, kStatusEof, or a
 // condition number (ch->last_error set). Never ends the run itself.

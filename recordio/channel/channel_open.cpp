@@ -59,7 +59,10 @@ const DeviceName* device_of(const char* name, std::size_t n) {
   }
   for (const DeviceName& d : kDeviceNames) {
     if (same_ignoring_case(name, n, d.name)) return &d;
-    if (stem < n && d.with_extension && same_ignoring_case(name, stem, d.name)) return &d;
+    if (stem < n && d.with_extension && same_ignoring_case(name, stem, d.name) &&
+        platform_device_takes_extension(d.name)) {
+      return &d;
+    }
   }
   return nullptr;
 }
@@ -85,7 +88,8 @@ std::size_t trim_name(const char* name, std::size_t length, char* out) {
 
 }  // namespace
 
-void open_channel(int unit, const char* name, std::size_t length, const char* status) {
+void open_channel(int unit, const char* name, std::size_t length, const char* status,
+                  OpenUse use) {
   char trimmed[kChannelNameMax + 1];
   std::size_t n = trim_name(name, length, trimmed);
   bool create = false;
@@ -129,7 +133,7 @@ void open_channel(int unit, const char* name, std::size_t length, const char* st
   PlatformHandle h = kNoHandle;
   bool read_only = false;
   // A device is never created: a missing one is no such device.
-  PlatformResult r = platform_open(path, create && device == nullptr, &h, &read_only);
+  PlatformResult r = platform_open(path, create && device == nullptr, &h, &read_only, use);
   if (r.condition == kCondFileNotFound && device != nullptr) r.condition = kCondNoSuchDevice;
   if (r.condition != kCondOk) refuse(ch, r.condition, r.error);
 

@@ -25,6 +25,16 @@ bool grow_record_area(Channel* ch, std::size_t needed) {
   return true;
 }
 
+// A record is whole or absent: a write refused part way (a full disk, a
+// file-size limit) is cut back to where the record began. Only a file of our
+// own; where that fails too, the write error is what the user hears of.
+void cut_partial_record(Channel* ch, std::size_t written) {
+  if (ch->kind != StreamKind::kDisk || ch->standard_stream) return;
+  if (platform_seek_back(ch->write_stream, written) == 0) {
+    (void)platform_truncate_here(ch->write_stream);
+  }
+}
+
 }  // namespace
 
 int record_put(Channel* ch, std::size_t column, const char* bytes, std::size_t n) {
@@ -44,12 +54,14 @@ int write_record(Channel* ch) {
     ch->record[n++] = '\r';
     ch->record[n++] = '\n';
   }
-  int error = platform_write(ch->write_stream, ch->record, n);
+  std::size_t written = 0;
+  int error = platform_write(ch->write_stream, ch->record, n, &written);
   std::memset(ch->record, ' ', n);
   ch->record_length = 0;
   ch->hold_line_end = false;
   if (error != 0) {
     ch->last_error = error;
+    if (written > 0) cut_partial_record(ch, written);
     return kCondWriteError;
   }
   if (ch->truncate_pending && ch->kind == StreamKind::kDisk && !ch->standard_stream) {

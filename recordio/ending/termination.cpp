@@ -135,7 +135,18 @@ void set_failed_end_cleanup(void (*cleanup)()) { failed_end_cleanup.store(cleanu
 
 void start_run() {
   platform_fp_setup();
-  platform_start_event_thread(handle_console_event);
+  if (int error = platform_start_event_thread(handle_console_event)) {
+    // Without it the interrupt key would do nothing at all: better not to
+    // start. Nothing is open yet.
+    static Text t;
+    t.length = 0;
+    char reason[512];
+    platform_error_text(error, reason, sizeof reason);
+    append_tagged_line(&t, reason);
+    append_tagged_line(&t, "cannot start the thread that takes console events; nothing done");
+    write_error_text(&t);
+    platform_exit(kStatusNoEventThread);
+  }
 }
 
 void register_channel_closer(ChannelCloser closer) {
@@ -182,11 +193,19 @@ void stop_run(int status) {
 }
 
 void handle_console_event(int event) {
-  if (event < kEventInterrupt || event > kEventClose) return;
+  if (event < kEventInterrupt || event > kEventTerminate) return;
   // The normal stop has closed everything and is ending the run with
   // success: the event came after the run's end.
   if (!claim_end(kEndEvent)) park_until_exit();
-  issue_diagnostic(condition_code(kCondAbortEvent), 0, kEventNames[event], 0);
+  if (event == kEventTerminate) {
+    // No console event, so no message of the catalogue: a line of our own.
+    static Text t;
+    t.length = 0;
+    append_tagged_line(&t, "terminated (SIGTERM)");
+    write_error_text(&t);
+  } else {
+    issue_diagnostic(condition_code(kCondAbortEvent), 0, kEventNames[event], 0);
+  }
   // No listing. A statement under way on the main thread still holds its
   // channel: one on a file is let finish (so a record written is also cut
   // where it must be), one waiting at the console is passed over.

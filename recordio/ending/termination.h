@@ -9,7 +9,13 @@ namespace depthseries {
 // The tag that starts every diagnostic and platform error line.
 constexpr const char* kDiagnosticTag = "depthseries";
 
+// Exit status of a run that could not take console events (no thread could
+// start): ended before anything was opened. 71, the usual status of a system
+// error such as a thread that cannot be made.
+constexpr int kStatusNoEventThread = 71;
+
 // Start of the run: floating-point set-up and the console event thread.
+// Ends the run with kStatusNoEventThread when that thread cannot start.
 void start_run();
 
 // The closing of every open channel at an end of the run. The channel layer

@@ -51,6 +51,12 @@ PlatformResult open_refusal(int error) {
   }
 }
 
+// A FIFO, or a pipe reached through a path (/dev/stdin, /dev/fd/N).
+bool names_a_pipe(const char* path) {
+  struct stat st;
+  return stat(path, &st) == 0 && S_ISFIFO(st.st_mode);
+}
+
 int open_retrying(const char* path, int flags) {
   for (;;) {
     int fd = open(path, flags, 0666);
@@ -81,17 +87,25 @@ StreamKind platform_stream_kind(PlatformHandle h) {
 }
 
 PlatformResult platform_open(const char* path, bool create, PlatformHandle* out,
-                             bool* read_only) {
+                             bool* read_only, OpenUse use) {
   *out = kNoHandle;
   *read_only = false;
   // O_NOCTTY: a serial device named as a file must not become our terminal.
   int flags = O_CLOEXEC | O_NOCTTY | (create ? O_CREAT : 0);
-  int fd = open_retrying(path, flags | O_RDWR);
-  if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+  int access = O_RDWR;
+  if (use == OpenUse::kSharedInput) {
+    access = O_RDONLY;
+  } else if (use != OpenUse::kReadWrite && names_a_pipe(path)) {
+    // Waits in open() for the other end, as a pipe's user expects.
+    access = use == OpenUse::kOutput ? O_WRONLY : O_RDONLY;
+  }
+  int fd = open_retrying(path, flags | access);
+  if (fd < 0 && access == O_RDWR && (errno == EACCES || errno == EPERM || errno == EROFS)) {
     fd = open_retrying(path, flags | O_RDONLY);
-    if (fd >= 0) *read_only = true;
+    access = O_RDONLY;
   }
   if (fd < 0) return open_refusal(errno);
+  *read_only = access == O_RDONLY;
 
   struct stat st;
   if (fstat(fd, &st) != 0) {
@@ -134,6 +148,12 @@ PlatformResult platform_open(const char* path, bool create, PlatformHandle* out,
   return {kCondOk, 0};
 }
 
+bool platform_device_takes_extension(const char* device) {
+  // Only the console: "con.txt" reaches it, where nothing is lost. "nul.txt"
+  // or "aux.csv" are ordinary files here, so no output vanishes unasked.
+  return std::strcmp(device, "CON") == 0;
+}
+
 const char* platform_device_path(const char* device) {
   static const struct {
     const char* name;
@@ -160,18 +180,21 @@ long platform_read(PlatformHandle h, void* buf, std::size_t n, int* error) {
   }
 }
 
-int platform_write(PlatformHandle h, const void* buf, std::size_t n) {
+int platform_write(PlatformHandle h, const void* buf, std::size_t n, std::size_t* written) {
   const char* p = static_cast<const char*>(buf);
   std::size_t done = 0;
+  int error = 0;
   do {
     ssize_t put = write(static_cast<int>(h), p + done, n - done);
     if (put < 0) {
       if (errno == EINTR) continue;
-      return errno;
+      error = errno;
+      break;
     }
     done += static_cast<std::size_t>(put);
   } while (done < n);
-  return 0;
+  if (written != nullptr) *written = done;
+  return error;
 }
 
 int platform_seek_start(PlatformHandle h) {
@@ -291,27 +314,42 @@ void* event_loop(void*) {
     if (sig == SIGINT) event_handler(kEventInterrupt);
     if (sig == SIGQUIT) event_handler(kEventBreak);
     if (sig == SIGHUP) event_handler(kEventClose);
+    if (sig == SIGTERM) event_handler(kEventTerminate);
   }
   return nullptr;
 }
 
+bool ignored_at_start(int sig) {
+  struct sigaction now;
+  return sigaction(sig, nullptr, &now) == 0 && now.sa_handler == SIG_IGN;
+}
+
 }  // namespace
 
-void platform_start_event_thread(void (*handler)(int event)) {
+int platform_start_event_thread(void (*handler)(int event)) {
   event_handler = handler;
+  // A file-size limit then shows as a failed write, not a silent death.
+  signal(SIGXFSZ, SIG_IGN);
   sigemptyset(&event_signals);
-  sigaddset(&event_signals, SIGINT);
-  sigaddset(&event_signals, SIGQUIT);
-  sigaddset(&event_signals, SIGHUP);
+  // A signal ignored when we started (SIGHUP under nohup, SIGINT and SIGQUIT
+  // in a background job) was ignored on purpose by whoever started us.
+  const int taken[] = {SIGINT, SIGQUIT, SIGHUP, SIGTERM};
+  for (int sig : taken) {
+    if (!ignored_at_start(sig)) sigaddset(&event_signals, sig);
+  }
   // Blocked here, before any other thread exists, so every thread inherits
   // the mask and only the waiting thread ever takes these signals.
-  pthread_sigmask(SIG_BLOCK, &event_signals, nullptr);
+  sigset_t before;
+  pthread_sigmask(SIG_BLOCK, &event_signals, &before);
   pthread_t thread;
   pthread_attr_t attr;
   pthread_attr_init(&attr);
   pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
-  pthread_create(&thread, &attr, event_loop, nullptr);
+  int error = pthread_create(&thread, &attr, event_loop, nullptr);
   pthread_attr_destroy(&attr);
+  // Nobody would take them: back to their default actions.
+  if (error != 0) pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  return error;
 }
 
 std::uint32_t platform_event_status(int event) {
@@ -320,6 +358,8 @@ std::uint32_t platform_event_status(int event) {
       return 130;  // 128 + SIGINT: a cut-short run never reports success
     case kEventBreak:
       return 1;
+    case kEventTerminate:
+      return 143;  // 128 + SIGTERM, as a caller of a terminated process expects
     default:
       return 2;
   }

@@ -148,15 +148,20 @@ StreamKind platform_stream_kind(PlatformHandle h) {
 }
 
 PlatformResult platform_open(const char* path, bool create, PlatformHandle* out,
-                             bool* read_only) {
+                             bool* read_only, OpenUse use) {
   *out = kNoHandle;
   *read_only = false;
   if (path[0] == '\0') return {kCondFileNotFound, 0};
   static wchar_t wide[kWideNameMax];
   // Not UTF-8, or longer than any name the system takes.
   if (!widen(path, wide, kWideNameMax)) return {kCondFileNameError, 0};
-  HANDLE h = open_wide(wide, GENERIC_READ | GENERIC_WRITE, create);
+  // Reading only lets other readers in (they share reading); a writer asks
+  // for a write access that no reader shares.
+  bool shared = use == OpenUse::kSharedInput;
+  HANDLE h = open_wide(wide, shared ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE, create);
+  if (h != INVALID_HANDLE_VALUE && shared) *read_only = true;
   if (h == INVALID_HANDLE_VALUE) {
+    if (shared) return refusal(GetLastError());
     DWORD error = GetLastError();
     if (error != ERROR_ACCESS_DENIED && error != ERROR_WRITE_PROTECT) {
       return refusal(error);
@@ -172,6 +177,11 @@ PlatformResult platform_open(const char* path, bool create, PlatformHandle* out,
   }
   *out = from_win(h);
   return {kCondOk, 0};
+}
+
+bool platform_device_takes_extension(const char*) {
+  // The system's own rule: "nul.txt" is the null device.
+  return true;
 }
 
 const char* platform_device_path(const char* device) {
@@ -194,19 +204,28 @@ long platform_read(PlatformHandle h, void* buf, std::size_t n, int* error) {
   return static_cast<long>(got);
 }
 
-int platform_write(PlatformHandle h, const void* buf, std::size_t n) {
+int platform_write(PlatformHandle h, const void* buf, std::size_t n, std::size_t* written) {
   const char* p = static_cast<const char*>(buf);
+  std::size_t total = 0;
+  int error = 0;
   while (n > 0) {
     DWORD chunk = n > 0x40000000u ? 0x40000000u : static_cast<DWORD>(n);
     DWORD done = 0;
     if (WriteFile(to_win(h), p, chunk, &done, nullptr) == 0) {
-      return static_cast<int>(GetLastError());
+      error = static_cast<int>(GetLastError());
+      total += done;
+      break;
     }
-    if (done == 0) return static_cast<int>(ERROR_WRITE_FAULT);
+    if (done == 0) {
+      error = static_cast<int>(ERROR_WRITE_FAULT);
+      break;
+    }
     p += done;
     n -= done;
+    total += done;
   }
-  return 0;
+  if (written != nullptr) *written = total;
+  return error;
 }
 
 namespace {
@@ -343,9 +362,12 @@ void platform_fp_setup() {
 #endif
 }
 
-void platform_start_event_thread(void (*handler)(int event)) {
+int platform_start_event_thread(void (*handler)(int event)) {
   event_handler = handler;
-  SetConsoleCtrlHandler(console_event_routine, TRUE);
+  if (SetConsoleCtrlHandler(console_event_routine, TRUE) == 0) {
+    return static_cast<int>(GetLastError());
+  }
+  return 0;
 }
 
 std::uint32_t platform_event_status(int event) {

@@ -26,12 +26,28 @@ struct PlatformResult {
 PlatformHandle platform_std_stream(StdStream which);
 StreamKind platform_stream_kind(PlatformHandle h);
 
+// What a connection is for. A pipe or FIFO reached by name is opened in the
+// one direction it is used: held at both ends, its reader would never see
+// the end of the input, nor its writer a broken pipe.
+enum class OpenUse {
+  kReadWrite,    // reading and writing, a pipe or FIFO too
+  kInput,        // read: a disk file as kReadWrite, a pipe for reading only
+  kOutput,       // written: a disk file as kReadWrite, a pipe for writing only
+  kSharedInput,  // only ever read: for reading only, others may read too
+};
+
 // Opens an existing file (create=false) or opens-or-creates it (create=true)
 // for reading and writing, others may read but not write. On access denied or
-// write protection it retries for reading only and sets *read_only. A
-// directory is refused (condition 9). Conditions: 9, 10, 29, 30, 42, 43.
+// write protection it retries for reading only and sets *read_only. With
+// OpenUse::kSharedInput it opens for reading only (setting *read_only) and
+// lets other readers in, never a writer. A directory is refused (condition
+// 9). Conditions: 9, 10, 29, 30, 42, 43.
 PlatformResult platform_open(const char* path, bool create, PlatformHandle* out,
-                             bool* read_only);
+                             bool* read_only, OpenUse use = OpenUse::kReadWrite);
+
+// Whether a device name that also names the device with an extension
+// ("NUL" as in "nul.txt") does so on this platform.
+bool platform_device_takes_extension(const char* device);
 
 // The platform's own path of a device that is not a standard stream, by its
 // canonical name ("NUL", "PRN", "COM1".."COM4", "LPT1".."LPT4").
@@ -40,8 +56,10 @@ const char* platform_device_path(const char* device);
 // Reads at most n bytes. Returns the count (0 at end of file or broken pipe),
 // or -1 with *error set.
 long platform_read(PlatformHandle h, void* buf, std::size_t n, int* error);
-// Writes all n bytes in one call where the platform allows. 0 or an error code.
-int platform_write(PlatformHandle h, const void* buf, std::size_t n);
+// Writes all n bytes in one call where the platform allows. 0 or an error code;
+// *written (when given) receives the count written, also on a failure.
+int platform_write(PlatformHandle h, const void* buf, std::size_t n,
+                   std::size_t* written = nullptr);
 int platform_seek_start(PlatformHandle h);
 int platform_seek_back(PlatformHandle h, std::size_t n);
 int platform_truncate_here(PlatformHandle h);
@@ -65,12 +83,15 @@ std::size_t platform_stack_listing(char* out, std::size_t cap);
 // Masks every floating-point exception; rounding to nearest, double precision.
 void platform_fp_setup();
 
-// Console interrupt events: 0 interrupt key, 1 break key, 2 console closed.
-enum ConsoleEvent { kEventInterrupt = 0, kEventBreak = 1, kEventClose = 2 };
-// Arranges that each event calls handler(event) on a thread of its own.
-// Called once at start, before any other thread exists.
-void platform_start_event_thread(void (*handler)(int event));
-// Exit status for an event (130, 1, 2 on POSIX).
+// Console interrupt events: 0 interrupt key, 1 break key, 2 console closed,
+// 3 a request to end the process (POSIX SIGTERM).
+enum ConsoleEvent { kEventInterrupt = 0, kEventBreak = 1, kEventClose = 2, kEventTerminate = 3 };
+// Arranges that each event calls handler(event) on a thread of its own. An
+// event the process was started to ignore (nohup, a background job) stays
+// ignored. Called once at start, before any other thread exists. 0, or the
+// platform error when the events cannot be taken (no thread could start).
+int platform_start_event_thread(void (*handler)(int event));
+// Exit status for an event (130, 1, 2, 143 on POSIX).
 std::uint32_t platform_event_status(int event);
 
 // Exit status for a 32-bit condition code (the low 8 bits on POSIX).

@@ -86,6 +86,25 @@ TEST_F(Dialogue, SameDepthTwiceGivesIdenticalFiles) {
   EXPECT_GT(a.size(), 72u * 98u);  // a record for every hour of the example
 }
 
+// A null value (a lone comma) keeps what its field held: every pass starts
+// from a cleared block, so it reads 0 in the first block of each pass, never
+// the value the previous pass left there.
+TEST_F(Dialogue, NullValueInTheFirstBlockReadsZeroInEveryPass) {
+  std::vector<RowText> rows = example_rows();
+  std::vector<RowText> second = example_rows();
+  rows[1].grtemp = ",";
+  second[1].grtemp = "300.0";
+  rows.insert(rows.end(), second.begin(), second.end());
+  write_file(dir.file("p.txt"), profile_text(3, 15, rows));
+  ChildResult r = run("p.txt\n0.5\na.txt\ny\n0.5\nb.txt\nn\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::string a = read_file(dir.file("a.txt"));
+  EXPECT_EQ(a, read_file(dir.file("b.txt")));
+  EXPECT_EQ(a, series_header("        15") +
+                   " 2008   45    6   30   SM     0.500  143.000  0.4000E+00  0.5000E-01  0.4500E+00  0.3000E-04   B\r\n"
+                   " 2008   45    6   30   SM     0.500  293.000  0.4000E+00  0.5000E-01  0.4500E+00  0.3000E-04   B\r\n");
+}
+
 TEST_F(Dialogue, MissingProfileFile) {
   ChildResult r = run("missing.txt\n");
   EXPECT_EQ(low_byte(r.status), 29);

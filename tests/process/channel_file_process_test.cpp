@@ -149,15 +149,19 @@ TEST(ChannelFileProcess, StatementOnAHeldChannelIsRecursive) {
 
 TEST(ChannelFileProcess, DeviceNamesReachStreamsAndDevices) {
   TempDir dir;
-  ChildResult r = run_child({DRIVER, "open:6:unknown:CON", "write:6:to console",
-                             "open:7:unknown:Nul.txt", "write:7:lost", "open:8:unknown:err",
-                             "write:8:to error", "open:9:unknown:err.txt", "write:9:to file"},
+  // On Linux a device name with an extension is an ordinary file, but CON's.
+  ChildResult r = run_child({DRIVER, "open:6:unknown:Con.txt", "write:6:to console",
+                             "open:7:unknown:Nul", "write:7:lost", "open:8:unknown:err",
+                             "write:8:to error", "open:9:unknown:err.txt", "write:9:to file",
+                             "open:10:unknown:Nul.txt", "write:10:kept"},
                             StdinSource::null(), dir.path());
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "to console\r\n");
   EXPECT_EQ(r.err, "to error\r\n");
-  EXPECT_FALSE(file_exists(dir.file("Nul.txt")));
+  EXPECT_FALSE(file_exists(dir.file("Nul")));
+  EXPECT_FALSE(file_exists(dir.file("Con.txt")));
   EXPECT_EQ(read_file(dir.file("err.txt")), "to file\r\n");
+  EXPECT_EQ(read_file(dir.file("Nul.txt")), "kept\r\n");
 }
 
 }  // namespace

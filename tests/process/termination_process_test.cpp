@@ -85,10 +85,19 @@ TEST(TerminationProcess, EventPassesOverAChannelThatAStatementHolds) {
 TEST(TerminationProcess, OtherSignalsKeepTheirDefault) {
   LiveChild child({DRIVER, "start", "writeh:-1:waiting", "read:-4"});
   ASSERT_TRUE(child.wait_for_output("waiting"));
+  child.send_signal(SIGUSR1);
+  ChildResult r = child.finish();
+  EXPECT_EQ(r.status, 128 + SIGUSR1);
+  EXPECT_EQ(r.err, "");
+}
+
+TEST(TerminationProcess, TerminationEndsTheRunFromTheEventThread) {
+  LiveChild child({DRIVER, "start", "writeh:-1:waiting", "read:-4"});
+  ASSERT_TRUE(child.wait_for_output("waiting"));
   child.send_signal(SIGTERM);
   ChildResult r = child.finish();
-  EXPECT_EQ(r.status, 128 + SIGTERM);
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 143);
+  EXPECT_EQ(r.err, "depthseries: terminated (SIGTERM)\n");
 }
 
 }  // namespace

@@ -98,7 +98,7 @@ TEST(ChannelOpen, DeviceNames) {
     EXPECT_FALSE(ch->truncate_pending) << c.typed;
     close_channel(UNIT);
   }
-  connect(UNIT, "nul.dat");
+  connect(UNIT, "Nul");
   EXPECT_STREQ(channel_of(UNIT)->name, "NUL");
   EXPECT_FALSE(channel_of(UNIT)->standard_stream);
   close_channel(UNIT);
@@ -109,8 +109,9 @@ TEST(ChannelOpen, NamesThatAreNotDevices) {
   ScratchDir dir;
   std::filesystem::path saved = std::filesystem::current_path();
   std::filesystem::current_path(dir.path());
+  // On Linux NUL, AUX, COMn and PRN with an extension are files too.
   for (const char* typed : {"err.txt", "user.x", "conin$.a", "lpt1.txt", "line.dat", "CON.",
-                            "nul2", "xcon"}) {
+                            "nul2", "xcon", "nul.dat", "aux.txt", "com1.csv", "prn.txt"}) {
     connect(UNIT, typed);
     Channel* ch = channel_of(UNIT);
     EXPECT_EQ(std::string(ch->name), dir.path() + "/" + typed) << typed;
