@@ -12,6 +12,20 @@ namespace {
 // input beyond the line it returns (a program run after us sees the rest).
 constexpr std::size_t REDIRECTED_READ_SIZE = 256;
 
+// A disk file connected by name is read in large pieces: fewer system calls
+// cost less than the copying of a bigger piece. The buffer is widened at the
+// first refill, so a unit that is only written never holds it.
+constexpr std::size_t kDiskReadBuffer = std::size_t{256} << 10;
+
+// Where widening fails the buffer stays as it was: only the read size suffers.
+void widen_for_disk_reads(Channel* ch) {
+  if (ch->kind != STREAM_DISK || ch->redirected_stdin || ch->capacity >= kDiskReadBuffer) return;
+  char* wide = static_cast<char*>(std::realloc(ch->buffer, kDiskReadBuffer));
+  if (wide == nullptr) return;
+  ch->buffer = wide;
+  ch->capacity = kDiskReadBuffer;
+}
+
 bool grow_buffer(Channel* ch) {
   if (ch->capacity >= CHANNEL_BUFFER_MAX) return false;
   std::size_t doubled = ch->capacity * 2;
@@ -50,6 +64,8 @@ int read_record(Channel* ch, const char** text, std::size_t* length) {
   std::size_t end = ch->ahead_end;
   const char* lf = static_cast<const char*>(std::memchr(buf + start, '\n', end - start));
   if (lf == nullptr) {
+    widen_for_disk_reads(ch);
+    buf = ch->buffer;
     // The read-ahead (a line's beginning, no line end) moves to the front.
     if (start > 0) {
       std::memmove(buf, buf + start, end - start);

@@ -32,6 +32,7 @@
 
 #include "recordio/common/powers_of_ten.h"
 #include "recordio/output/output.h"
+#include "recordio/output/scaled_digits.h"
 
 namespace {
 
@@ -66,9 +67,22 @@ int edit_fixed(double value, int w, int d, char* out) {
   int p = d < FRACTION_DIGITS_MAX ? d : FRACTION_DIGITS_MAX;
   // Integer digits, a point and p fraction digits (no point when p is 0).
   char buf[INTEGER_DIGITS_MAX + 1 + FRACTION_DIGITS_MAX + 8];
-  auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value),
-                           std::chars_format::fixed, p);
-  int total = static_cast<int>(res.ptr - buf);
+  int total;
+  std::uint64_t rounded, below;
+  if (p <= 18 && depthseries::detail::scaled_integer(value, p, &rounded, &below)) {
+    // The same text as the general conversion gives, from one integer.
+    int n = depthseries::detail::integer_digits(rounded, p + 1, buf);
+    if (p > 0) {
+      std::memmove(buf + n - p + 1, buf + n - p, static_cast<std::size_t>(p));
+      buf[n - p] = '.';
+      ++n;
+    }
+    total = n;
+  } else {
+    auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value),
+                             std::chars_format::fixed, p);
+    total = static_cast<int>(res.ptr - buf);
+  }
   int int_len = p > 0 ? total - p - 1 : total;
   // A value rounded to all zeros is written as zero: no minus sign.
   bool all_zero = true;
@@ -103,7 +117,12 @@ int edit_exponent(double value, int w, int d, char* out) {
   // D, then a point and p - 1 digits when p > 1, then e, sign, 2 or 3 digits.
   char buf[SIGNIFICANT_DIGITS_MAX + 16];
   int exponent = 0;
-  if (value != 0) {
+  std::uint64_t significand;
+  if (value != 0 && p <= 18 &&
+      depthseries::detail::scaled_significand(value, p, &significand, &exponent)) {
+    depthseries::detail::integer_digits(significand, p, buf + 1);
+    buf[0] = buf[1];
+  } else if (value != 0) {
     auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value),
                              std::chars_format::scientific, p - 1);
     const char* e = res.ptr;
