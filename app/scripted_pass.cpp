@@ -70,8 +70,10 @@ void progress_clear(Progress* p) {
 void run_scripted_pass(const char* profile, const ScriptedDepth* depths, int count) {
   start_run();
   open_channel(kProfileUnit, profile, std::strlen(profile), "old");
-  for (int k = 0; k < count; ++k)
+  for (int k = 0; k < count; ++k) {
     open_channel(kScriptedFirstUnit + k, depths[k].name, std::strlen(depths[k].name), "unknown");
+    gather_records(kScriptedFirstUnit + k);
+  }
 
   DepthTarget targets[kScriptedDepthsMax];
   for (int k = 0; k < count; ++k) targets[k] = {depths[k].depth, kScriptedFirstUnit + k};

@@ -35,6 +35,9 @@ struct Channel {
   std::size_t record_capacity;
   std::size_t record_length;  // last written column
   int last_error;             // platform error of the last failed call
+  // Gathered whole records not yet written (gather_records), or nullptr.
+  char* gather;
+  std::size_t gather_length;
 };
 
 // A channel's name, copied while a statement holds the channel: an end of the
@@ -76,6 +79,13 @@ int record_put(Channel* ch, std::size_t column, const char* bytes,
 // Writes the current record (1..record_length) with CR LF, or without when
 // hold_line_end is set; starts a blank record. 0 or a condition (38, 47).
 int write_record(Channel* ch);
+
+// From now on the records of `unit` (a disk file of our own; any other unit
+// is left as it is) are gathered in memory and written in large pieces,
+// whole records only. Every end of the run writes what is gathered before it
+// closes the file, as a close does; a process killed without a chance to end
+// loses what was gathered. Failure to find memory leaves one write a record.
+void gather_records(int unit);
 
 void rewind_channel(int unit);
 void close_channel(int unit);

@@ -42,7 +42,7 @@ int write_record(Channel* ch) {
     ch->record[n++] = '\r';
     ch->record[n++] = '\n';
   }
-  int error = platform_write(ch->write_stream, ch->record, n);
+  int error = put_records(ch, ch->record, n);
   std::memset(ch->record, ' ', n);
   ch->record_length = 0;
   ch->hold_line_end = false;
