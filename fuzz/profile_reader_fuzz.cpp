@@ -193,6 +193,8 @@ char file_path[64];
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // The channel's smallest buffer: inputs of a few kilobytes cross its end.
+  set_channel_disk_buffer(CHANNEL_BUFFER_INITIAL);
   file_fd = memfd_create("profile", 0);
   if (file_fd < 0) {
     std::perror("memfd_create");

@@ -87,9 +87,9 @@ FIELD_QUICK_INLINE bool waiting_fields_convert(const char* line, const std::uint
   if (((misfits[0] & waiting_field_bits(0)) | (misfits[1] & waiting_field_bits(1))) != 0) {
     return false;
   }
-  return real_converts<43, 49, 1>(line, acc) &
-         real_converts<52, 61, 2>(line, acc) & real_converts<64, 73, 3>(line, acc) &
-         real_converts<76, 85, 4>(line, acc) & real_converts<88, 97, 5>(line, acc);
+  return real_converts<43, 49, 1>(line, acc) &&
+         real_converts<52, 61, 2>(line, acc) && real_converts<64, 73, 3>(line, acc) &&
+         real_converts<76, 85, 4>(line, acc) && real_converts<88, 97, 5>(line, acc);
 }
 
 // The fields of a row after its depth, in the order the format gives them.

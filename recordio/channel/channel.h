@@ -11,6 +11,14 @@ constexpr std::size_t CHANNEL_BUFFER_INITIAL = 8192;
 // A line longer than this cannot be held: condition 22.
 constexpr std::size_t CHANNEL_BUFFER_MAX = std::size_t{64} << 20;
 constexpr std::size_t CHANNEL_NAME_MAX = 256;
+// The buffer, and so the read size, of a disk file connected by name (not
+// standard input): tuning only, the records read are the same at any size.
+constexpr std::size_t kChannelDiskBuffer = std::size_t{256} << 10;
+
+// Sets that size for the channels connected from now on (at least
+// CHANNEL_BUFFER_INITIAL): the fuzz harness makes it small, so that small
+// inputs cross the buffer's end.
+void set_channel_disk_buffer(std::size_t bytes);
 
 struct Channel {
   int unit;

@@ -12,18 +12,18 @@ namespace {
 // input beyond the line it returns (a program run after us sees the rest).
 constexpr std::size_t REDIRECTED_READ_SIZE = 256;
 
-// A disk file connected by name is read in large pieces: fewer system calls
-// cost less than the copying of a bigger piece. The buffer is widened at the
-// first refill, so a unit that is only written never holds it.
-constexpr std::size_t kDiskReadBuffer = std::size_t{256} << 10;
+// A disk file connected by name is read in large pieces: past 256 KiB fewer
+// system calls save no more than the copying costs. The buffer is widened at
+// the first refill, so a unit that is only written never holds it.
+std::size_t disk_buffer = kChannelDiskBuffer;
 
 // Where widening fails the buffer stays as it was: only the read size suffers.
 void widen_for_disk_reads(Channel* ch) {
-  if (ch->kind != STREAM_DISK || ch->redirected_stdin || ch->capacity >= kDiskReadBuffer) return;
-  char* wide = static_cast<char*>(std::realloc(ch->buffer, kDiskReadBuffer));
+  if (ch->kind != STREAM_DISK || ch->redirected_stdin || ch->capacity >= disk_buffer) return;
+  char* wide = static_cast<char*>(std::realloc(ch->buffer, disk_buffer));
   if (wide == nullptr) return;
   ch->buffer = wide;
-  ch->capacity = kDiskReadBuffer;
+  ch->capacity = disk_buffer;
 }
 
 bool grow_buffer(Channel* ch) {
@@ -53,6 +53,10 @@ int deliver(const char* start, std::size_t length, const char** text, std::size_
 }
 
 }  // namespace
+
+void set_channel_disk_buffer(std::size_t bytes) {
+  disk_buffer = bytes < CHANNEL_BUFFER_INITIAL ? CHANNEL_BUFFER_INITIAL : bytes;
+}
 
 int read_record(Channel* ch, const char** text, std::size_t* length) {
   if (ch->eof_pending) {
