@@ -112,9 +112,9 @@ constexpr std::uint64_t kBelowLimit = 10000000000000000000u;  // 10^19
 
 }  // namespace
 
-bool scaled_integer(double value, int k, std::uint64_t* rounded, std::uint64_t* below) {
+bool scaled_integer(double value, int k, std::uint64_t* rounded) {
   if (value == 0) {
-    *rounded = *below = 0;
+    *rounded = 0;
     return true;
   }
   std::uint64_t m;
@@ -126,7 +126,6 @@ bool scaled_integer(double value, int k, std::uint64_t* rounded, std::uint64_t* 
   Wide r = round_half_even(whole, rest);
   if (r >= kBelowLimit) return false;
   *rounded = static_cast<std::uint64_t>(r);
-  *below = static_cast<std::uint64_t>(whole);
   return true;
 }
 
@@ -166,21 +165,9 @@ bool scaled_significand(double value, int d, std::uint64_t* digits, int* exponen
 
 #else
 
-bool scaled_integer(double, int, std::uint64_t*, std::uint64_t*) { return false; }
+bool scaled_integer(double, int, std::uint64_t*) { return false; }
 bool scaled_significand(double, int, std::uint64_t*, int*) { return false; }
 
 #endif
-
-int integer_digits(std::uint64_t v, int least, char* out) {
-  char t[24];
-  int n = 0;
-  do {
-    t[n++] = static_cast<char>('0' + v % 10);
-    v /= 10;
-  } while (v != 0);
-  while (n < least) t[n++] = '0';
-  for (int i = 0; i < n; ++i) out[i] = t[n - 1 - i];
-  return n;
-}
 
 }  // namespace depthseries::detail

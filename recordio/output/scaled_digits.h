@@ -12,17 +12,12 @@ namespace depthseries::detail {
 
 // |value| * 10^k rounded to the nearest integer, ties to even, when it is
 // below 10^19 and the arithmetic fits; false otherwise (nothing written).
-// *below is set to the unrounded integer part.
-bool scaled_integer(double value, int k, std::uint64_t* rounded, std::uint64_t* below);
+bool scaled_integer(double value, int k, std::uint64_t* rounded);
 
 // The significant digits of an exponent field: |value| = 0.D1...Dd * 10^x
 // with D1 != 0, rounded to d digits as the field shows them (a carry into a
 // new digit moves x). value != 0, 1 <= d <= 18. False where the arithmetic
 // does not fit.
 bool scaled_significand(double value, int d, std::uint64_t* digits, int* exponent);
-
-// The decimal digits of v, at least `least` of them (leading zeros), into
-// out; returns how many.
-int integer_digits(std::uint64_t v, int least, char* out);
 
 }  // namespace depthseries::detail
