@@ -23,8 +23,11 @@ static_assert(PROFILE_LINE_LENGTH + 16 <= kRowLineBytes);
 char header_line[kRowLineBytes];
 char skipped_line[PROFILE_SKIPPED_LINE_LENGTH];
 
-// What the rows read so far have shown of the columns' shapes.
+// What the rows read so far have shown of the columns' shapes. The rows of
+// convert_node_row learn in one of their own: a plan they changed would no
+// longer convert the pending rows of the reader's blocks.
 RowAccelerator accelerator = unlearnt_row_accelerator();
+RowAccelerator single_row_accelerator = unlearnt_row_accelerator();
 
 // A field the quick road leaves: the full conversion decides, and reports.
 FIELD_QUICK_APART void integer_field_in_full(const char* field, int w, std::int32_t* out) {
@@ -208,7 +211,7 @@ int read_row_line(char* line) {
 void convert_node_row(const char* line, NodeRow* row) {
   char padded[kRowLineBytes] = {};
   std::memcpy(padded, line, PROFILE_LINE_LENGTH);
-  convert_padded_row(padded, &accelerator, row);
+  convert_padded_row(padded, &single_row_accelerator, row);
 }
 
 void take_profile_row(const char* line, ProfileBlock* block, int i) {
