@@ -8,6 +8,8 @@
 #include "recordio/output/output.h"
 #include "recordio/platform/platform.h"
 
+using namespace depthseries;
+
 #ifndef DEPTHSERIES_VERSION
 #define DEPTHSERIES_VERSION "1.0.0"
 #endif
@@ -55,7 +57,7 @@ void write_text(StdStream which, const char* text, std::size_t n) {
                         what, arg ? " '" : "", arg ? arg : "", arg ? "'" : "");
   if (n < 0) n = 0;
   if (static_cast<std::size_t>(n) >= sizeof line) n = sizeof line - 1;
-  write_text(STD_ERROR, line, static_cast<std::size_t>(n));
+  write_text(StdStream::kError, line, static_cast<std::size_t>(n));
   platform_exit(USAGE_ERROR_STATUS);
 }
 
@@ -129,11 +131,11 @@ void run_command_line(int argc, char** argv) {
     } else if (!std::strcmp(a, "--")) {
       options_done = true;
     } else if (!std::strcmp(a, "-h") || !std::strcmp(a, "--help")) {
-      write_text(STD_OUTPUT, USAGE_TEXT, sizeof USAGE_TEXT - 1);
+      write_text(StdStream::kOutput, USAGE_TEXT, sizeof USAGE_TEXT - 1);
       platform_exit(0);
     } else if (!std::strcmp(a, "-V") || !std::strcmp(a, "--version")) {
       static const char version[] = "depthseries " DEPTHSERIES_VERSION "\n";
-      write_text(STD_OUTPUT, version, sizeof version - 1);
+      write_text(StdStream::kOutput, version, sizeof version - 1);
       platform_exit(0);
     } else if ((v = option_value(argc, argv, &i, "-d", "--depth"))) {
       if (depth_count == kScriptedDepthsMax) usage_error("too many depths, at most 64:", v);
@@ -147,7 +149,7 @@ void run_command_line(int argc, char** argv) {
   }
   if (!profile) usage_error("no profile file given", nullptr);
   if (depth_count == 0) usage_error("no depth given (use --depth)", nullptr);
-  if (std::strlen(profile) > SCRIPTED_NAME_MAX) usage_error("file name too long:", profile);
+  if (std::strlen(profile) > kScriptedNameMax) usage_error("file name too long:", profile);
 
   for (int k = 0; k < depth_count; ++k) {
     const char* arg = depth_args[k];
@@ -157,10 +159,10 @@ void run_command_line(int argc, char** argv) {
     d.depth = parse_depth(arg, n, arg);
     if (colon) {
       if (colon[1] == '\0') usage_error("empty file name in", arg);
-      if (std::strlen(colon + 1) > SCRIPTED_NAME_MAX) usage_error("file name too long in", arg);
+      if (std::strlen(colon + 1) > kScriptedNameMax) usage_error("file name too long in", arg);
       std::snprintf(d.name, sizeof d.name, "%s", colon + 1);
     } else {
-      made_name(profile, d.depth, out_dir, d.name, SCRIPTED_NAME_MAX + 1, arg);
+      made_name(profile, d.depth, out_dir, d.name, kScriptedNameMax + 1, arg);
     }
     for (int j = 0; j < k; ++j)
       if (!std::strcmp(depths[j].name, d.name)) usage_error("two depths write the same file:", d.name);

@@ -4,6 +4,8 @@
 #include "profile/profile_reader.h"
 #include "profile/series_writer.h"
 
+namespace depthseries {
+
 namespace {
 // One block for every pass of the run: nothing is allocated per block or row.
 ProfileBlock block;
@@ -20,3 +22,5 @@ void run_depth_pass(const DepthTarget* targets, int count, BlockWatcher watcher)
     if (watcher.after_block != nullptr) watcher.after_block(watcher.context);
   }
 }
+
+}  // namespace depthseries

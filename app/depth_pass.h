@@ -3,6 +3,8 @@
 // the scripted form for many.
 #pragma once
 
+namespace depthseries {
+
 struct DepthTarget {
   double depth;
   int series_unit;  // freshly connected
@@ -16,3 +18,5 @@ struct BlockWatcher {
 
 // The profile unit at the first line of the profile file.
 void run_depth_pass(const DepthTarget* targets, int count, BlockWatcher watcher = {});
+
+}  // namespace depthseries

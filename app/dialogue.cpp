@@ -9,18 +9,20 @@
 #include "recordio/output/output.h"
 #include "recordio/ending/termination.h"
 
+namespace depthseries {
+
 namespace {
 
-constexpr int NAME_LENGTH = 120;
+constexpr int kNameLength = 120;
 
-constexpr RecordLayout INPUT_FILE_PROMPT = make_layout(R"((" Enter the name of the input file ", $))");
-constexpr RecordLayout NOTE = make_layout(
+constexpr RecordLayout kInputFilePrompt = make_layout(R"((" Enter the name of the input file ", $))");
+constexpr RecordLayout kNote = make_layout(
     R"((" You can enter as many depths as you like. You will be asked for them ", /, "one at a time. Each depth has its own output file. ", $))");
-constexpr RecordLayout DEPTH_PROMPT = make_layout(R"((" Enter the target depth in meters ", $))");
-constexpr RecordLayout OUTPUT_FILE_PROMPT = make_layout(R"((" Enter the name of the output file ", $))");
-constexpr RecordLayout MORE_PROMPT =
+constexpr RecordLayout kDepthPrompt = make_layout(R"((" Enter the target depth in meters ", $))");
+constexpr RecordLayout kOutputFilePrompt = make_layout(R"((" Enter the name of the output file ", $))");
+constexpr RecordLayout kMorePrompt =
     make_layout(R"((" Do you want to pick any more target depths? ", $))");
-constexpr RecordLayout TEXT_LAYOUT = make_layout("(A)");
+constexpr RecordLayout kTextLayout = make_layout("(A)");
 
 void write_prompt(const RecordLayout& layout) {
   write_formatted(kUnitConsoleOutput, layout, nullptr, 0);
@@ -29,38 +31,38 @@ void write_prompt(const RecordLayout& layout) {
 void write_blank_line() { write_free_form(kUnitConsoleOutput, " ", 1); }
 
 void read_text(char* text, int length) {
-  read_with_layout(kUnitConsoleInput, TEXT_LAYOUT, in_text(text, length), false);
+  read_with_layout(kUnitConsoleInput, kTextLayout, in_text(text, length), false);
 }
 
 }  // namespace
 
 void run_dialogue() {
   start_run();
-  char profile_name[NAME_LENGTH];
-  char series_name[NAME_LENGTH];
+  char profile_name[kNameLength];
+  char series_name[kNameLength];
   double target_depth = 0.0;
   char answer = 'y';
 
-  write_prompt(INPUT_FILE_PROMPT);
-  read_text(profile_name, NAME_LENGTH);
-  open_channel(kProfileUnit, profile_name, NAME_LENGTH, "old");
+  write_prompt(kInputFilePrompt);
+  read_text(profile_name, kNameLength);
+  open_channel(kProfileUnit, profile_name, kNameLength, "old");
   write_blank_line();
-  write_prompt(NOTE);
+  write_prompt(kNote);
   write_blank_line();
 
   answer = 'y';
   while (answer == 'Y' || answer == 'y') {
     write_blank_line();
-    write_prompt(DEPTH_PROMPT);
+    write_prompt(kDepthPrompt);
     read_free_form(kUnitConsoleInput, &target_depth);
     write_blank_line();
-    write_prompt(OUTPUT_FILE_PROMPT);
-    read_text(series_name, NAME_LENGTH);
-    open_channel(kSeriesUnit, series_name, NAME_LENGTH, "unknown");
+    write_prompt(kOutputFilePrompt);
+    read_text(series_name, kNameLength);
+    open_channel(kSeriesUnit, series_name, kNameLength, "unknown");
     DepthTarget target{target_depth, kSeriesUnit};
     run_depth_pass(&target, 1);
     write_blank_line();
-    write_prompt(MORE_PROMPT);
+    write_prompt(kMorePrompt);
     read_text(&answer, 1);
     if (answer == 'y' || answer == 'Y') {
       rewind_channel(kProfileUnit);
@@ -70,3 +72,5 @@ void run_dialogue() {
   close_channel(kProfileUnit);
   stop_run();
 }
+
+}  // namespace depthseries

@@ -4,5 +4,5 @@
 int main(int argc, char** argv) {
   // Without arguments the program is the interactive dialogue, unchanged.
   if (argc > 1) run_command_line(argc, argv);
-  run_dialogue();
+  depthseries::run_dialogue();
 }

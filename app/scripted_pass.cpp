@@ -10,6 +10,8 @@
 #include "recordio/platform/platform.h"
 #include "recordio/ending/termination.h"
 
+using namespace depthseries;
+
 namespace {
 
 // A progress line on standard error while it is a terminal: share of the file
@@ -17,7 +19,6 @@ namespace {
 struct Progress {
   bool shown;
   long long size;
-  PlatformHandle stream;
   std::chrono::steady_clock::time_point start, last;
   unsigned blocks;
 };
@@ -25,13 +26,9 @@ struct Progress {
 void progress_start(Progress* p) {
   p->shown = false;
   p->blocks = 0;
-  p->stream = kNoHandle;
   p->size = -1;
-  if (platform_stream_kind(platform_std_stream(STD_ERROR)) != STREAM_CONSOLE) return;
-  Channel* ch = begin_statement(kProfileUnit);
-  p->stream = ch->stream;
-  end_statement(ch);
-  p->size = platform_file_size(p->stream);
+  if (platform_stream_kind(platform_std_stream(StdStream::kError)) != StreamKind::kConsole) return;
+  p->size = channel_file_size(kProfileUnit);
   if (p->size <= 0) return;
   p->start = p->last = std::chrono::steady_clock::now();
   p->shown = true;
@@ -42,7 +39,7 @@ void progress_update(Progress* p, bool force) {
   auto now = std::chrono::steady_clock::now();
   if (!force && now - p->last < std::chrono::milliseconds(250)) return;
   p->last = now;
-  long long pos = platform_position(p->stream);
+  long long pos = channel_position(kProfileUnit);
   if (pos < 0) return;
   double seconds = std::chrono::duration<double>(now - p->start).count();
   double rate = seconds > 0 ? static_cast<double>(pos) / seconds / 1e6 : 0.0;
@@ -50,7 +47,7 @@ void progress_update(Progress* p, bool force) {
   int n = std::snprintf(line, sizeof line, "\rdepthseries: %3d%% of %.1f MB read, %.0f MB/s\033[K",
                         static_cast<int>(pos * 100 / p->size),
                         static_cast<double>(p->size) / 1e6, rate);
-  if (n > 0) (void)platform_write(platform_std_stream(STD_ERROR), line, static_cast<std::size_t>(n));
+  if (n > 0) (void)platform_write(platform_std_stream(StdStream::kError), line, static_cast<std::size_t>(n));
 }
 
 // Every 64 blocks: a few updates a second at most, whatever the block size.
@@ -62,7 +59,7 @@ void show_progress(void* context) {
 void progress_clear(Progress* p) {
   if (!p->shown) return;
   static const char clear[] = "\r\033[K";
-  (void)platform_write(platform_std_stream(STD_ERROR), clear, sizeof clear - 1);
+  (void)platform_write(platform_std_stream(StdStream::kError), clear, sizeof clear - 1);
 }
 
 }  // namespace

@@ -5,13 +5,13 @@
 
 #include "profile/units.h"
 
-constexpr std::size_t SCRIPTED_NAME_MAX = 256;
+constexpr std::size_t kScriptedNameMax = 256;
 // Depths one scripted run can take (each needs a unit of its own).
 constexpr int kScriptedDepthsMax = 64;
 
 struct ScriptedDepth {
   double depth;
-  char name[SCRIPTED_NAME_MAX + 1];
+  char name[kScriptedNameMax + 1];
 };
 
 // Connects the profile file and every depth's file, then reads each block

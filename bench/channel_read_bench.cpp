@@ -14,6 +14,8 @@
 #include "recordio/common/conditions.h"
 #include "recordio/input/input.h"
 
+using namespace depthseries;
+
 namespace {
 
 void open_profile(const std::string& path) {
@@ -48,10 +50,10 @@ void BM_ProfileLineRead(benchmark::State& state) {
   static constexpr RecordLayout LINE = make_layout("(A)");
   const std::string& path = model_profile_file();
   open_profile(path);
-  char line[PROFILE_LINE_LENGTH];
+  char line[kProfileLineLength];
   long long lines = 0;
   for (auto _ : state) {
-    int status = read_with_layout(kProfileUnit, LINE, in_text(line, PROFILE_LINE_LENGTH), true);
+    int status = read_with_layout(kProfileUnit, LINE, in_text(line, kProfileLineLength), true);
     if (status != kStatusOk) {
       rewind_channel(kProfileUnit);
       continue;

@@ -9,6 +9,8 @@
 #include "profile/series_writer.h"
 #include "recordio/channel/channel.h"
 
+using namespace depthseries;
+
 namespace {
 
 void BM_DepthPass(benchmark::State& state) {

@@ -7,6 +7,8 @@
 #include "profile/depth_search.h"
 #include "profile/profile_reader.h"
 
+using namespace depthseries;
+
 namespace {
 
 constexpr double TARGETS[] = {0.005, 0.5, 2.029, 10.0, 29.9, 40.0};

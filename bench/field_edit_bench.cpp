@@ -11,6 +11,8 @@
 
 #include "recordio/output/output.h"
 
+using namespace depthseries;
+
 namespace {
 
 // Values in the ranges of a depth series: depths and temperatures for F9.3,

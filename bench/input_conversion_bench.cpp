@@ -14,6 +14,8 @@
 #include "recordio/input/free_form.h"
 #include "recordio/input/input.h"
 
+using namespace depthseries;
+
 namespace {
 
 struct Column {
@@ -89,7 +91,7 @@ BENCHMARK(BM_IntegerFields);
 void BM_ConvertNodeRow(benchmark::State& state) {
   const auto& r = rows();
   std::vector<std::string> lines;
-  for (const std::string& s : r) lines.push_back(s.substr(0, PROFILE_LINE_LENGTH));
+  for (const std::string& s : r) lines.push_back(s.substr(0, kProfileLineLength));
   NodeRow row{};
   std::size_t i = 0;
   for (auto _ : state) {

@@ -12,6 +12,8 @@
 
 #include "recordio/platform/platform.h"
 
+using namespace depthseries;
+
 int main(int argc, char** argv) {
   if (argc < 3) {
     std::fprintf(stderr, "usage: io_floor PROFILE OUTPUT [N]\n");

@@ -55,8 +55,8 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (nodes < 2 || nodes > MODEL_NODES_MAX) {
-    std::fprintf(stderr, "make_profile: --nodes must be 2 to %d\n", MODEL_NODES_MAX);
+  if (nodes < 2 || nodes > kModelNodesMax) {
+    std::fprintf(stderr, "make_profile: --nodes must be 2 to %d\n", kModelNodesMax);
     return 2;
   }
   if (!(bottom > 0.0 && bottom < 99.9995)) {

@@ -13,6 +13,8 @@
 #include "recordio/channel/channel.h"
 #include "recordio/output/layout_walk.h"
 
+using namespace depthseries;
+
 namespace {
 
 constexpr RecordLayout DATA_RECORD =

@@ -25,6 +25,8 @@
 #include "recordio/input/input.h"
 #include "recordio/input/record_source.h"
 
+using namespace depthseries;
+
 namespace {
 
 constexpr double UNTOUCHED = 12345.678;
@@ -80,19 +82,19 @@ void check_decimal(const char* t, std::size_t n) {
   DecimalResult r = decimal_to_double(t, n, &fast);
   DecimalResult rf = decimal_to_double_full(t, n, &full);
   FUZZ_CHECK(r == rf, "decimal_to_double %d, full road %d", r, rf);
-  if (r == DECIMAL_OK) FUZZ_CHECK(bits(fast) == bits(full), "%a vs %a", fast, full);
+  if (r == DecimalResult::kOk) FUZZ_CHECK(bits(fast) == bits(full), "%a vs %a", fast, full);
 
   std::string c;
   if (!c_spelling(t, n, &c)) {
-    FUZZ_CHECK(r == DECIMAL_MALFORMED, "text of no number shape gave %d", r);
+    FUZZ_CHECK(r == DecimalResult::kMalformed, "text of no number shape gave %d", r);
     return;
   }
   errno = 0;
   double ref = std::strtod(c.c_str(), nullptr);
   if (std::isinf(ref)) {
-    FUZZ_CHECK(r == DECIMAL_TOO_LARGE, "'%s' overflows, got %d (%a)", c.c_str(), r, fast);
+    FUZZ_CHECK(r == DecimalResult::kTooLarge, "'%s' overflows, got %d (%a)", c.c_str(), r, fast);
   } else {
-    FUZZ_CHECK(r == DECIMAL_OK, "'%s' gave %d", c.c_str(), r);
+    FUZZ_CHECK(r == DecimalResult::kOk, "'%s' gave %d", c.c_str(), r);
     FUZZ_CHECK(bits(fast) == bits(ref), "'%s': %a, nearest %a", c.c_str(), fast, ref);
   }
 }

@@ -10,6 +10,8 @@
 #include "recordio/common/conditions.h"
 #include "recordio/input/input.h"
 
+using namespace depthseries;
+
 namespace {
 
 // The rules: the w columns of the field (blanks past the text), cut at a
@@ -40,7 +42,7 @@ RecordLayout one_item(EditItem item, int skip) {
   RecordLayout L{};
   L.notation = "";
   L.count = 0;
-  if (skip > 0) L.items[L.count++] = EditItem{EDIT_SKIP, 0, 0, static_cast<std::int16_t>(skip), 0, 0};
+  if (skip > 0) L.items[L.count++] = EditItem{EditKind::kSkip, 0, 0, static_cast<std::int16_t>(skip), 0, 0};
   L.items[L.count++] = item;
   L.has_data_item = true;
   return L;
@@ -71,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t from = static_cast<std::size_t>(skip) < n ? static_cast<std::size_t>(skip) : n;
   std::int64_t shifted = 0;
   if (reference(t + from, n - from, w, &shifted) == kCondOk) {
-    RecordLayout L = one_item(EditItem{EDIT_INTEGER, static_cast<std::int16_t>(w), 0, 0, 0, 0}, skip);
+    RecordLayout L = one_item(EditItem{EditKind::kInteger, static_cast<std::int16_t>(w), 0, 0, 0, 0}, skip);
     std::int32_t v = -7;
     read_with_layout_internal(t, n, L, in_integer(&v));
     FUZZ_CHECK(v == shifted, "(%dX,I%d) gave %d, expected %lld", skip, w, v, (long long)shifted);
@@ -83,8 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int k = 0; k < var && from + static_cast<std::size_t>(k) < n; ++k) want_text[k] = t[from + k];
   for (int width : {0, var, w}) {
     std::vector<char> got_text(static_cast<std::size_t>(var), '#');
-    EditItem item = width == 0 ? EditItem{EDIT_TEXT, 0, 0, 0, 0, 0}
-                               : EditItem{EDIT_TEXT_WIDTH, static_cast<std::int16_t>(width), 0, 0, 0, 0};
+    EditItem item = width == 0 ? EditItem{EditKind::kText, 0, 0, 0, 0, 0}
+                               : EditItem{EditKind::kTextWidth, static_cast<std::int16_t>(width), 0, 0, 0, 0};
     read_with_layout_internal(t, n, one_item(item, skip), in_text(got_text.data(), var));
     if (width == 0 || width == var) {
       FUZZ_CHECK(got_text == want_text, "(%dX,A%d) into %d characters", skip, width, var);

@@ -13,6 +13,8 @@
 #include "recordio/output/layout_walk.h"
 #include "recordio/output/output.h"
 
+using namespace depthseries;
+
 namespace {
 
 // Output beyond this ends a walk with condition 66, as a record area that
@@ -69,7 +71,7 @@ struct Builder {
   int open_stack[4];
   int depth = 0;
   bool add(EditItem it) {
-    if (L.count >= LAYOUT_MAX_ITEMS) return false;
+    if (L.count >= kLayoutMaxItems) return false;
     L.items[L.count++] = it;
     return true;
   }
@@ -79,47 +81,47 @@ void build(Bytes& b, const std::string& notation, RecordLayout* out) {
   Builder B;
   B.L.notation = notation.c_str();
   int items = b.next() % 24;
-  for (int k = 0; k < items && B.L.count < LAYOUT_MAX_ITEMS - 4; ++k) {
+  for (int k = 0; k < items && B.L.count < kLayoutMaxItems - 4; ++k) {
     std::uint8_t op = b.next();
     std::uint8_t arg = b.next();
     auto w = static_cast<std::int16_t>(1 + arg % 40);
     switch (op % 12) {
-      case 0: B.add({EDIT_INTEGER, w, 0, 0, 0, 0}); B.L.has_data_item = true; break;
-      case 1: B.add({EDIT_FIXED, w, static_cast<std::int16_t>(arg % 7), 0, 0, 0}); B.L.has_data_item = true; break;
-      case 2: B.add({EDIT_EXPONENT, w, static_cast<std::int16_t>(1 + arg % 6), 0, 0, 0}); B.L.has_data_item = true; break;
-      case 3: B.add({EDIT_TEXT_WIDTH, w, 0, 0, 0, 0}); B.L.has_data_item = true; break;
-      case 4: B.add({EDIT_TEXT, 0, 0, 0, 0, 0}); B.L.has_data_item = true; break;
-      case 5: B.add({EDIT_SKIP, 0, 0, static_cast<std::int16_t>(1 + arg % 50), 0, 0}); break;
+      case 0: B.add({EditKind::kInteger, w, 0, 0, 0, 0}); B.L.has_data_item = true; break;
+      case 1: B.add({EditKind::kFixed, w, static_cast<std::int16_t>(arg % 7), 0, 0, 0}); B.L.has_data_item = true; break;
+      case 2: B.add({EditKind::kExponent, w, static_cast<std::int16_t>(1 + arg % 6), 0, 0, 0}); B.L.has_data_item = true; break;
+      case 3: B.add({EditKind::kTextWidth, w, 0, 0, 0, 0}); B.L.has_data_item = true; break;
+      case 4: B.add({EditKind::kText, 0, 0, 0, 0, 0}); B.L.has_data_item = true; break;
+      case 5: B.add({EditKind::kSkip, 0, 0, static_cast<std::int16_t>(1 + arg % 50), 0, 0}); break;
       case 6: {
         // A literal: a piece of the notation.
         int start = arg % static_cast<int>(notation.size());
         int len = 1 + b.next() % 12;
         if (start + len > static_cast<int>(notation.size())) len = static_cast<int>(notation.size()) - start;
-        B.add({EDIT_LITERAL, static_cast<std::int16_t>(len), 0, 0, static_cast<std::int16_t>(start), 0});
+        B.add({EditKind::kLiteral, static_cast<std::int16_t>(len), 0, 0, static_cast<std::int16_t>(start), 0});
         break;
       }
-      case 7: B.add({EDIT_NEW_RECORD, 0, 0, 0, 0, 0}); break;
-      case 8: B.add({EDIT_HOLD, 0, 0, 0, 0, 0}); break;
+      case 7: B.add({EditKind::kNewRecord, 0, 0, 0, 0, 0}); break;
+      case 8: B.add({EditKind::kHold, 0, 0, 0, 0, 0}); break;
       case 9:
         if (B.depth < 2) {
           B.open_stack[B.depth++] = B.L.count;
-          B.add({EDIT_GROUP_OPEN, 0, 0, static_cast<std::int16_t>(1 + arg % 5), 0, 0});
+          B.add({EditKind::kGroupOpen, 0, 0, static_cast<std::int16_t>(1 + arg % 5), 0, 0});
         }
         break;
       case 10:
         if (B.depth > 0) {
           int open = B.open_stack[--B.depth];
-          B.add({EDIT_GROUP_CLOSE, 0, 0, 0, 0, static_cast<std::int16_t>(open)});
+          B.add({EditKind::kGroupClose, 0, 0, 0, 0, static_cast<std::int16_t>(open)});
           B.L.items[open].match = static_cast<std::int16_t>(B.L.count - 1);
         }
         break;
       default: {
         // A repeat count on one data item: kI5, a group that is no resume point.
         int open = B.L.count;
-        B.add({EDIT_GROUP_OPEN, 0, 1, static_cast<std::int16_t>(2 + arg % 4), 0,
+        B.add({EditKind::kGroupOpen, 0, 1, static_cast<std::int16_t>(2 + arg % 4), 0,
                static_cast<std::int16_t>(open + 2)});
-        B.add({EDIT_INTEGER, w, 0, 0, 0, 0});
-        B.add({EDIT_GROUP_CLOSE, 0, 0, 0, 0, static_cast<std::int16_t>(open)});
+        B.add({EditKind::kInteger, w, 0, 0, 0, 0});
+        B.add({EditKind::kGroupClose, 0, 0, 0, 0, static_cast<std::int16_t>(open)});
         B.L.has_data_item = true;
         break;
       }
@@ -127,7 +129,7 @@ void build(Bytes& b, const std::string& notation, RecordLayout* out) {
   }
   while (B.depth > 0) {
     int open = B.open_stack[--B.depth];
-    B.add({EDIT_GROUP_CLOSE, 0, 0, 0, 0, static_cast<std::int16_t>(open)});
+    B.add({EditKind::kGroupClose, 0, 0, 0, 0, static_cast<std::int16_t>(open)});
     B.L.items[open].match = static_cast<std::int16_t>(B.L.count - 1);
   }
   *out = B.L;
@@ -154,25 +156,25 @@ struct Walk {
       const EditItem& it = L.items[i];
       int c = GO_ON;
       switch (it.kind) {
-        case EDIT_GROUP_OPEN:
+        case EditKind::kGroupOpen:
           if (level == 0 && it.digits == 0) resume = i;
           for (int pass = 0; pass < it.count && c == GO_ON; ++pass) c = run(i + 1, it.match, level + 1);
           i = it.match;
           break;
-        case EDIT_GROUP_CLOSE:
+        case EditKind::kGroupClose:
           break;
-        case EDIT_LITERAL:
+        case EditKind::kLiteral:
           c = sink.put(column, L.notation + it.text, static_cast<std::size_t>(it.width));
           column += static_cast<std::size_t>(it.width);
           break;
-        case EDIT_SKIP:
+        case EditKind::kSkip:
           column += static_cast<std::size_t>(it.count);
           break;
-        case EDIT_NEW_RECORD:
+        case EditKind::kNewRecord:
           c = sink.end_record();
           column = 1;
           break;
-        case EDIT_HOLD:
+        case EditKind::kHold:
           sink.held = true;
           break;
         default:
@@ -187,17 +189,17 @@ struct Walk {
   int data_item(const EditItem& it) {
     if (next >= count) return OUT_OF_VALUES;
     const OutValue& v = values[next];
-    bool fits = it.kind == EDIT_INTEGER ? v.kind == VALUE_INTEGER
-                : (it.kind == EDIT_FIXED || it.kind == EDIT_EXPONENT) ? v.kind == VALUE_REAL
-                                                                      : v.kind == VALUE_TEXT;
+    bool fits = it.kind == EditKind::kInteger ? v.kind == ValueKind::kInteger
+                : (it.kind == EditKind::kFixed || it.kind == EditKind::kExponent) ? v.kind == ValueKind::kReal
+                                                                      : v.kind == ValueKind::kText;
     if (!fits) return kCondTypeMismatch;
     const char* bytes = field;
     int w = it.width;
-    if (it.kind == EDIT_INTEGER) edit_integer(v.integer, w, field);
-    if (it.kind == EDIT_FIXED) edit_fixed(v.real, w, it.digits, field);
-    if (it.kind == EDIT_EXPONENT) edit_exponent(v.real, w, it.digits, field);
-    if (it.kind == EDIT_TEXT_WIDTH) edit_text(v.text, v.length, w, field);
-    if (it.kind == EDIT_TEXT) {
+    if (it.kind == EditKind::kInteger) edit_integer(v.integer, w, field);
+    if (it.kind == EditKind::kFixed) edit_fixed(v.real, w, it.digits, field);
+    if (it.kind == EditKind::kExponent) edit_exponent(v.real, w, it.digits, field);
+    if (it.kind == EditKind::kTextWidth) edit_text(v.text, v.length, w, field);
+    if (it.kind == EditKind::kText) {
       bytes = v.text;
       w = v.length;
     }

@@ -12,6 +12,8 @@
 #include "fuzz/fuzz_check.h"
 #include "recordio/output/output.h"
 
+using namespace depthseries;
+
 namespace {
 
 struct Bytes {

@@ -32,6 +32,8 @@
 #include "recordio/common/conditions.h"
 #include "recordio/input/input.h"
 
+using namespace depthseries;
+
 namespace {
 
 constexpr RecordLayout LINE_LAYOUT = make_layout("(A)");
@@ -144,21 +146,21 @@ std::uint64_t depth_pass(const std::vector<Line>& lines) {
   Pass p{lines, 0, Trace{}};
   std::memset(&block, 0, sizeof block);
   std::memset(&taken, 0, sizeof taken);
-  char line[PROFILE_LINE_LENGTH];
-  char skipped[PROFILE_SKIPPED_LINE_LENGTH];
-  if (p.read_line(line, PROFILE_LINE_LENGTH) != 0) return p.trace.hash;
+  char line[kProfileLineLength];
+  char skipped[kProfileSkippedLineLength];
+  if (p.read_line(line, kProfileLineLength) != 0) return p.trace.hash;
   ProfileHeader h{0, 0};
   int c = integer_column(line, 25, 28, &h.node_count);
   if (c == 0) c = integer_column(line, 40, 49, &h.freq_id);
   p.trace.add(c);
-  if (c != 0 || h.node_count < 1 || h.node_count > PROFILE_BLOCK_ROWS) return p.trace.hash;
+  if (c != 0 || h.node_count < 1 || h.node_count > kProfileBlockRows) return p.trace.hash;
   for (int k = 0; k < 2; ++k) {
-    if (p.read_line(skipped, PROFILE_SKIPPED_LINE_LENGTH) != 0) return p.trace.hash;
+    if (p.read_line(skipped, kProfileSkippedLineLength) != 0) return p.trace.hash;
   }
   write_series_header(kSeriesUnit, h.freq_id);
   for (;;) {
     for (int i = 1; i <= h.node_count; ++i) {
-      if (p.read_line(line, PROFILE_LINE_LENGTH) != 0) return p.trace.hash;
+      if (p.read_line(line, kProfileLineLength) != 0) return p.trace.hash;
       NodeRow before = block.rows[i];
       c = convert_row(line, &block.rows[i]);
       p.trace.add(c);
@@ -194,7 +196,7 @@ char file_path[64];
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // The channel's smallest buffer: inputs of a few kilobytes cross its end.
-  set_channel_disk_buffer(CHANNEL_BUFFER_INITIAL);
+  set_channel_disk_buffer(kChannelBufferInitial);
   file_fd = memfd_create("profile", 0);
   if (file_fd < 0) {
     std::perror("memfd_create");

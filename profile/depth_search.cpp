@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+namespace depthseries {
+
 namespace {
 
 // Each product, the sum and the quotient are rounded on their own (the build
@@ -57,3 +59,5 @@ bool find_depth_sample(ProfileBlock& block, int node_count, double target_depth,
   }
   return false;
 }
+
+}  // namespace depthseries

@@ -12,7 +12,7 @@
 // operations, and any other is read character by character again, and its
 // plan and its part of the shape made anew.
 //
-// The line (from where its shape starts) must have LINE_SHAPE_BYTES readable
+// The line (from where its shape starts) must have kLineShapeBytes readable
 // bytes, and at least eight from the start of each field, and a stop byte (a
 // NUL) after the fields and before its end that is neither blank nor digit
 // nor any character of a number: runs of digits are walked without a bounds
@@ -40,11 +40,13 @@
 #define FIELD_QUICK_APART
 #endif
 
-namespace field_quick_detail {
+namespace depthseries {
 
-constexpr std::uint64_t BYTES_01 = 0x0101010101010101u;
-constexpr std::uint64_t ZEROS = 0x30 * BYTES_01;   // '0' in every byte
-constexpr bool WORDS_LITTLE_ENDIAN = std::endian::native == std::endian::little;
+namespace detail {
+
+constexpr std::uint64_t kBytes01 = 0x0101010101010101u;
+constexpr std::uint64_t kZeros = 0x30 * kBytes01;   // '0' in every byte
+constexpr bool kWordsLittleEndian = std::endian::native == std::endian::little;
 
 inline unsigned digit_at(const char* p) { return depthseries::digit_value(*p); }
 
@@ -79,7 +81,7 @@ FIELD_QUICK_INLINE std::uint32_t digits_value4(std::uint32_t v) {
   return (v * 100 + (v >> 16)) & 0xFFFFu;
 }
 
-}  // namespace field_quick_detail
+}  // namespace detail
 
 // The plan of an integer column: blanks, then digits to the end.
 struct IntegerFieldPlan {
@@ -111,7 +113,7 @@ struct RealFieldPlan {
 // other byte. The bytes under mask must be digits.
 FIELD_QUICK_INLINE std::uint64_t word_digits(const char* p, std::uint64_t mask,
                                              std::uint64_t zeros) {
-  return (field_quick_detail::load_word(p) & mask) - zeros;
+  return (detail::load_word(p) & mask) - zeros;
 }
 
 // What byte i of a shape lets through.
@@ -128,7 +130,7 @@ inline void forget_field_shape(int at, int width, LineShape* shape) {
 // A line shape in which no field fits yet.
 constexpr LineShape unlearnt_line_shape() {
   LineShape s{};
-  for (int i = 0; i < LINE_SHAPE_BYTES; ++i) {
+  for (int i = 0; i < kLineShapeBytes; ++i) {
     s.low[i] = 0xFF;
     s.high[i] = 0;
   }
@@ -166,7 +168,7 @@ FIELD_QUICK_INLINE bool exact_decimal(std::uint64_t mantissa, int exponent, int 
 template <int W>
 inline int integer_field_by_character(const char* field, std::int32_t* out) {
   static_assert(W >= 1 && W <= 8, "a field of one word");
-  using field_quick_detail::digit_at;
+  using detail::digit_at;
   int i = 0;
   while (i < W && field[i] == ' ') ++i;
   int blanks = i;
@@ -183,14 +185,14 @@ inline int integer_field_by_character(const char* field, std::int32_t* out) {
 // The plan and the shape of an integer field with `blanks` leading blanks.
 template <int AT, int W>
 void learn_integer_plan(int blanks, IntegerFieldPlan* plan, LineShape* shape) {
-  using field_quick_detail::byte_mask;
+  using detail::byte_mask;
   IntegerFieldPlan p;
   for (int i = 0; i < W; ++i) {
     bool blank = i < blanks;
     if (!blank) p.digit_mask |= byte_mask(i);
     set_shape_byte(shape, AT + i, blank ? ' ' : '0', blank ? ' ' : '9');
   }
-  p.digit_zeros = p.digit_mask & field_quick_detail::ZEROS;
+  p.digit_zeros = p.digit_mask & detail::kZeros;
   *plan = p;
 }
 
@@ -199,7 +201,7 @@ template <int AT, int W>
 FIELD_QUICK_APART bool learn_integer_column(const char* line, IntegerFieldPlan* plan,
                                             LineShape* shape, std::int32_t* out) {
   int blanks = integer_field_by_character<W>(line + AT, out);
-  if (blanks < 0 || !field_quick_detail::WORDS_LITTLE_ENDIAN) {
+  if (blanks < 0 || !detail::kWordsLittleEndian) {
     forget_field_shape(AT, W, shape);
     return blanks >= 0;
   }
@@ -213,9 +215,9 @@ template <int AT, int W>
 FIELD_QUICK_INLINE bool quick_integer_column(const char* line, const std::uint64_t misfits[2],
                                              IntegerFieldPlan* plan, LineShape* shape,
                                              std::int32_t* out) {
-  using namespace field_quick_detail;
-  constexpr std::uint64_t BITS0 = field_bits(AT, W, 0), BITS1 = field_bits(AT, W, 1);
-  if (((misfits[0] & BITS0) | (misfits[1] & BITS1)) == 0) {
+  using namespace detail;
+  constexpr std::uint64_t kBits0 = field_bits(AT, W, 0), kBits1 = field_bits(AT, W, 1);
+  if (((misfits[0] & kBits0) | (misfits[1] & kBits1)) == 0) {
     std::uint64_t digits = word_digits(line + AT, plan->digit_mask, plan->digit_zeros);
     // The digits move up to the highest bytes, behind the blanks made zeros.
     if constexpr (W <= 4) {
@@ -239,7 +241,7 @@ inline bool number_by_character(const char* field, NumberShape* s) {
   // At most 15 digits: the mantissa is always an exact double.
   static_assert(W >= 1 && W <= 15, "the mantissa must stay below 2^53");
   using depthseries::is_exponent_letter;
-  using field_quick_detail::digit_at;
+  using detail::digit_at;
   const char* end = field + W;
   const char* p = field;
   while (*p == ' ') ++p;
@@ -302,7 +304,7 @@ inline bool number_by_character(const char* field, NumberShape* s) {
                                                : s->mantissa_end;
   s->exponent_end = static_cast<int>(p - field);
   // The token must end where the grammar ends it, inside the field.
-  if (p > end || (p < end && !field_quick_detail::ends_value(*p))) return false;
+  if (p > end || (p < end && !detail::ends_value(*p))) return false;
   s->mantissa = w;
   s->exponent = exponent;
   return true;
@@ -313,11 +315,11 @@ inline bool number_by_character(const char* field, NumberShape* s) {
 template <int AT, int W>
 bool learn_real_plan(const char* field, const NumberShape& s, RealFieldPlan* plan,
                      LineShape* shape) {
-  using field_quick_detail::byte_mask;
-  constexpr int OFFSET[2] = {0, W > 8 ? W - 8 : 0};
+  using detail::byte_mask;
+  constexpr int kOffset[2] = {0, W > 8 ? W - 8 : 0};
   auto word_of = [&](int first, int end) {
     if (end <= 8) return 0;
-    if (W > 8 && first >= OFFSET[1]) return 1;
+    if (W > 8 && first >= kOffset[1]) return 1;
     return -1;
   };
   int mantissa_word = word_of(s.mantissa_first, s.mantissa_end);
@@ -342,25 +344,25 @@ bool learn_real_plan(const char* field, const NumberShape& s, RealFieldPlan* pla
     }
     if (digit) {
       for (int k = 0; k < 2; ++k) {
-        int rel = i - OFFSET[k];
+        int rel = i - kOffset[k];
         if (rel >= 0 && rel < 8) p.digit_mask[k] |= byte_mask(rel);
       }
     }
   }
-  for (int k = 0; k < 2; ++k) p.digit_zeros[k] = p.digit_mask[k] & field_quick_detail::ZEROS;
+  for (int k = 0; k < 2; ++k) p.digit_zeros[k] = p.digit_mask[k] & detail::kZeros;
   auto bytes = [](int first, int end) {
     std::uint64_t m = 0;
     for (int i = first; i < end; ++i) m |= byte_mask(i);
     return m;
   };
-  int mo = OFFSET[mantissa_word];
+  int mo = kOffset[mantissa_word];
   int split = s.point_at >= 0 ? s.point_at : s.mantissa_end;
   p.mantissa_word = mantissa_word;
   p.before_point = bytes(s.mantissa_first - mo, split - mo);
   p.after_point = s.point_at >= 0 ? bytes(s.point_at + 1 - mo, s.mantissa_end - mo) : 0;
   p.point_shift = s.point_at >= 0 ? 8 : 0;
   p.mantissa_shift = 8 * (8 - (s.mantissa_end - mo));
-  int eo = OFFSET[exponent_word];
+  int eo = kOffset[exponent_word];
   p.exponent_word = exponent_word;
   if (s.exponent_end > s.exponent_first) {
     p.exponent_digits = bytes(s.exponent_first - eo, s.exponent_end - eo);
@@ -382,7 +384,7 @@ FIELD_QUICK_APART bool learn_real_column(const char* line, RealFieldPlan* plan,
   NumberShape s;
   bool done = number_by_character<W>(field, &s) &&
               exact_decimal(s.mantissa, s.exponent, s.fraction_digits, s.negative, out);
-  if (!done || !field_quick_detail::WORDS_LITTLE_ENDIAN ||
+  if (!done || !detail::kWordsLittleEndian ||
       !learn_real_plan<AT, W>(field, s, plan, shape)) {
     forget_field_shape(AT, W, shape);
   }
@@ -394,9 +396,9 @@ FIELD_QUICK_APART bool learn_real_column(const char* line, RealFieldPlan* plan,
 template <int AT, int W>
 FIELD_QUICK_INLINE bool quick_real_column(const char* line, const std::uint64_t misfits[2],
                                           RealFieldPlan* plan, LineShape* shape, double* out) {
-  using namespace field_quick_detail;
-  constexpr std::uint64_t BITS0 = field_bits(AT, W, 0), BITS1 = field_bits(AT, W, 1);
-  if (((misfits[0] & BITS0) | (misfits[1] & BITS1)) == 0) {
+  using namespace detail;
+  constexpr std::uint64_t kBits0 = field_bits(AT, W, 0), kBits1 = field_bits(AT, W, 1);
+  if (((misfits[0] & kBits0) | (misfits[1] & kBits1)) == 0) {
     const char* field = line + AT;
     const RealFieldPlan& p = *plan;
     std::uint64_t digits0 = word_digits(field, p.digit_mask[0], p.digit_zeros[0]);
@@ -428,7 +430,6 @@ FIELD_QUICK_INLINE bool quick_real_column(const char* line, const std::uint64_t 
 // quick_real_column gives the value and keeps the plan.
 template <int AT, int W>
 FIELD_QUICK_INLINE bool real_column_converts(const char* line, const RealFieldPlan& p) {
-  using namespace field_quick_detail;
   const char* field = line + AT;
   char exponent_sign = field[p.exponent_sign_at];
   if (field[p.sign_at] == ',' || exponent_sign == ',') return false;
@@ -437,8 +438,10 @@ FIELD_QUICK_INLINE bool real_column_converts(const char* line, const RealFieldPl
     int k = W > 8 ? p.exponent_word : 0;
     std::uint64_t e = word_digits(field + (k != 0 ? W - 8 : 0), p.digit_mask[k], p.digit_zeros[k]);
     e = ((e & p.exponent_digits) << p.exponent_shift) >> 32;
-    exponent = static_cast<int>(digits_value4(static_cast<std::uint32_t>(e)));
+    exponent = static_cast<int>(detail::digits_value4(static_cast<std::uint32_t>(e)));
     if (exponent_sign == '-') exponent = -exponent;
   }
   return static_cast<unsigned>(exponent - p.fraction_digits + 22) <= 44;
 }
+
+}  // namespace depthseries

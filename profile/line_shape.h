@@ -12,14 +12,16 @@
 #define LINE_SHAPE_SSE2 1
 #endif
 
+namespace depthseries {
+
 // The bytes that a shape covers: six blocks of sixteen from where it starts
 // (columns 2 to 97 of a profile row, where its fields lie).
-constexpr int LINE_SHAPE_BYTES = 96;
+constexpr int kLineShapeBytes = 96;
 
 // Byte i of a line fits when low[i] <= byte <= high[i] (unsigned).
 struct LineShape {
-  alignas(16) unsigned char low[LINE_SHAPE_BYTES];
-  alignas(16) unsigned char high[LINE_SHAPE_BYTES];
+  alignas(16) unsigned char low[kLineShapeBytes];
+  alignas(16) unsigned char high[kLineShapeBytes];
 };
 
 // One bit for each byte of the line that does not fit the shape: bit i of
@@ -28,7 +30,7 @@ struct LineShape {
 inline void line_shape_misfits_by_byte(const char* line, const LineShape& shape,
                                        std::uint64_t bits[2]) {
   bits[0] = bits[1] = 0;
-  for (int i = 0; i < LINE_SHAPE_BYTES; ++i) {
+  for (int i = 0; i < kLineShapeBytes; ++i) {
     unsigned char c = static_cast<unsigned char>(line[i]);
     if (c < shape.low[i] || c > shape.high[i]) bits[i / 64] |= std::uint64_t{1} << (i % 64);
   }
@@ -48,7 +50,7 @@ inline void line_shape_misfits(const char* line, const LineShape& shape,
     __m128i outside = _mm_or_si128(_mm_subs_epu8(low, x), _mm_subs_epu8(x, high));
     return static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(outside, zero)) ^ 0xFFFF);
   };
-  static_assert(LINE_SHAPE_BYTES == 96, "six blocks");
+  static_assert(kLineShapeBytes == 96, "six blocks");
   bits[0] = block(0) | block(1) << 16 | block(2) << 32 | block(3) << 48;
   bits[1] = block(4) | block(5) << 16;
 #else
@@ -65,3 +67,5 @@ constexpr std::uint64_t field_bits(int first, int width, int half) {
   }
   return m;
 }
+
+}  // namespace depthseries

@@ -9,19 +9,21 @@
 #include "recordio/input/input.h"
 #include "recordio/ending/termination.h"
 
+namespace depthseries {
+
 namespace {
 
-constexpr RecordLayout LINE_LAYOUT = make_layout("(A)");
+constexpr RecordLayout kLineLayout = make_layout("(A)");
 
 // The row shape covers columns 2 to 97: the fields are placed from column 2.
-constexpr int SHAPE_FIRST_COLUMN = 2;
-static_assert(SHAPE_FIRST_COLUMN - 1 + LINE_SHAPE_BYTES <= PROFILE_LINE_LENGTH);
-static_assert(PROFILE_LINE_LENGTH + 16 <= kRowLineBytes);
+constexpr int kShapeFirstColumn = 2;
+static_assert(kShapeFirstColumn - 1 + kLineShapeBytes <= kProfileLineLength);
+static_assert(kProfileLineLength + 16 <= kRowLineBytes);
 
 // The header line (only its first 101 characters are ever written: the rest
 // stays NUL); lines 2 and 3 go to a text of their own that is never looked at.
 char header_line[kRowLineBytes];
-char skipped_line[PROFILE_SKIPPED_LINE_LENGTH];
+char skipped_line[kProfileSkippedLineLength];
 
 // What the rows read so far have shown of the columns' shapes. The rows of
 // convert_node_row learn in one of their own: a plan they changed would no
@@ -45,8 +47,8 @@ template <int FIRST, int LAST, int PLAN>
 FIELD_QUICK_INLINE void integer_column(const char* line, const std::uint64_t misfits[2],
                                        RowAccelerator* acc, std::int32_t* out) {
   constexpr int W = LAST - FIRST + 1;
-  constexpr int AT = FIRST - SHAPE_FIRST_COLUMN;
-  const char* shaped = line + SHAPE_FIRST_COLUMN - 1;
+  constexpr int AT = FIRST - kShapeFirstColumn;
+  const char* shaped = line + kShapeFirstColumn - 1;
   if (!quick_integer_column<AT, W>(shaped, misfits, &acc->integer_plans[PLAN], &acc->shape, out)) {
     integer_field_in_full(line + FIRST - 1, W, out);
   }
@@ -56,8 +58,8 @@ template <int FIRST, int LAST, int PLAN>
 FIELD_QUICK_INLINE void real_column(const char* line, const std::uint64_t misfits[2],
                                     RowAccelerator* acc, double* out) {
   constexpr int W = LAST - FIRST + 1;
-  constexpr int AT = FIRST - SHAPE_FIRST_COLUMN;
-  const char* shaped = line + SHAPE_FIRST_COLUMN - 1;
+  constexpr int AT = FIRST - kShapeFirstColumn;
+  const char* shaped = line + kShapeFirstColumn - 1;
   if (!quick_real_column<AT, W>(shaped, misfits, &acc->real_plans[PLAN], &acc->shape, out)) {
     real_field_in_full(line + FIRST - 1, W, out);
   }
@@ -65,14 +67,14 @@ FIELD_QUICK_INLINE void real_column(const char* line, const std::uint64_t misfit
 
 template <int FIRST, int LAST, int PLAN>
 FIELD_QUICK_INLINE bool real_converts(const char* line, const RowAccelerator& acc) {
-  return real_column_converts<FIRST - SHAPE_FIRST_COLUMN, LAST - FIRST + 1>(
-      line + SHAPE_FIRST_COLUMN - 1, acc.real_plans[PLAN]);
+  return real_column_converts<FIRST - kShapeFirstColumn, LAST - FIRST + 1>(
+      line + kShapeFirstColumn - 1, acc.real_plans[PLAN]);
 }
 
 // The bytes of the thirteen fields in the misfits of a row.
 template <int FIRST, int LAST>
 constexpr std::uint64_t column_bits(int half) {
-  return field_bits(FIRST - SHAPE_FIRST_COLUMN, LAST - FIRST + 1, half);
+  return field_bits(FIRST - kShapeFirstColumn, LAST - FIRST + 1, half);
 }
 // The five real fields after the depth: the ones whose conversion may wait.
 // The integers (a few operations each, and their columns change shape from
@@ -123,7 +125,7 @@ void header_column(const char* line, int first, int last, std::int32_t* out) {
 // them: the first that fails decides the diagnostic.
 void convert_padded_row(const char* line, RowAccelerator* acc, NodeRow* row) {
   std::uint64_t misfits[2];
-  line_shape_misfits(line + SHAPE_FIRST_COLUMN - 1, acc->shape, misfits);
+  line_shape_misfits(line + kShapeFirstColumn - 1, acc->shape, misfits);
   convert_before_depth(line, misfits, acc, row);
   row->uscs[0] = line[28];
   row->uscs[1] = line[29];
@@ -146,15 +148,15 @@ void settle_row(ProfileBlock* block, int i, RowAccelerator* acc) {
 
 void settle_every_row(ProfileBlock* block, RowAccelerator* acc) {
   if (block->pending_count == 0) return;
-  for (int i = 1; i <= PROFILE_BLOCK_ROWS; ++i)
+  for (int i = 1; i <= kProfileBlockRows; ++i)
     if (block->pending[i]) settle_row(block, i, acc);
 }
 
 // Each slot keeps a line of its own, and one more takes the next line read.
 void number_lines(ProfileBlock* block) {
   if (block->lines_numbered) return;
-  for (int i = 0; i <= PROFILE_BLOCK_ROWS; ++i) block->line_of[i] = static_cast<std::uint16_t>(i);
-  block->spare = PROFILE_BLOCK_ROWS + 1;
+  for (int i = 0; i <= kProfileBlockRows; ++i) block->line_of[i] = static_cast<std::uint16_t>(i);
+  block->spare = kProfileBlockRows + 1;
   block->lines_numbered = true;
 }
 
@@ -169,7 +171,7 @@ void take_row(ProfileBlock* block, int i, RowAccelerator* acc) {
   const char* line = block->lines[block->spare];
   NodeRow* row = &block->rows[i];
   std::uint64_t misfits[2];
-  line_shape_misfits(line + SHAPE_FIRST_COLUMN - 1, acc->shape, misfits);
+  line_shape_misfits(line + kShapeFirstColumn - 1, acc->shape, misfits);
   convert_before_depth(line, misfits, acc, row);
   row->uscs[0] = line[28];
   row->uscs[1] = line[29];
@@ -194,7 +196,7 @@ int read_row_line(char* line) {
   const char* text;
   std::size_t length;
   int status = read_record(ch, &text, &length);
-  if (status == kStatusOk) convert_text_field(text, length, line, PROFILE_LINE_LENGTH);
+  if (status == kStatusOk) convert_text_field(text, length, line, kProfileLineLength);
   end_statement(ch);
   return status;
 }
@@ -210,13 +212,13 @@ int read_row_line(char* line) {
 
 void convert_node_row(const char* line, NodeRow* row) {
   char padded[kRowLineBytes] = {};
-  std::memcpy(padded, line, PROFILE_LINE_LENGTH);
+  std::memcpy(padded, line, kProfileLineLength);
   convert_padded_row(padded, &single_row_accelerator, row);
 }
 
 void take_profile_row(const char* line, ProfileBlock* block, int i) {
   number_lines(block);
-  std::memcpy(block->lines[block->spare], line, PROFILE_LINE_LENGTH);
+  std::memcpy(block->lines[block->spare], line, kProfileLineLength);
   take_row(block, i, &accelerator);
 }
 
@@ -226,27 +228,27 @@ void settle_profile_row(ProfileBlock* block, int i) {
 
 ProfileHeader read_profile_header() {
   ProfileHeader h{0, 0};
-  read_with_layout(kProfileUnit, LINE_LAYOUT, in_text(header_line, PROFILE_LINE_LENGTH), false);
+  read_with_layout(kProfileUnit, kLineLayout, in_text(header_line, kProfileLineLength), false);
   header_column(header_line, 25, 28, &h.node_count);
   header_column(header_line, 40, 49, &h.freq_id);
   // A block holds at most 1000 rows, and a count below 1 would read blocks of
   // no rows forever: refuse both before anything is written.
-  if (h.node_count > PROFILE_BLOCK_ROWS || h.node_count < 1) {
+  if (h.node_count > kProfileBlockRows || h.node_count < 1) {
     char note[128];
     std::snprintf(note, sizeof note,
                   "node count %d in columns 25-28 of line 1 is outside 1 to %d",
-                  static_cast<int>(h.node_count), PROFILE_BLOCK_ROWS);
+                  static_cast<int>(h.node_count), kProfileBlockRows);
     raise_on_unit(kProfileUnit, kCondInputConversion, note);
   }
   for (int i = 0; i < 2; ++i)
-    read_with_layout(kProfileUnit, LINE_LAYOUT,
-                     in_text(skipped_line, PROFILE_SKIPPED_LINE_LENGTH), false);
+    read_with_layout(kProfileUnit, kLineLayout,
+                     in_text(skipped_line, kProfileSkippedLineLength), false);
   return h;
 }
 
 bool read_profile_block(int node_count, ProfileBlock* block) {
   number_lines(block);
-  for (int i = 1; i <= node_count && i <= PROFILE_BLOCK_ROWS; ++i) {
+  for (int i = 1; i <= node_count && i <= kProfileBlockRows; ++i) {
     int status = read_row_line(block->lines[block->spare]);
     if (status == kStatusEof) return false;
     if (status != kStatusOk) fail_row_read(status);
@@ -254,3 +256,5 @@ bool read_profile_block(int node_count, ProfileBlock* block) {
   }
   return true;
 }
+
+}  // namespace depthseries

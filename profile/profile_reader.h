@@ -5,6 +5,8 @@
 #include "profile/profile_types.h"
 #include "profile/units.h"
 
+namespace depthseries {
+
 // Reads line 1 (node count, frequency identifier) and skips lines 2 and 3.
 // A node count the block cannot hold (above 1000, or below 1) ends the run.
 ProfileHeader read_profile_header();
@@ -19,10 +21,12 @@ bool read_profile_block(int node_count, ProfileBlock* block);
 // Converts the fields of row i that are still pending (none: nothing to do).
 void settle_profile_row(ProfileBlock* block, int i);
 
-// Row i taken from one row line (PROFILE_LINE_LENGTH columns) as
+// Row i taken from one row line (kProfileLineLength columns) as
 // read_profile_block takes the lines it reads, pending or not.
 void take_profile_row(const char* line, ProfileBlock* block, int i);
 
-// Converts the thirteen fields of one row line (PROFILE_LINE_LENGTH columns,
+// Converts the thirteen fields of one row line (kProfileLineLength columns,
 // blank-padded) into row. Fields whose text is a null value keep their value.
 void convert_node_row(const char* line, NodeRow* row);
+
+}  // namespace depthseries

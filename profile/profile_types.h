@@ -3,9 +3,11 @@
 
 #include <cstdint>
 
-constexpr int PROFILE_BLOCK_ROWS = 1000;
-constexpr int PROFILE_LINE_LENGTH = 101;   // only the first 101 columns count
-constexpr int PROFILE_SKIPPED_LINE_LENGTH = 120;
+namespace depthseries {
+
+constexpr int kProfileBlockRows = 1000;
+constexpr int kProfileLineLength = 101;   // only the first 101 columns count
+constexpr int kProfileSkippedLineLength = 120;
 
 struct ProfileHeader {
   std::int32_t node_count;
@@ -31,13 +33,13 @@ constexpr int kRowLineBytes = 128;
 // next line read. A value-initialised block has no pending row, and the
 // reader numbers the lines at its first row (lines_numbered).
 struct ProfileBlock {
-  NodeRow rows[PROFILE_BLOCK_ROWS + 1];
-  bool pending[PROFILE_BLOCK_ROWS + 1];
+  NodeRow rows[kProfileBlockRows + 1];
+  bool pending[kProfileBlockRows + 1];
   int pending_count;
   bool lines_numbered;
-  std::uint16_t line_of[PROFILE_BLOCK_ROWS + 1];
+  std::uint16_t line_of[kProfileBlockRows + 1];
   std::uint16_t spare;
-  alignas(16) char lines[PROFILE_BLOCK_ROWS + 2][kRowLineBytes];
+  alignas(16) char lines[kProfileBlockRows + 2][kRowLineBytes];
 };
 
 struct DepthSample {
@@ -46,3 +48,5 @@ struct DepthSample {
   double depth, grtemp, water, ice, water_ice, vapor;
   char ft_flag;
 };
+
+}  // namespace depthseries

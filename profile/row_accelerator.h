@@ -6,6 +6,8 @@
 #include "profile/field_quick.h"
 #include "profile/line_shape.h"
 
+namespace depthseries {
+
 constexpr int kRowIntegerColumns = 5;
 constexpr int kRowRealColumns = 6;
 
@@ -21,3 +23,5 @@ constexpr RowAccelerator unlearnt_row_accelerator() {
   a.shape = unlearnt_line_shape();
   return a;
 }
+
+}  // namespace depthseries

@@ -7,5 +7,9 @@
 #include "profile/profile_types.h"
 #include "profile/units.h"
 
+namespace depthseries {
+
 void write_series_header(int unit, std::int32_t freq_id);
 void write_depth_sample(int unit, const DepthSample& sample);
+
+}  // namespace depthseries

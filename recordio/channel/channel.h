@@ -2,56 +2,33 @@
 // one record (line) at a time.
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 
 #include "recordio/platform/platform.h"
 
-constexpr std::size_t CHANNEL_BUFFER_INITIAL = 8192;
+namespace depthseries {
+
+constexpr std::size_t kChannelBufferInitial = 8192;
 // A line longer than this cannot be held: condition 22.
-constexpr std::size_t CHANNEL_BUFFER_MAX = std::size_t{64} << 20;
-constexpr std::size_t CHANNEL_NAME_MAX = 256;
+constexpr std::size_t kChannelBufferMax = std::size_t{64} << 20;
+constexpr std::size_t kChannelNameMax = 256;
 // The buffer, and so the read size, of a disk file connected by name (not
 // standard input): tuning only, the records read are the same at any size.
 constexpr std::size_t kChannelDiskBuffer = std::size_t{256} << 10;
 
 // Sets that size for the channels connected from now on (at least
-// CHANNEL_BUFFER_INITIAL): the fuzz harness makes it small, so that small
+// kChannelBufferInitial): the fuzz harness makes it small, so that small
 // inputs cross the buffer's end.
 void set_channel_disk_buffer(std::size_t bytes);
 
-struct Channel {
-  int unit;
-  bool connected;
-  char name[CHANNEL_NAME_MAX + 1];
-  PlatformHandle stream;       // reading stream (or the only one)
-  PlatformHandle write_stream; // differs from stream only for CON
-  StreamKind kind;
-  bool standard_stream;  // never closed
-  bool redirected_stdin; // standard input: read sizes of 2.1
-  bool read_only;
-  bool truncate_pending;
-  bool hold_line_end;
-  bool eof_pending;      // a last line without line end was returned
-  std::atomic<bool> held;
-  // Input: buffer with the current record and the read-ahead.
-  char* buffer;
-  std::size_t capacity;
-  std::size_t ahead_start, ahead_end;
-  // Output record area: blank at the start of each record.
-  char* record;
-  std::size_t record_capacity;
-  std::size_t record_length;  // last written column
-  int last_error;             // platform error of the last failed call
-  // Gathered whole records not yet written (gather_records), or nullptr.
-  char* gather;
-  std::size_t gather_length;
-};
+// A connected unit's state; its fields are the channel layer's own
+// (channel_state.h): other layers ask through the functions below.
+struct Channel;
 
 // A channel's name, copied while a statement holds the channel: an end of the
 // run on another thread may close the channel as soon as it is released.
 struct ChannelName {
-  char text[CHANNEL_NAME_MAX + 1];
+  char text[kChannelNameMax + 1];
 };
 ChannelName channel_name(const Channel* ch);
 
@@ -65,6 +42,18 @@ ChannelName channel_name(const Channel* ch);
 Channel* begin_statement(int unit);
 // Ends the statement: clears hold_line_end, releases the channel.
 void end_statement(Channel* ch);
+
+// Whether the statement's channel was connected read-only (writing to it is
+// condition 47).
+bool channel_read_only(const Channel* ch);
+// The statement's current record goes out without its line end (a "$" item).
+void hold_line_end(Channel* ch);
+
+// Size of the file on a connected unit, and the system's position in it
+// (the read-ahead included); -1 when the unit is not connected or the stream
+// has no size or position.
+long long channel_file_size(int unit);
+long long channel_position(int unit);
 
 // The failure of a statement that does not capture its status: releases the
 // channel and ends the run with the condition's diagnostic (and the channel's
@@ -105,3 +94,5 @@ bool close_all_channels();
 // statement has ended (waiting a few seconds at most); one held by a console
 // or device statement is passed over.
 bool close_all_channels_after_statements();
+
+}  // namespace depthseries

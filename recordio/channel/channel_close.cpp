@@ -7,6 +7,8 @@
 #include "recordio/common/conditions.h"
 #include "recordio/ending/termination.h"
 
+namespace depthseries {
+
 namespace {
 
 std::atomic<bool> close_all_started{false};
@@ -35,18 +37,18 @@ CloseFailure close_and_drop(Channel* ch) {
 
 // A statement on a disk file of our own ends in bounded time; the limit only
 // keeps a stuck file system from holding the end of the run forever.
-constexpr auto STATEMENT_WAIT_LIMIT = std::chrono::seconds(5);
-constexpr auto STATEMENT_WAIT_STEP = std::chrono::milliseconds(1);
+constexpr auto kStatementWaitLimit = std::chrono::seconds(5);
+constexpr auto kStatementWaitStep = std::chrono::milliseconds(1);
 
 // Waits for the statement holding slot's channel to release it. False when
 // the channel stays held: a console or device statement (which may wait for
 // the user forever), or the limit reached.
 bool wait_for_release(int slot, Channel* ch) {
-  auto deadline = std::chrono::steady_clock::now() + STATEMENT_WAIT_LIMIT;
+  auto deadline = std::chrono::steady_clock::now() + kStatementWaitLimit;
   while (ch->held.load(std::memory_order_seq_cst)) {
     if (!channel_slot_bounded[slot].load(std::memory_order_seq_cst)) return false;
     if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(STATEMENT_WAIT_STEP);
+    std::this_thread::sleep_for(kStatementWaitStep);
   }
   return true;
 }
@@ -108,10 +110,10 @@ namespace {
 // the closing writes gathered records, and an exit during such a write would
 // cut it short.
 void wait_for_closing() {
-  auto deadline = std::chrono::steady_clock::now() + 2 * STATEMENT_WAIT_LIMIT;
+  auto deadline = std::chrono::steady_clock::now() + 2 * kStatementWaitLimit;
   while (!close_all_finished.load(std::memory_order_seq_cst) &&
          std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(STATEMENT_WAIT_STEP);
+    std::this_thread::sleep_for(kStatementWaitStep);
   }
 }
 
@@ -126,9 +128,9 @@ bool close_all(bool wait_for_statements) {
   CloseFailure first{0, 0};
   int first_unit = 0;
   ChannelName first_name{};
-  for (int i = 0; i < CHANNEL_SLOTS; ++i) {
+  for (int i = 0; i < kChannelSlots; ++i) {
     int unit = channel_slot_unit[i].load(std::memory_order_seq_cst);
-    if (unit == UNIT_FREE) continue;
+    if (unit == kUnitFree) continue;
     Channel* ch = &channel_slots[i];
     if (ch->held.load(std::memory_order_seq_cst)) {
       if (!wait_for_statements || !wait_for_release(i, ch)) continue;
@@ -159,3 +161,5 @@ bool close_all_channels() {
 bool close_all_channels_after_statements() { return close_all(true); }
 
 bool close_channels_at_end(bool wait_for_statements) { return close_all(wait_for_statements); }
+
+}  // namespace depthseries

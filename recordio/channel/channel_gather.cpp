@@ -5,6 +5,8 @@
 
 #include "recordio/channel/channel_table.h"
 
+namespace depthseries {
+
 namespace {
 
 // A few hundred records of a depth series a write; sixty-four units of it
@@ -17,7 +19,7 @@ void gather_records(int unit) {
   Channel* ch = begin_statement(unit);
   // Only a file of our own: its statements end in bounded time, so every
   // end of the run can wait for them and write the gathered records out.
-  if (ch->gather == nullptr && ch->kind == STREAM_DISK && !ch->standard_stream) {
+  if (ch->gather == nullptr && ch->kind == StreamKind::kDisk && !ch->standard_stream) {
     ch->gather = static_cast<char*>(std::malloc(kGatherBytes));
     ch->gather_length = 0;
   }
@@ -41,3 +43,5 @@ int put_records(Channel* ch, const char* bytes, std::size_t n) {
   ch->gather_length += n;
   return 0;
 }
+
+}  // namespace depthseries

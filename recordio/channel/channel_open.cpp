@@ -5,9 +5,11 @@
 #include "recordio/common/conditions.h"
 #include "recordio/ending/termination.h"
 
+namespace depthseries {
+
 namespace {
 
-enum DeviceKind { DEVICE_STDIN, DEVICE_STDOUT, DEVICE_STDERR, DEVICE_CON, DEVICE_PLATFORM };
+enum class DeviceKind { kStdin, kStdout, kStderr, kCon, kPlatform };
 
 struct DeviceName {
   const char* name;
@@ -16,24 +18,24 @@ struct DeviceName {
   DeviceKind kind;
 };
 
-constexpr DeviceName DEVICE_NAMES[] = {
-    {"CONIN$", false, "CONIN$", DEVICE_STDIN},
-    {"CONOUT$", false, "CONOUT$", DEVICE_STDOUT},
-    {"CON", true, "CON", DEVICE_CON},
-    {"ERR", false, "ERR", DEVICE_STDERR},
-    {"USER", false, "USER", DEVICE_STDOUT},
-    {"PRN", true, "PRN", DEVICE_PLATFORM},
-    {"NUL", true, "NUL", DEVICE_PLATFORM},
-    {"COM2", true, "COM2", DEVICE_PLATFORM},
-    {"COM3", true, "COM3", DEVICE_PLATFORM},
-    {"COM4", true, "COM4", DEVICE_PLATFORM},
-    {"COM1", true, "COM1", DEVICE_PLATFORM},
-    {"AUX", true, "COM1", DEVICE_PLATFORM},
-    {"LINE", false, "COM1", DEVICE_PLATFORM},
-    {"LPT1", false, "LPT1", DEVICE_PLATFORM},
-    {"LPT2", false, "LPT2", DEVICE_PLATFORM},
-    {"LPT3", false, "LPT3", DEVICE_PLATFORM},
-    {"LPT4", false, "LPT4", DEVICE_PLATFORM},
+constexpr DeviceName kDeviceNames[] = {
+    {"CONIN$", false, "CONIN$", DeviceKind::kStdin},
+    {"CONOUT$", false, "CONOUT$", DeviceKind::kStdout},
+    {"CON", true, "CON", DeviceKind::kCon},
+    {"ERR", false, "ERR", DeviceKind::kStderr},
+    {"USER", false, "USER", DeviceKind::kStdout},
+    {"PRN", true, "PRN", DeviceKind::kPlatform},
+    {"NUL", true, "NUL", DeviceKind::kPlatform},
+    {"COM2", true, "COM2", DeviceKind::kPlatform},
+    {"COM3", true, "COM3", DeviceKind::kPlatform},
+    {"COM4", true, "COM4", DeviceKind::kPlatform},
+    {"COM1", true, "COM1", DeviceKind::kPlatform},
+    {"AUX", true, "COM1", DeviceKind::kPlatform},
+    {"LINE", false, "COM1", DeviceKind::kPlatform},
+    {"LPT1", false, "LPT1", DeviceKind::kPlatform},
+    {"LPT2", false, "LPT2", DeviceKind::kPlatform},
+    {"LPT3", false, "LPT3", DeviceKind::kPlatform},
+    {"LPT4", false, "LPT4", DeviceKind::kPlatform},
 };
 
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -55,7 +57,7 @@ const DeviceName* device_of(const char* name, std::size_t n) {
       break;
     }
   }
-  for (const DeviceName& d : DEVICE_NAMES) {
+  for (const DeviceName& d : kDeviceNames) {
     if (same_ignoring_case(name, n, d.name)) return &d;
     if (stem < n && d.with_extension && same_ignoring_case(name, stem, d.name)) return &d;
   }
@@ -65,7 +67,7 @@ const DeviceName* device_of(const char* name, std::size_t n) {
 // At most the first 256 characters, without leading blanks and without
 // trailing blanks and NULs.
 std::size_t trim_name(const char* name, std::size_t length, char* out) {
-  std::size_t n = length < CHANNEL_NAME_MAX ? length : CHANNEL_NAME_MAX;
+  std::size_t n = length < kChannelNameMax ? length : kChannelNameMax;
   std::size_t first = 0;
   while (first < n && name[first] == ' ') ++first;
   while (n > first && (name[n - 1] == ' ' || name[n - 1] == '\0')) --n;
@@ -84,7 +86,7 @@ std::size_t trim_name(const char* name, std::size_t length, char* out) {
 }  // namespace
 
 void open_channel(int unit, const char* name, std::size_t length, const char* status) {
-  char trimmed[CHANNEL_NAME_MAX + 1];
+  char trimmed[kChannelNameMax + 1];
   std::size_t n = trim_name(name, length, trimmed);
   bool create = false;
   if (same_ignoring_case(status, std::strlen(status), "unknown")) {
@@ -99,13 +101,13 @@ void open_channel(int unit, const char* name, std::size_t length, const char* st
   if (ch == nullptr) raise_severe(kCondOpenFailure, unit, trimmed, 0);
 
   const DeviceName* device = n > 0 ? device_of(trimmed, n) : nullptr;
-  PlatformHandle in = platform_std_stream(STD_INPUT);
-  PlatformHandle out = platform_std_stream(STD_OUTPUT);
-  if (device != nullptr && device->kind != DEVICE_PLATFORM) {
-    PlatformHandle read_stream = device->kind == DEVICE_STDERR ? platform_std_stream(STD_ERROR)
-                                 : device->kind == DEVICE_STDOUT ? out
+  PlatformHandle in = platform_std_stream(StdStream::kInput);
+  PlatformHandle out = platform_std_stream(StdStream::kOutput);
+  if (device != nullptr && device->kind != DeviceKind::kPlatform) {
+    PlatformHandle read_stream = device->kind == DeviceKind::kStderr ? platform_std_stream(StdStream::kError)
+                                 : device->kind == DeviceKind::kStdout ? out
                                                                  : in;
-    PlatformHandle write_stream = device->kind == DEVICE_CON ? out : read_stream;
+    PlatformHandle write_stream = device->kind == DeviceKind::kCon ? out : read_stream;
     if (!connect_streams(ch, device->channel_name, read_stream, write_stream, true)) {
       refuse(ch, kCondOpenFailure, 0);
     }
@@ -118,7 +120,7 @@ void open_channel(int unit, const char* name, std::size_t length, const char* st
     path = platform_device_path(device->channel_name);
     std::strcpy(ch->name, device->channel_name);
   } else {
-    char absolute[CHANNEL_NAME_MAX + 1];
+    char absolute[kChannelNameMax + 1];
     bool fits = n > 0 && platform_absolute_path(trimmed, absolute, sizeof absolute) > 0;
     std::strcpy(ch->name, fits ? absolute : trimmed);
   }
@@ -131,7 +133,7 @@ void open_channel(int unit, const char* name, std::size_t length, const char* st
   if (r.condition == kCondFileNotFound && device != nullptr) r.condition = kCondNoSuchDevice;
   if (r.condition != kCondOk) refuse(ch, r.condition, r.error);
 
-  char channel_name[CHANNEL_NAME_MAX + 1];
+  char channel_name[kChannelNameMax + 1];
   std::memcpy(channel_name, ch->name, sizeof channel_name);
   if (!connect_streams(ch, channel_name, h, h, false)) {
     platform_close(h);
@@ -140,3 +142,5 @@ void open_channel(int unit, const char* name, std::size_t length, const char* st
   ch->read_only = read_only;
   release_channel(ch);
 }
+
+}  // namespace depthseries

@@ -5,12 +5,14 @@
 #include "recordio/channel/channel_table.h"
 #include "recordio/common/conditions.h"
 
+namespace depthseries {
+
 namespace {
 
 // Standard input redirected from a disk file is read in small pieces and the
 // position moved back past the line end, so that the process never consumes
 // input beyond the line it returns (a program run after us sees the rest).
-constexpr std::size_t REDIRECTED_READ_SIZE = 256;
+constexpr std::size_t kRedirectedReadSize = 256;
 
 // A disk file connected by name is read in large pieces: past 256 KiB fewer
 // system calls save no more than the copying costs. The buffer is widened at
@@ -19,7 +21,7 @@ std::size_t disk_buffer = kChannelDiskBuffer;
 
 // Where widening fails the buffer stays as it was: only the read size suffers.
 void widen_for_disk_reads(Channel* ch) {
-  if (ch->kind != STREAM_DISK || ch->redirected_stdin || ch->capacity >= disk_buffer) return;
+  if (ch->kind != StreamKind::kDisk || ch->redirected_stdin || ch->capacity >= disk_buffer) return;
   char* wide = static_cast<char*>(std::realloc(ch->buffer, disk_buffer));
   if (wide == nullptr) return;
   ch->buffer = wide;
@@ -27,7 +29,7 @@ void widen_for_disk_reads(Channel* ch) {
 }
 
 bool grow_buffer(Channel* ch) {
-  if (ch->capacity >= CHANNEL_BUFFER_MAX) return false;
+  if (ch->capacity >= kChannelBufferMax) return false;
   std::size_t doubled = ch->capacity * 2;
   char* grown = static_cast<char*>(std::realloc(ch->buffer, doubled));
   if (grown == nullptr) return false;
@@ -41,7 +43,7 @@ bool grow_buffer(Channel* ch) {
 // console (one typed line per read). A pipe or device named as a file may
 // deliver part of a line; it is read on until a line end or the end.
 bool short_read_ends_line(const Channel* ch) {
-  return ch->kind == STREAM_DISK || ch->kind == STREAM_CONSOLE;
+  return ch->kind == StreamKind::kDisk || ch->kind == StreamKind::kConsole;
 }
 
 int deliver(const char* start, std::size_t length, const char** text, std::size_t* out_length) {
@@ -55,7 +57,7 @@ int deliver(const char* start, std::size_t length, const char** text, std::size_
 }  // namespace
 
 void set_channel_disk_buffer(std::size_t bytes) {
-  disk_buffer = bytes < CHANNEL_BUFFER_INITIAL ? CHANNEL_BUFFER_INITIAL : bytes;
+  disk_buffer = bytes < kChannelBufferInitial ? kChannelBufferInitial : bytes;
 }
 
 int read_record(Channel* ch, const char** text, std::size_t* length) {
@@ -86,8 +88,8 @@ int read_record(Channel* ch, const char** text, std::size_t* length) {
       std::size_t free_space = ch->capacity - end;
       std::size_t ask = free_space;
       if (ch->redirected_stdin) {
-        ask = ch->kind == STREAM_DISK
-                  ? (free_space < REDIRECTED_READ_SIZE ? free_space : REDIRECTED_READ_SIZE)
+        ask = ch->kind == StreamKind::kDisk
+                  ? (free_space < kRedirectedReadSize ? free_space : kRedirectedReadSize)
                   : 1;
       }
       int error = 0;
@@ -108,7 +110,7 @@ int read_record(Channel* ch, const char** text, std::size_t* length) {
       ch->ahead_end = end;
       lf = static_cast<const char*>(std::memchr(buf + fresh, '\n', end - fresh));
       if (lf != nullptr) {
-        if (ch->redirected_stdin && ch->kind == STREAM_DISK) {
+        if (ch->redirected_stdin && ch->kind == StreamKind::kDisk) {
           std::size_t past = end - static_cast<std::size_t>(lf - buf) - 1;
           if (past > 0) {
             if (int e = platform_seek_back(ch->stream, past)) {
@@ -131,3 +133,5 @@ int read_record(Channel* ch, const char** text, std::size_t* length) {
   ch->ahead_start = record_end + 1;
   return deliver(buf + start, record_end - start, text, length);
 }
+
+}  // namespace depthseries

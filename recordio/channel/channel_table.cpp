@@ -7,11 +7,13 @@
 #include "recordio/common/conditions.h"
 #include "recordio/ending/termination.h"
 
-Channel channel_slots[CHANNEL_SLOTS];
-std::atomic<int> channel_slot_unit[CHANNEL_SLOTS] = {
-    UNIT_FREE, UNIT_FREE, UNIT_FREE, UNIT_FREE, UNIT_FREE, UNIT_FREE, UNIT_FREE, UNIT_FREE,
-    UNIT_FREE, UNIT_FREE, UNIT_FREE, UNIT_FREE, UNIT_FREE, UNIT_FREE, UNIT_FREE, UNIT_FREE};
-std::atomic<bool> channel_slot_bounded[CHANNEL_SLOTS] = {};
+namespace depthseries {
+
+Channel channel_slots[kChannelSlots];
+std::atomic<int> channel_slot_unit[kChannelSlots] = {
+    kUnitFree, kUnitFree, kUnitFree, kUnitFree, kUnitFree, kUnitFree, kUnitFree, kUnitFree,
+    kUnitFree, kUnitFree, kUnitFree, kUnitFree, kUnitFree, kUnitFree, kUnitFree, kUnitFree};
+std::atomic<bool> channel_slot_bounded[kChannelSlots] = {};
 std::atomic<bool> channels_ending{false};
 
 namespace {
@@ -25,7 +27,7 @@ void reset_fields(Channel* ch, int unit) {
   ch->name[0] = '\0';
   ch->stream = kNoHandle;
   ch->write_stream = kNoHandle;
-  ch->kind = STREAM_OTHER;
+  ch->kind = StreamKind::kOther;
   ch->standard_stream = false;
   ch->redirected_stdin = false;
   ch->read_only = false;
@@ -50,10 +52,10 @@ Channel* preconnect(int unit) {
   PlatformHandle stream;
   const char* name;
   if (unit == kUnitConsoleInput || unit == kUnitPreconnectedInput) {
-    stream = platform_std_stream(STD_INPUT);
+    stream = platform_std_stream(StdStream::kInput);
     name = kNameConsoleInput;
   } else if (unit == kUnitConsoleOutput || unit == kUnitPreconnectedOutput) {
-    stream = platform_std_stream(STD_OUTPUT);
+    stream = platform_std_stream(StdStream::kOutput);
     name = kNameConsoleOutput;
   } else {
     // No other unit has a file of its own without a connection.
@@ -86,8 +88,8 @@ void park_statement(Channel* ch, bool was_held) {
 Channel* claim_channel(int unit) {
   // Before any channel exists: an end of the run from now on closes them.
   register_channel_closer(close_channels_at_end);
-  for (int i = 0; i < CHANNEL_SLOTS; ++i) {
-    if (channel_slot_unit[i].load(std::memory_order_relaxed) != UNIT_FREE) continue;
+  for (int i = 0; i < kChannelSlots; ++i) {
+    if (channel_slot_unit[i].load(std::memory_order_relaxed) != kUnitFree) continue;
     Channel* ch = &channel_slots[i];
     hold_channel(ch);
     reset_fields(ch, unit);
@@ -105,26 +107,26 @@ Channel* claim_channel(int unit) {
 bool connect_streams(Channel* ch, const char* name, PlatformHandle stream,
                      PlatformHandle write_stream, bool standard_stream) {
   std::size_t n = std::strlen(name);
-  if (n > CHANNEL_NAME_MAX) n = CHANNEL_NAME_MAX;
+  if (n > kChannelNameMax) n = kChannelNameMax;
   std::memcpy(ch->name, name, n);
   ch->name[n] = '\0';
-  ch->buffer = static_cast<char*>(std::malloc(CHANNEL_BUFFER_INITIAL));
+  ch->buffer = static_cast<char*>(std::malloc(kChannelBufferInitial));
   // Two bytes beyond the area for the line end, so a record goes out in place.
-  ch->record = static_cast<char*>(std::malloc(RECORD_AREA_INITIAL + 2));
+  ch->record = static_cast<char*>(std::malloc(kRecordAreaInitial + 2));
   if (ch->buffer == nullptr || ch->record == nullptr) return false;
-  ch->capacity = CHANNEL_BUFFER_INITIAL;
-  ch->record_capacity = RECORD_AREA_INITIAL;
-  std::memset(ch->record, ' ', RECORD_AREA_INITIAL);
+  ch->capacity = kChannelBufferInitial;
+  ch->record_capacity = kRecordAreaInitial;
+  std::memset(ch->record, ' ', kRecordAreaInitial);
   ch->stream = stream;
   ch->write_stream = write_stream;
   ch->standard_stream = standard_stream;
   ch->kind = platform_stream_kind(stream);
   ch->redirected_stdin =
-      stream == platform_std_stream(STD_INPUT) && ch->kind != STREAM_CONSOLE;
+      stream == platform_std_stream(StdStream::kInput) && ch->kind != StreamKind::kConsole;
   // Only a file of our own is cut; a standard stream never is.
-  ch->truncate_pending = !standard_stream && ch->kind == STREAM_DISK;
+  ch->truncate_pending = !standard_stream && ch->kind == StreamKind::kDisk;
   ch->connected = true;
-  channel_slot_bounded[ch - channel_slots].store(!standard_stream && ch->kind == STREAM_DISK,
+  channel_slot_bounded[ch - channel_slots].store(!standard_stream && ch->kind == StreamKind::kDisk,
                                                  std::memory_order_seq_cst);
   return true;
 }
@@ -134,9 +136,9 @@ void drop_channel(Channel* ch) {
   std::free(ch->record);
   std::free(ch->gather);
   int slot = static_cast<int>(ch - channel_slots);
-  reset_fields(ch, UNIT_FREE);
+  reset_fields(ch, kUnitFree);
   channel_slot_bounded[slot].store(false, std::memory_order_seq_cst);
-  channel_slot_unit[slot].store(UNIT_FREE, std::memory_order_seq_cst);
+  channel_slot_unit[slot].store(kUnitFree, std::memory_order_seq_cst);
   release_channel(ch);
 }
 
@@ -175,3 +177,5 @@ void raise_on_unit(int unit, int condition, const char* note) {
   if (note != nullptr) raise_severe_with_note(condition, unit, name.text, note);
   raise_severe(condition, unit, name.text, 0);
 }
+
+}  // namespace depthseries

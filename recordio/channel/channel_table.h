@@ -6,15 +6,18 @@
 #include <climits>
 
 #include "recordio/channel/channel.h"
+#include "recordio/channel/channel_state.h"
 
-constexpr int CHANNEL_SLOTS = 16;
-constexpr int UNIT_FREE = INT_MIN;
-constexpr std::size_t RECORD_AREA_INITIAL = 256;
+namespace depthseries {
 
-extern Channel channel_slots[CHANNEL_SLOTS];
-// The unit of each slot (UNIT_FREE for an unused one). Lookups read only this,
+constexpr int kChannelSlots = 16;
+constexpr int kUnitFree = INT_MIN;
+constexpr std::size_t kRecordAreaInitial = 256;
+
+extern Channel channel_slots[kChannelSlots];
+// The unit of each slot (kUnitFree for an unused one). Lookups read only this,
 // so a lookup never races with the closing at the end of a run.
-extern std::atomic<int> channel_slot_unit[CHANNEL_SLOTS];
+extern std::atomic<int> channel_slot_unit[kChannelSlots];
 // Set once the end of the run starts closing channels.
 extern std::atomic<bool> channels_ending;
 
@@ -25,7 +28,7 @@ int find_channel_slot(int unit);
 // connection for a disk file of our own. The closing after a console event
 // waits for such a statement to end; a console read may wait for the user
 // forever and is passed over.
-extern std::atomic<bool> channel_slot_bounded[CHANNEL_SLOTS];
+extern std::atomic<bool> channel_slot_bounded[kChannelSlots];
 
 // A statement that found the end of the run under way: gives back the hold it
 // took (a closer may be waiting for it) and waits for the process to end.
@@ -76,3 +79,5 @@ int write_gathered(Channel* ch);
 
 // Frees ch's buffers, empties its slot and releases it.
 void drop_channel(Channel* ch);
+
+}  // namespace depthseries

@@ -5,6 +5,8 @@
 #include "recordio/channel/channel_table.h"
 #include "recordio/common/conditions.h"
 
+namespace depthseries {
+
 namespace {
 
 // The area is blank beyond record_length at all times, so a column skipped by
@@ -12,7 +14,7 @@ namespace {
 bool grow_record_area(Channel* ch, std::size_t needed) {
   std::size_t capacity = ch->record_capacity;
   while (capacity < needed) {
-    if (capacity > CHANNEL_BUFFER_MAX) return false;
+    if (capacity > kChannelBufferMax) return false;
     capacity *= 2;
   }
   char* grown = static_cast<char*>(std::realloc(ch->record, capacity + 2));
@@ -50,7 +52,7 @@ int write_record(Channel* ch) {
     ch->last_error = error;
     return kCondWriteError;
   }
-  if (ch->truncate_pending && ch->kind == STREAM_DISK && !ch->standard_stream) {
+  if (ch->truncate_pending && ch->kind == StreamKind::kDisk && !ch->standard_stream) {
     ch->truncate_pending = false;
     if (int e = platform_truncate_here(ch->write_stream)) {
       ch->last_error = e;
@@ -59,3 +61,5 @@ int write_record(Channel* ch) {
   }
   return kCondOk;
 }
+
+}  // namespace depthseries

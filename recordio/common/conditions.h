@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "recordio/common/units.h"
+
 // X(name, number, severe, text): the text with "%d" (unit number) and "%s"
 // (channel or event name) inserts.
 #define DEPTHSERIES_CONDITIONS(X)                                                    \
@@ -28,6 +30,8 @@
   X(kCondRecordOverflow, 66, true, "output statement overflows record, unit %d, file %s") \
   X(kCondAbortEvent, 200, false, "program aborting due to %s event")
 
+namespace depthseries {
+
 enum Condition {
   kCondOk = 0,
 #define DEPTHSERIES_CONDITION_ENUM(name, number, severe, text) name = number,
@@ -47,10 +51,10 @@ constexpr std::uint32_t severe_code(int number) {
   return kSeveritySevere | static_cast<std::uint32_t>(number);
 }
 
-#include "recordio/common/units.h"
-
 // Names that show in diagnostics.
 constexpr const char* kNameConsoleInput = "CONIN$";
 constexpr const char* kNameConsoleOutput = "CONOUT$";
 constexpr const char* kNameInternalFormatted = "Internal Formatted Read";
 constexpr const char* kNameInternalFreeForm = "Internal List-Directed Read";
+
+}  // namespace depthseries

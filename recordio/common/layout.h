@@ -5,20 +5,22 @@
 
 #include <cstdint>
 
-enum EditKind : std::uint8_t {
-  EDIT_INTEGER,     // Iw
-  EDIT_FIXED,       // Fw.d
-  EDIT_EXPONENT,    // Ew.d
-  EDIT_TEXT_WIDTH,  // Aw
-  EDIT_TEXT,        // A
-  EDIT_SKIP,        // nX       (count = n)
-  EDIT_LITERAL,     // "..."    (text = offset into the notation, width = length)
-  EDIT_NEW_RECORD,  // /
-  EDIT_HOLD,        // $
-  EDIT_GROUP_OPEN,  // k(      (count = k, match = index of its close;
-                    //          digits = 1 for the repeat count of one item, kI5,
-                    //          which is no group for the resume point)
-  EDIT_GROUP_CLOSE, // )       (match = index of its open)
+namespace depthseries {
+
+enum class EditKind : std::uint8_t {
+  kInteger,     // Iw
+  kFixed,       // Fw.d
+  kExponent,    // Ew.d
+  kTextWidth,   // Aw
+  kText,        // A
+  kSkip,        // nX       (count = n)
+  kLiteral,     // "..."    (text = offset into the notation, width = length)
+  kNewRecord,   // /
+  kHold,        // $
+  kGroupOpen,   // k(      (count = k, match = index of its close;
+                //          digits = 1 for the repeat count of one item, kI5,
+                //          which is no group for the resume point)
+  kGroupClose,  // )       (match = index of its open)
 };
 
 struct EditItem {
@@ -30,21 +32,21 @@ struct EditItem {
   std::int16_t match;   // group: index of the matching open/close item
 };
 
-constexpr int LAYOUT_MAX_ITEMS = 32;
+constexpr int kLayoutMaxItems = 32;
 
 struct RecordLayout {
   const char* notation;  // the layout's own text, outer parentheses included
-  EditItem items[LAYOUT_MAX_ITEMS];
+  EditItem items[kLayoutMaxItems];
   int count;
   bool has_data_item;
 };
 
 constexpr bool edit_is_data(EditKind k) {
-  return k == EDIT_INTEGER || k == EDIT_FIXED || k == EDIT_EXPONENT ||
-         k == EDIT_TEXT_WIDTH || k == EDIT_TEXT;
+  return k == EditKind::kInteger || k == EditKind::kFixed || k == EditKind::kExponent ||
+         k == EditKind::kTextWidth || k == EditKind::kText;
 }
 
-namespace layout_detail {
+namespace detail {
 
 constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
 constexpr bool is_blank(char c) { return c == ' ' || c == '\t'; }
@@ -72,19 +74,21 @@ struct Parser {
   }
 };
 
-}  // namespace layout_detail
+}  // namespace detail
 
 consteval RecordLayout make_layout(const char* notation) {
-  using namespace layout_detail;
+  using detail::is_digit;
+  using detail::Parser;
+  using detail::upper;
   RecordLayout L{};
   L.notation = notation;
   L.count = 0;
   L.has_data_item = false;
   Parser p{notation, 0};
-  int open_stack[LAYOUT_MAX_ITEMS] = {};
+  int open_stack[kLayoutMaxItems] = {};
   int depth = 0;
   auto add = [&](EditItem it) {
-    if (L.count >= LAYOUT_MAX_ITEMS) throw "layout: too many items";
+    if (L.count >= kLayoutMaxItems) throw "layout: too many items";
     L.items[L.count++] = it;
   };
   p.skip_blanks();
@@ -104,7 +108,7 @@ consteval RecordLayout make_layout(const char* notation) {
         break;
       }
       int open = open_stack[--depth];
-      add(EditItem{EDIT_GROUP_CLOSE, 0, 0, 0, 0, static_cast<std::int16_t>(open)});
+      add(EditItem{EditKind::kGroupClose, 0, 0, 0, 0, static_cast<std::int16_t>(open)});
       L.items[open].match = static_cast<std::int16_t>(L.count - 1);
       need_item = false;
       may_item = false;
@@ -118,14 +122,14 @@ consteval RecordLayout make_layout(const char* notation) {
     }
     if (c == '/') {
       ++p.pos;
-      add(EditItem{EDIT_NEW_RECORD, 0, 0, 0, 0, 0});
+      add(EditItem{EditKind::kNewRecord, 0, 0, 0, 0, 0});
       need_item = false;
       may_item = true;
       continue;
     }
     if (c == '$') {
       ++p.pos;
-      add(EditItem{EDIT_HOLD, 0, 0, 0, 0, 0});
+      add(EditItem{EditKind::kHold, 0, 0, 0, 0, 0});
       need_item = false;
       may_item = true;
       continue;
@@ -143,7 +147,7 @@ consteval RecordLayout make_layout(const char* notation) {
       int len = p.pos - start;
       if (len == 0) throw "layout: empty literal";
       ++p.pos;
-      add(EditItem{EDIT_LITERAL, static_cast<std::int16_t>(len), 0, 0,
+      add(EditItem{EditKind::kLiteral, static_cast<std::int16_t>(len), 0, 0,
                    static_cast<std::int16_t>(start), 0});
       need_item = false;
       continue;
@@ -159,23 +163,23 @@ consteval RecordLayout make_layout(const char* notation) {
     char k = upper(p.peek());
     if (k == '(') {
       ++p.pos;
-      if (depth >= LAYOUT_MAX_ITEMS) throw "layout: groups too deep";
+      if (depth >= kLayoutMaxItems) throw "layout: groups too deep";
       open_stack[depth++] = L.count;
-      add(EditItem{EDIT_GROUP_OPEN, 0, 0, static_cast<std::int16_t>(repeat), 0, 0});
+      add(EditItem{EditKind::kGroupOpen, 0, 0, static_cast<std::int16_t>(repeat), 0, 0});
       need_item = true;
       continue;
     }
     if (k == 'X') {
       if (!has_repeat) throw "layout: X needs a count";
       ++p.pos;
-      add(EditItem{EDIT_SKIP, 0, 0, static_cast<std::int16_t>(repeat), 0, 0});
+      add(EditItem{EditKind::kSkip, 0, 0, static_cast<std::int16_t>(repeat), 0, 0});
       need_item = false;
       continue;
     }
-    EditItem it{EDIT_TEXT, 0, 0, 0, 0, 0};
+    EditItem it{EditKind::kText, 0, 0, 0, 0, 0};
     ++p.pos;
     if (k == 'I' || k == 'F' || k == 'E') {
-      it.kind = k == 'I' ? EDIT_INTEGER : (k == 'F' ? EDIT_FIXED : EDIT_EXPONENT);
+      it.kind = k == 'I' ? EditKind::kInteger : (k == 'F' ? EditKind::kFixed : EditKind::kExponent);
       it.width = static_cast<std::int16_t>(p.number());
       if (it.width < 1) throw "layout: width must be at least 1";
       if (k != 'I') {
@@ -186,7 +190,7 @@ consteval RecordLayout make_layout(const char* notation) {
       }
     } else if (k == 'A') {
       if (is_digit(p.peek())) {
-        it.kind = EDIT_TEXT_WIDTH;
+        it.kind = EditKind::kTextWidth;
         it.width = static_cast<std::int16_t>(p.number());
         if (it.width < 1) throw "layout: width must be at least 1";
       }
@@ -196,10 +200,10 @@ consteval RecordLayout make_layout(const char* notation) {
     L.has_data_item = true;
     // A repeat count before a data item is a group of one item.
     if (repeat > 1) {
-      add(EditItem{EDIT_GROUP_OPEN, 0, 1, static_cast<std::int16_t>(repeat), 0,
+      add(EditItem{EditKind::kGroupOpen, 0, 1, static_cast<std::int16_t>(repeat), 0,
                    static_cast<std::int16_t>(L.count + 2)});
       add(it);
-      add(EditItem{EDIT_GROUP_CLOSE, 0, 0, 0, 0, static_cast<std::int16_t>(L.count - 2)});
+      add(EditItem{EditKind::kGroupClose, 0, 0, 0, 0, static_cast<std::int16_t>(L.count - 2)});
     } else {
       add(it);
     }
@@ -208,3 +212,5 @@ consteval RecordLayout make_layout(const char* notation) {
   if (depth != 0) throw "layout: unbalanced parentheses";
   return L;
 }
+
+}  // namespace depthseries

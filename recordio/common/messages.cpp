@@ -2,6 +2,8 @@
 
 #include "recordio/common/conditions.h"
 
+namespace depthseries {
+
 namespace {
 
 struct Message {
@@ -35,3 +37,5 @@ std::uint32_t condition_code(int number) {
   std::uint32_t severity = m != nullptr && !m->severe ? kSeverityError : kSeveritySevere;
   return severity | static_cast<std::uint32_t>(number);
 }
+
+}  // namespace depthseries

@@ -11,6 +11,8 @@
 #include "recordio/common/messages.h"
 #include "recordio/platform/platform.h"
 
+namespace depthseries {
+
 namespace {
 
 std::atomic<ChannelCloser> channel_closer{nullptr};
@@ -23,15 +25,15 @@ bool close_channels(bool wait_for_statements) {
 
 // Room for a platform error or note line, the diagnostic line and the
 // call-stack listing: everything goes to standard error in one write.
-constexpr std::size_t DIAGNOSTIC_MAX = 16384;
+constexpr std::size_t kDiagnosticMax = 16384;
 
 struct Text {
-  char bytes[DIAGNOSTIC_MAX];
+  char bytes[kDiagnosticMax];
   std::size_t length;
 };
 
 void append(Text* t, const char* s, std::size_t n) {
-  std::size_t room = DIAGNOSTIC_MAX - t->length;
+  std::size_t room = kDiagnosticMax - t->length;
   if (n > room) n = room;
   std::memcpy(t->bytes + t->length, s, n);
   t->length += n;
@@ -54,7 +56,7 @@ void append_number(Text* t, long long v) {
 
 // "<tag>: <text>" + line end.
 void append_tagged_line(Text* t, const char* text) {
-  append(t, DIAGNOSTIC_TAG);
+  append(t, kDiagnosticTag);
   append(t, ": ");
   append(t, text);
   append(t, "\n");
@@ -63,7 +65,7 @@ void append_tagged_line(Text* t, const char* text) {
 void append_diagnostic(Text* t, std::uint32_t code, int unit, const char* insert) {
   int number = static_cast<int>(code & 0xFFFFu);
   bool severe = (code & kSeveritySevere) == kSeveritySevere;
-  append(t, DIAGNOSTIC_TAG);
+  append(t, kDiagnosticTag);
   append(t, severe ? ": severe (" : ": error (");
   append_number(t, number);
   append(t, "): ");
@@ -89,7 +91,7 @@ std::mutex error_stream_lock;
 
 void write_error_text(const Text* t) {
   std::lock_guard<std::mutex> lock(error_stream_lock);
-  platform_write(platform_std_stream(STD_ERROR), t->bytes, t->length);
+  platform_write(platform_std_stream(StdStream::kError), t->bytes, t->length);
 }
 
 // An end takes the error stream for good before the process goes, so that its
@@ -101,7 +103,7 @@ void write_error_text(const Text* t) {
 }
 
 [[noreturn]] void end_severe(Text* t, std::uint32_t code) {
-  t->length += platform_stack_listing(t->bytes + t->length, DIAGNOSTIC_MAX - t->length);
+  t->length += platform_stack_listing(t->bytes + t->length, kDiagnosticMax - t->length);
   write_error_text(t);
   close_channels(false);
   exit_holding_error_stream(code);
@@ -110,15 +112,15 @@ void write_error_text(const Text* t) {
 // Between the normal stop and a console event, the first to claim the end
 // gives the exit status, so that a run never ends with status 0 after an
 // event's diagnostic, nor with an event's status after a silent success.
-enum EndClaim { END_NONE, END_STOP, END_EVENT };
-std::atomic<int> end_claim{END_NONE};
+enum EndClaim { kEndNone, kEndStop, kEndEvent };
+std::atomic<int> end_claim{kEndNone};
 
 bool claim_end(int end) {
-  int none = END_NONE;
+  int none = kEndNone;
   return end_claim.compare_exchange_strong(none, end, std::memory_order_seq_cst);
 }
 
-const char* const EVENT_NAMES[] = {"control-C", "control-BREAK", "window-CLOSE"};
+const char* const kEventNames[] = {"control-C", "control-BREAK", "window-CLOSE"};
 
 }  // namespace
 
@@ -166,19 +168,21 @@ void stop_run() {
   close_channels(false);
   // An event that came during the closing has written its diagnostic and
   // ends the run with its own status.
-  if (!claim_end(END_STOP)) park_until_exit();
+  if (!claim_end(kEndStop)) park_until_exit();
   exit_holding_error_stream(0);
 }
 
 void handle_console_event(int event) {
-  if (event < EVENT_INTERRUPT || event > EVENT_CLOSE) return;
+  if (event < kEventInterrupt || event > kEventClose) return;
   // The normal stop has closed everything and is ending the run with
   // success: the event came after the run's end.
-  if (!claim_end(END_EVENT)) park_until_exit();
-  issue_diagnostic(condition_code(kCondAbortEvent), 0, EVENT_NAMES[event], 0);
+  if (!claim_end(kEndEvent)) park_until_exit();
+  issue_diagnostic(condition_code(kCondAbortEvent), 0, kEventNames[event], 0);
   // No listing. A statement under way on the main thread still holds its
   // channel: one on a file is let finish (so a record written is also cut
   // where it must be), one waiting at the console is passed over.
   close_channels(true);
   exit_holding_error_stream(platform_event_status(event));
 }
+
+}  // namespace depthseries

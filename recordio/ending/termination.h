@@ -4,8 +4,10 @@
 
 #include <cstdint>
 
+namespace depthseries {
+
 // The tag that starts every diagnostic and platform error line.
-constexpr const char* DIAGNOSTIC_TAG = "depthseries";
+constexpr const char* kDiagnosticTag = "depthseries";
 
 // Start of the run: floating-point set-up and the console event thread.
 void start_run();
@@ -43,3 +45,5 @@ void issue_diagnostic(std::uint32_t code, int unit, const char* insert,
 
 // The console event handler (runs on the event thread).
 void handle_console_event(int event);
+
+}  // namespace depthseries

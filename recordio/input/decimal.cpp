@@ -7,6 +7,8 @@
 #include "recordio/input/input.h"
 #include "recordio/input/number_grammar.h"
 
+namespace depthseries {
+
 using depthseries::is_digit;
 using depthseries::is_exponent_letter;
 
@@ -15,13 +17,13 @@ namespace {
 // Significant digits handed on as they are. Any midpoint between two doubles
 // has fewer significant digits than this, so the digits after it only matter
 // as "something non-zero follows", which one extra digit 1 carries.
-constexpr int KEPT_DIGITS = 800;
+constexpr int kKeptDigits = 800;
 // A sign, the kept digits, the sticky digit, 'e', an exponent sign and digits.
-constexpr int BUFFER_SIZE = KEPT_DIGITS + 16;
+constexpr int kBufferSize = kKeptDigits + 16;
 
 // Exponents are kept far from overflow; anything this large is settled by
 // magnitude long before it matters.
-constexpr std::int64_t EXPONENT_CAP = 1000000000;
+constexpr std::int64_t kExponentCap = 1000000000;
 
 }  // namespace
 
@@ -37,7 +39,7 @@ DecimalResult decimal_to_double_full(const char* text, std::size_t length,
 
   // Mantissa: significant digits into buf (after a possible '-'), the value
   // being digits * 10^scale.
-  char buf[BUFFER_SIZE];
+  char buf[kBufferSize];
   int start = negative ? 1 : 0;
   buf[0] = '-';
   int kept = 0;             // significant digits in buf
@@ -66,7 +68,7 @@ DecimalResult decimal_to_double_full(const char* text, std::size_t length,
     // past the room raises the scale instead.
     for (int z = 0; z <= pending_zeros; ++z) {
       char d = z < pending_zeros ? '0' : c;
-      if (kept < KEPT_DIGITS) {
+      if (kept < kKeptDigits) {
         buf[start + kept++] = d;
       } else {
         ++scale;
@@ -77,7 +79,7 @@ DecimalResult decimal_to_double_full(const char* text, std::size_t length,
   }
   // Trailing zeros were left out of the digits: they scale the value.
   scale += pending_zeros;
-  if (!any_digit) return DECIMAL_MALFORMED;
+  if (!any_digit) return DecimalResult::kMalformed;
 
   // Exponent: a letter with an optional sign, or a sign alone; no digits is 0.
   std::int64_t exponent = 0;
@@ -90,15 +92,15 @@ DecimalResult decimal_to_double_full(const char* text, std::size_t length,
       ++p;
     }
     for (; p < end && is_digit(*p); ++p) {
-      if (exponent < EXPONENT_CAP) exponent = exponent * 10 + (*p - '0');
+      if (exponent < kExponentCap) exponent = exponent * 10 + (*p - '0');
     }
     if (exponent_negative) exponent = -exponent;
   }
-  if (p != end) return DECIMAL_MALFORMED;
+  if (p != end) return DecimalResult::kMalformed;
 
   if (kept == 0) {
     *out = negative ? -0.0 : 0.0;
-    return DECIMAL_OK;
+    return DecimalResult::kOk;
   }
   if (sticky) {
     buf[start + kept++] = '1';
@@ -107,10 +109,10 @@ DecimalResult decimal_to_double_full(const char* text, std::size_t length,
   std::int64_t e = exponent + scale;
   // The value lies in [10^(magnitude-1), 10^magnitude).
   const std::int64_t magnitude = kept + e;
-  if (magnitude - 1 >= 309) return DECIMAL_TOO_LARGE;
+  if (magnitude - 1 >= 309) return DecimalResult::kTooLarge;
   if (magnitude <= -324) {
     *out = negative ? -0.0 : 0.0;
-    return DECIMAL_OK;
+    return DecimalResult::kOk;
   }
   int n = start + kept;
   buf[n++] = 'e';
@@ -131,13 +133,13 @@ DecimalResult decimal_to_double_full(const char* text, std::size_t length,
   if (r.ec == std::errc::result_out_of_range) {
     // Out of range means rounded to zero or to infinity; the magnitude tells
     // which.
-    if (magnitude > 0) return DECIMAL_TOO_LARGE;
+    if (magnitude > 0) return DecimalResult::kTooLarge;
     *out = negative ? -0.0 : 0.0;
-    return DECIMAL_OK;
+    return DecimalResult::kOk;
   }
-  if (r.ec != std::errc() || r.ptr != buf + n) return DECIMAL_MALFORMED;
+  if (r.ec != std::errc() || r.ptr != buf + n) return DecimalResult::kMalformed;
   *out = v;
-  return DECIMAL_OK;
+  return DecimalResult::kOk;
 }
 
 DecimalResult decimal_to_double(const char* text, std::size_t length, double* out) {
@@ -146,7 +148,9 @@ DecimalResult decimal_to_double(const char* text, std::size_t length, double* ou
   // A null stop is no quick result, also for an empty text at a null pointer.
   if (stop != nullptr && stop == text + length) {
     *out = v;
-    return DECIMAL_OK;
+    return DecimalResult::kOk;
   }
   return decimal_to_double_full(text, length, out);
 }
+
+}  // namespace depthseries

@@ -10,6 +10,8 @@
 #include "recordio/input/input.h"
 #include "recordio/input/number_grammar.h"
 
+namespace depthseries {
+
 // The full conversion, without the quick road (any length, any exponent).
 DecimalResult decimal_to_double_full(const char* text, std::size_t length,
                                      double* out);
@@ -20,7 +22,6 @@ DecimalResult decimal_to_double_full(const char* text, std::size_t length,
 // digit, a sign with no exponent digits after it) or when the value needs the
 // full conversion (more than 19 mantissa digits, a large exponent).
 inline const char* decimal_fast(const char* p, const char* end, double* out) {
-  using namespace depthseries;
   bool negative = false;
   if (p < end && (*p == '+' || *p == '-')) {
     negative = *p == '-';
@@ -90,3 +91,5 @@ inline const char* decimal_fast(const char* p, const char* end, double* out) {
   *out = negative ? -v : v;
   return p;
 }
+
+}  // namespace depthseries

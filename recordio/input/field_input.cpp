@@ -8,6 +8,8 @@
 #include "recordio/input/record_source.h"
 #include "recordio/ending/termination.h"
 
+namespace depthseries {
+
 namespace {
 
 // A text field of w columns from t[pos..] into a variable of n characters.
@@ -29,8 +31,8 @@ void take_text(const char* t, std::size_t n_record, std::size_t pos, int w,
 int take_field(const char* t, std::size_t n, std::size_t pos, const EditItem& e,
                InItem item) {
   switch (e.kind) {
-    case EDIT_INTEGER: {
-      if (item.kind != ITEM_INTEGER) return kCondTypeMismatch;
+    case EditKind::kInteger: {
+      if (item.kind != ItemKind::kInteger) return kCondTypeMismatch;
       const char* field = pos < n ? t + pos : t;
       std::size_t available = pos < n ? n - pos : 0;
       std::int32_t v;
@@ -40,10 +42,10 @@ int take_field(const char* t, std::size_t n, std::size_t pos, const EditItem& e,
       *item.integer = v;
       return kCondOk;
     }
-    case EDIT_TEXT:
-    case EDIT_TEXT_WIDTH: {
-      if (item.kind != ITEM_TEXT) return kCondTypeMismatch;
-      int w = e.kind == EDIT_TEXT ? item.length : e.width;
+    case EditKind::kText:
+    case EditKind::kTextWidth: {
+      if (item.kind != ItemKind::kText) return kCondTypeMismatch;
+      int w = e.kind == EditKind::kText ? item.length : e.width;
       take_text(t, n, pos, w, item.text, item.length);
       return kCondOk;
     }
@@ -63,9 +65,9 @@ int read_layout(RecordSource* source, const RecordLayout& layout, InItem item) {
   for (int k = 0; k < layout.count; ++k) {
     const EditItem& e = layout.items[k];
     if (edit_is_data(e.kind)) return take_field(t, n, pos, e, item);
-    if (e.kind == EDIT_SKIP) {
+    if (e.kind == EditKind::kSkip) {
       pos += static_cast<std::size_t>(e.count);
-    } else if (e.kind == EDIT_NEW_RECORD) {
+    } else if (e.kind == EditKind::kNewRecord) {
       status = source->next(source->context, &t, &n);
       if (status != kStatusOk) return status;
       pos = 0;
@@ -94,7 +96,7 @@ int convert_integer_field(const char* text, std::size_t length, int w,
     ++i;
   }
   // Saturates just past the range, so any further digit keeps it out of range.
-  constexpr std::uint64_t PAST_RANGE = std::uint64_t{2147483649};
+  constexpr std::uint64_t kPastRange = std::uint64_t{2147483649};
   std::uint64_t v = 0;
   for (; i < limit; ++i) {
     char c = text[i];
@@ -102,7 +104,7 @@ int convert_integer_field(const char* text, std::size_t length, int w,
     if (c == ',') break;  // a comma ends the field early
     if (static_cast<unsigned char>(c - '0') >= 10) return kCondInputConversion;
     v = v * 10 + static_cast<unsigned>(c - '0');
-    if (v > PAST_RANGE) v = PAST_RANGE;
+    if (v > kPastRange) v = kPastRange;
   }
   if (negative) {
     if (v > std::uint64_t{2147483648}) return kCondInputConversion;
@@ -141,3 +143,5 @@ void read_with_layout_internal(const char* text, std::size_t length,
                  kNameInternalFormatted, 0);
   }
 }
+
+}  // namespace depthseries

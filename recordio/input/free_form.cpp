@@ -12,6 +12,8 @@
 #include "recordio/input/number_grammar.h"
 #include "recordio/ending/termination.h"
 
+namespace depthseries {
+
 using depthseries::is_digit;
 using depthseries::is_exponent_letter;
 
@@ -71,7 +73,7 @@ int read_pair(const char* t, std::size_t n, std::size_t i, double* item) {
   i = skip_blanks(t, n, i);
   if (i >= n || t[i] != ')') return kCondListSyntax;
   double v;
-  if (decimal_to_double(t + a, a_end - a, &v) != DECIMAL_OK) return kCondInputConversion;
+  if (decimal_to_double(t + a, a_end - a, &v) != DecimalResult::kOk) return kCondInputConversion;
   *item = v;
   return kCondOk;
 }
@@ -120,7 +122,7 @@ int read_value(RecordSource* source, const char* t, std::size_t n, std::size_t i
     return read_value(source, t, n, k, true, item);
   }
   double v;
-  if (decimal_to_double(t + i, end - i, &v) != DECIMAL_OK) return kCondInputConversion;
+  if (decimal_to_double(t + i, end - i, &v) != DecimalResult::kOk) return kCondInputConversion;
   *item = v;
   return kCondOk;
 }
@@ -208,3 +210,5 @@ void read_free_form(int unit, double* item) {
   if (status != kCondOk) fail_statement(ch, status);
   end_statement(ch);
 }
+
+}  // namespace depthseries

@@ -7,19 +7,21 @@
 
 #include "recordio/common/layout.h"
 
-enum ItemKind : std::uint8_t { ITEM_TEXT, ITEM_INTEGER, ITEM_REAL };
+namespace depthseries {
+
+enum class ItemKind : std::uint8_t { kText, kInteger, kReal };
 
 struct InItem {
   ItemKind kind;
-  char* text;            // ITEM_TEXT: the variable, `length` characters
+  char* text;            // ItemKind::kText: the variable, `length` characters
   int length;
-  std::int32_t* integer; // ITEM_INTEGER
-  double* real;          // ITEM_REAL
+  std::int32_t* integer; // ItemKind::kInteger
+  double* real;          // ItemKind::kReal
 };
 
-constexpr InItem in_text(char* t, int n) { return {ITEM_TEXT, t, n, nullptr, nullptr}; }
-constexpr InItem in_integer(std::int32_t* p) { return {ITEM_INTEGER, nullptr, 0, p, nullptr}; }
-constexpr InItem in_real(double* p) { return {ITEM_REAL, nullptr, 0, nullptr, p}; }
+constexpr InItem in_text(char* t, int n) { return {ItemKind::kText, t, n, nullptr, nullptr}; }
+constexpr InItem in_integer(std::int32_t* p) { return {ItemKind::kInteger, nullptr, 0, p, nullptr}; }
+constexpr InItem in_real(double* p) { return {ItemKind::kReal, nullptr, 0, nullptr, p}; }
 
 // Formatted read of one item from the next record of `unit`. With capture the
 // status is returned (0, -1, or a message number) and the run goes on; without
@@ -46,7 +48,9 @@ int convert_integer_field(const char* text, std::size_t length, int w,
 // message number (24, 59, 64).
 int convert_free_form(const char* text, std::size_t length, double* item);
 
-enum DecimalResult { DECIMAL_OK = 0, DECIMAL_MALFORMED = 1, DECIMAL_TOO_LARGE = 2 };
+enum class DecimalResult { kOk = 0, kMalformed = 1, kTooLarge = 2 };
 // Converts a number token (optional sign, mantissa, optional exponent) to the
 // nearest double, ties to even. Underflow gives a signed zero or subnormal.
 DecimalResult decimal_to_double(const char* text, std::size_t length, double* out);
+
+}  // namespace depthseries

@@ -4,6 +4,8 @@
 #include "recordio/channel/channel.h"
 #include "recordio/common/conditions.h"
 
+namespace depthseries {
+
 namespace {
 
 int internal_next(void* context, const char** text, std::size_t* length) {
@@ -29,3 +31,5 @@ RecordSource internal_source(InternalRecord* record) {
 RecordSource channel_source(Channel* ch) {
   return RecordSource{channel_next, ch, false};
 }
+
+}  // namespace depthseries

@@ -5,6 +5,8 @@
 
 #include <cstddef>
 
+namespace depthseries {
+
 struct Channel;
 
 struct RecordSource {
@@ -24,3 +26,5 @@ struct InternalRecord {
 RecordSource internal_source(InternalRecord* record);
 // A source over a channel that a statement holds.
 RecordSource channel_source(Channel* ch);
+
+}  // namespace depthseries

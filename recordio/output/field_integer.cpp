@@ -4,6 +4,8 @@
 
 #include "recordio/output/output.h"
 
+namespace depthseries {
+
 int edit_integer(std::int32_t value, int w, char* out) {
   // The magnitude as unsigned, so that the most negative value has its own.
   std::uint32_t mag = value < 0 ? 0u - static_cast<std::uint32_t>(value)
@@ -25,3 +27,5 @@ int edit_integer(std::int32_t value, int w, char* out) {
   std::memcpy(out + w - n, digits + sizeof digits - n, static_cast<std::size_t>(n));
   return w;
 }
+
+}  // namespace depthseries

@@ -34,11 +34,13 @@
 #include "recordio/output/output.h"
 #include "recordio/output/scaled_digits.h"
 
+namespace depthseries {
+
 namespace {
 
-constexpr int INTEGER_DIGITS_MAX = 309;
-constexpr int FRACTION_DIGITS_MAX = 1074;
-constexpr int SIGNIFICANT_DIGITS_MAX = 767;
+constexpr int kIntegerDigitsMax = 309;
+constexpr int kFractionDigitsMax = 1074;
+constexpr int kSignificantDigitsMax = 767;
 
 
 int fill_asterisks(int w, char* out) {
@@ -145,9 +147,9 @@ int edit_fixed(double value, int w, int d, char* out) {
   // w + 1 integer digits or more never fit: spare the conversion.
   if (w <= depthseries::kExactPowerMax && std::fabs(value) >= depthseries::kExactPowersOfTen[w]) return fill_asterisks(w, out);
   bool negative = std::signbit(value);
-  int p = d < FRACTION_DIGITS_MAX ? d : FRACTION_DIGITS_MAX;
+  int p = d < kFractionDigitsMax ? d : kFractionDigitsMax;
   // Integer digits, a point and p fraction digits (no point when p is 0).
-  char buf[INTEGER_DIGITS_MAX + 1 + FRACTION_DIGITS_MAX + 8];
+  char buf[kIntegerDigitsMax + 1 + kFractionDigitsMax + 8];
   auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value),
                            std::chars_format::fixed, p);
   int total = static_cast<int>(res.ptr - buf);
@@ -182,9 +184,9 @@ int edit_exponent(double value, int w, int d, char* out) {
   bool negative = value < 0;  // zero of either sign has no sign
   long long required = (negative ? 1 : 0) + 1LL + d + 4;
   if (required > w) return fill_asterisks(w, out);
-  int p = d < SIGNIFICANT_DIGITS_MAX ? d : SIGNIFICANT_DIGITS_MAX;
+  int p = d < kSignificantDigitsMax ? d : kSignificantDigitsMax;
   // D, then a point and p - 1 digits when p > 1, then e, sign, 2 or 3 digits.
-  char buf[SIGNIFICANT_DIGITS_MAX + 16];
+  char buf[kSignificantDigitsMax + 16];
   int exponent = 0;
   if (value != 0) {
     auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value),
@@ -226,3 +228,5 @@ int edit_exponent(double value, int w, int d, char* out) {
   }
   return w;
 }
+
+}  // namespace depthseries

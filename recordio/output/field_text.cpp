@@ -3,6 +3,8 @@
 
 #include "recordio/output/output.h"
 
+namespace depthseries {
+
 int edit_text(const char* value, int length, int w, char* out) {
   if (w >= length) {
     std::memset(out, ' ', static_cast<std::size_t>(w - length));
@@ -12,3 +14,5 @@ int edit_text(const char* value, int length, int w, char* out) {
   }
   return w;
 }
+
+}  // namespace depthseries

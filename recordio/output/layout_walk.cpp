@@ -4,17 +4,19 @@
 
 #include "recordio/common/conditions.h"
 
+namespace depthseries {
+
 namespace {
 
 // The widest field a layout can give (widths are 16-bit).
-constexpr int FIELD_WIDTH_MAX = 32767;
+constexpr int kFieldWidthMax = 32767;
 
 bool kind_fits(EditKind item, ValueKind value) {
   switch (item) {
-    case EDIT_INTEGER: return value == VALUE_INTEGER;
-    case EDIT_FIXED:
-    case EDIT_EXPONENT: return value == VALUE_REAL;
-    default: return value == VALUE_TEXT;
+    case EditKind::kInteger: return value == ValueKind::kInteger;
+    case EditKind::kFixed:
+    case EditKind::kExponent: return value == ValueKind::kReal;
+    default: return value == ValueKind::kText;
   }
 }
 
@@ -26,7 +28,7 @@ int walk_layout(const RecordLayout& layout, const OutValue* values, int count,
     int open;       // index of the group's open item
     int remaining;  // passes left, this one included
   };
-  Pass groups[LAYOUT_MAX_ITEMS];
+  Pass groups[kLayoutMaxItems];
   int depth = 0;
   int resume = 0;
   int next_value = 0;
@@ -34,7 +36,7 @@ int walk_layout(const RecordLayout& layout, const OutValue* values, int count,
   // a pass that took none would go round for ever.
   bool took_value = false;
   std::size_t column = 1;
-  char field[FIELD_WIDTH_MAX];
+  char field[kFieldWidthMax];
   int i = 0;
   for (;;) {
     if (i == layout.count) {
@@ -48,13 +50,13 @@ int walk_layout(const RecordLayout& layout, const OutValue* values, int count,
     }
     const EditItem& item = layout.items[i];
     switch (item.kind) {
-      case EDIT_GROUP_OPEN:
+      case EditKind::kGroupOpen:
         // A repeat count on one data item (4E12.4) is no group to resume at.
         if (depth == 0 && item.digits == 0) resume = i;
         groups[depth++] = Pass{i, item.count};
         ++i;
         continue;
-      case EDIT_GROUP_CLOSE:
+      case EditKind::kGroupClose:
         if (--groups[depth - 1].remaining > 0) {
           i = groups[depth - 1].open + 1;
         } else {
@@ -62,23 +64,23 @@ int walk_layout(const RecordLayout& layout, const OutValue* values, int count,
           ++i;
         }
         continue;
-      case EDIT_LITERAL: {
+      case EditKind::kLiteral: {
         std::size_t n = static_cast<std::size_t>(item.width);
         if (int c = sink.put(sink.context, column, layout.notation + item.text, n)) return c;
         column += n;
         ++i;
         continue;
       }
-      case EDIT_SKIP:
+      case EditKind::kSkip:
         column += static_cast<std::size_t>(item.count);
         ++i;
         continue;
-      case EDIT_NEW_RECORD:
+      case EditKind::kNewRecord:
         if (int c = sink.end_record(sink.context)) return c;
         column = 1;
         ++i;
         continue;
-      case EDIT_HOLD:
+      case EditKind::kHold:
         sink.hold(sink.context);
         ++i;
         continue;
@@ -92,10 +94,10 @@ int walk_layout(const RecordLayout& layout, const OutValue* values, int count,
     const char* bytes = field;
     int w = item.width;
     switch (item.kind) {
-      case EDIT_INTEGER: edit_integer(v.integer, w, field); break;
-      case EDIT_FIXED: edit_fixed(v.real, w, item.digits, field); break;
-      case EDIT_EXPONENT: edit_exponent(v.real, w, item.digits, field); break;
-      case EDIT_TEXT_WIDTH: edit_text(v.text, v.length, w, field); break;
+      case EditKind::kInteger: edit_integer(v.integer, w, field); break;
+      case EditKind::kFixed: edit_fixed(v.real, w, item.digits, field); break;
+      case EditKind::kExponent: edit_exponent(v.real, w, item.digits, field); break;
+      case EditKind::kTextWidth: edit_text(v.text, v.length, w, field); break;
       default:  // A: the value itself, as many characters as it has
         bytes = v.text;
         w = v.length;
@@ -112,3 +114,5 @@ int walk_layout(const RecordLayout& layout, const OutValue* values, int count,
   }
   return sink.end_record(sink.context);
 }
+
+}  // namespace depthseries

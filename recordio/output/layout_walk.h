@@ -7,6 +7,8 @@
 #include "recordio/common/layout.h"
 #include "recordio/output/output.h"
 
+namespace depthseries {
+
 // Where a walk's records go. Each call returns 0 or a condition number,
 // which stops the walk.
 struct RecordSink {
@@ -24,3 +26,5 @@ struct RecordSink {
 // or 61 (a value of a kind its field does not take).
 int walk_layout(const RecordLayout& layout, const OutValue* values, int count,
                 const RecordSink& sink);
+
+}  // namespace depthseries

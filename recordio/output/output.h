@@ -7,7 +7,9 @@
 
 #include "recordio/common/layout.h"
 
-enum ValueKind : std::uint8_t { VALUE_INTEGER, VALUE_REAL, VALUE_TEXT };
+namespace depthseries {
+
+enum class ValueKind : std::uint8_t { kInteger, kReal, kText };
 
 struct OutValue {
   ValueKind kind;
@@ -17,9 +19,9 @@ struct OutValue {
   int length;
 };
 
-constexpr OutValue out_integer(std::int32_t v) { return {VALUE_INTEGER, v, 0.0, nullptr, 0}; }
-constexpr OutValue out_real(double v) { return {VALUE_REAL, 0, v, nullptr, 0}; }
-constexpr OutValue out_text(const char* t, int n) { return {VALUE_TEXT, 0, 0.0, t, n}; }
+constexpr OutValue out_integer(std::int32_t v) { return {ValueKind::kInteger, v, 0.0, nullptr, 0}; }
+constexpr OutValue out_real(double v) { return {ValueKind::kReal, 0, v, nullptr, 0}; }
+constexpr OutValue out_text(const char* t, int n) { return {ValueKind::kText, 0, 0.0, t, n}; }
 
 // One formatted output statement on `unit`. Failures end the run.
 void write_formatted(int unit, const RecordLayout& layout, const OutValue* values,
@@ -34,3 +36,5 @@ int edit_integer(std::int32_t value, int w, char* out);
 int edit_fixed(double value, int w, int d, char* out);
 int edit_exponent(double value, int w, int d, char* out);
 int edit_text(const char* value, int length, int w, char* out);
+
+}  // namespace depthseries

@@ -5,20 +5,22 @@
 #include "recordio/output/layout_walk.h"
 #include "recordio/output/output.h"
 
+namespace depthseries {
+
 namespace {
 
 int channel_put(void* context, std::size_t column, const char* bytes, std::size_t n) {
   return record_put(static_cast<Channel*>(context), column, bytes, n);
 }
 
-void channel_hold(void* context) { static_cast<Channel*>(context)->hold_line_end = true; }
+void channel_hold(void* context) { hold_line_end(static_cast<Channel*>(context)); }
 
 int channel_end_record(void* context) { return write_record(static_cast<Channel*>(context)); }
 
 Channel* begin_output(int unit) {
   Channel* ch = begin_statement(unit);
   // Refused before a single byte is written.
-  if (ch->read_only) fail_statement(ch, kCondWriteReadonly);
+  if (channel_read_only(ch)) fail_statement(ch, kCondWriteReadonly);
   return ch;
 }
 
@@ -40,3 +42,5 @@ void write_free_form(int unit, const char* text, int length) {
   if (c != 0) fail_statement(ch, c);
   end_statement(ch);
 }
+
+}  // namespace depthseries

@@ -17,6 +17,8 @@
 
 #include "recordio/common/conditions.h"
 
+namespace depthseries {
+
 namespace {
 
 // errno of a refused open, as a condition. The platform error goes with the
@@ -59,11 +61,11 @@ int open_retrying(const char* path, int flags) {
 
 PlatformHandle platform_std_stream(StdStream which) {
   switch (which) {
-    case STD_INPUT:
+    case StdStream::kInput:
       return 0;
-    case STD_OUTPUT:
+    case StdStream::kOutput:
       return 1;
-    case STD_ERROR:
+    case StdStream::kError:
       return 2;
   }
   return kNoHandle;
@@ -72,9 +74,9 @@ PlatformHandle platform_std_stream(StdStream which) {
 StreamKind platform_stream_kind(PlatformHandle h) {
   struct stat st;
   int fd = static_cast<int>(h);
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) return STREAM_DISK;
-  if (isatty(fd)) return STREAM_CONSOLE;
-  return STREAM_OTHER;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) return StreamKind::kDisk;
+  if (isatty(fd)) return StreamKind::kConsole;
+  return StreamKind::kOther;
 }
 
 PlatformResult platform_open(const char* path, bool create, PlatformHandle* out,
@@ -285,9 +287,9 @@ void* event_loop(void*) {
   for (;;) {
     int sig = 0;
     if (sigwait(&event_signals, &sig) != 0) continue;
-    if (sig == SIGINT) event_handler(EVENT_INTERRUPT);
-    if (sig == SIGQUIT) event_handler(EVENT_BREAK);
-    if (sig == SIGHUP) event_handler(EVENT_CLOSE);
+    if (sig == SIGINT) event_handler(kEventInterrupt);
+    if (sig == SIGQUIT) event_handler(kEventBreak);
+    if (sig == SIGHUP) event_handler(kEventClose);
   }
   return nullptr;
 }
@@ -313,9 +315,9 @@ void platform_start_event_thread(void (*handler)(int event)) {
 
 std::uint32_t platform_event_status(int event) {
   switch (event) {
-    case EVENT_INTERRUPT:
+    case kEventInterrupt:
       return 130;  // 128 + SIGINT: a cut-short run never reports success
-    case EVENT_BREAK:
+    case kEventBreak:
       return 1;
     default:
       return 2;
@@ -334,3 +336,5 @@ long long platform_position(PlatformHandle h) {
   off_t here = lseek(static_cast<int>(h), 0, SEEK_CUR);
   return here < 0 ? -1 : static_cast<long long>(here);
 }
+
+}  // namespace depthseries

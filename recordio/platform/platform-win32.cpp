@@ -16,10 +16,12 @@
 
 #include "recordio/common/conditions.h"
 
+namespace depthseries {
+
 namespace {
 
 // Wide names longer than this are refused as too long by the system anyway.
-constexpr int WIDE_NAME_MAX = 4096;
+constexpr int kWideNameMax = 4096;
 
 HANDLE to_win(PlatformHandle h) { return reinterpret_cast<HANDLE>(h); }
 PlatformHandle from_win(HANDLE h) {
@@ -62,7 +64,7 @@ struct ErrorCondition {
   int condition;
 };
 
-constexpr ErrorCondition OPEN_ERRORS[] = {
+constexpr ErrorCondition kOpenErrors[] = {
     {ERROR_FILE_NOT_FOUND, kCondFileNotFound},
     {ERROR_PATH_NOT_FOUND, kCondFileNotFound},
     {ERROR_TOO_MANY_OPEN_FILES, kCondOpenFailure},
@@ -78,7 +80,7 @@ constexpr ErrorCondition OPEN_ERRORS[] = {
 };
 
 PlatformResult refusal(DWORD error) {
-  for (const ErrorCondition& e : OPEN_ERRORS) {
+  for (const ErrorCondition& e : kOpenErrors) {
     if (e.error == error) return {e.condition, 0};
   }
   // No condition of its own (a sharing violation among them): the catch-all,
@@ -107,9 +109,9 @@ void (*event_handler)(int) = nullptr;
 BOOL WINAPI console_event_routine(DWORD type) {
   int event;
   switch (type) {
-    case CTRL_C_EVENT: event = EVENT_INTERRUPT; break;
-    case CTRL_BREAK_EVENT: event = EVENT_BREAK; break;
-    case CTRL_CLOSE_EVENT: event = EVENT_CLOSE; break;
+    case CTRL_C_EVENT: event = kEventInterrupt; break;
+    case CTRL_BREAK_EVENT: event = kEventBreak; break;
+    case CTRL_CLOSE_EVENT: event = kEventClose; break;
     default: return FALSE;  // log-off, shutdown: the system's own handling
   }
   event_arrived.store(true);
@@ -130,8 +132,8 @@ void wait_if_interrupted() {
 }  // namespace
 
 PlatformHandle platform_std_stream(StdStream which) {
-  DWORD id = which == STD_INPUT    ? STD_INPUT_HANDLE
-             : which == STD_OUTPUT ? STD_OUTPUT_HANDLE
+  DWORD id = which == StdStream::kInput    ? STD_INPUT_HANDLE
+             : which == StdStream::kOutput ? STD_OUTPUT_HANDLE
                                    : STD_ERROR_HANDLE;
   return from_win(GetStdHandle(id));
 }
@@ -139,9 +141,9 @@ PlatformHandle platform_std_stream(StdStream which) {
 StreamKind platform_stream_kind(PlatformHandle h) {
   HANDLE w = to_win(h);
   switch (GetFileType(w)) {
-    case FILE_TYPE_DISK: return STREAM_DISK;
-    case FILE_TYPE_CHAR: return is_console(w) ? STREAM_CONSOLE : STREAM_OTHER;
-    default: return STREAM_OTHER;
+    case FILE_TYPE_DISK: return StreamKind::kDisk;
+    case FILE_TYPE_CHAR: return is_console(w) ? StreamKind::kConsole : StreamKind::kOther;
+    default: return StreamKind::kOther;
   }
 }
 
@@ -150,9 +152,9 @@ PlatformResult platform_open(const char* path, bool create, PlatformHandle* out,
   *out = kNoHandle;
   *read_only = false;
   if (path[0] == '\0') return {kCondFileNotFound, 0};
-  static wchar_t wide[WIDE_NAME_MAX];
+  static wchar_t wide[kWideNameMax];
   // Not UTF-8, or longer than any name the system takes.
-  if (!widen(path, wide, WIDE_NAME_MAX)) return {kCondFileNameError, 0};
+  if (!widen(path, wide, kWideNameMax)) return {kCondFileNameError, 0};
   HANDLE h = open_wide(wide, GENERIC_READ | GENERIC_WRITE, create);
   if (h == INVALID_HANDLE_VALUE) {
     DWORD error = GetLastError();
@@ -263,13 +265,13 @@ long long platform_position(PlatformHandle h) {
 
 std::size_t platform_absolute_path(const char* name, char* out,
                                    std::size_t cap) {
-  static wchar_t wide[WIDE_NAME_MAX];
-  static wchar_t full[WIDE_NAME_MAX];
+  static wchar_t wide[kWideNameMax];
+  static wchar_t full[kWideNameMax];
   if (cap == 0) return 0;
   out[0] = '\0';
-  if (!widen(name, wide, WIDE_NAME_MAX) || wide[0] == L'\0') return 0;
-  DWORD n = GetFullPathNameW(wide, WIDE_NAME_MAX, full, nullptr);
-  if (n == 0 || n >= static_cast<DWORD>(WIDE_NAME_MAX)) return 0;
+  if (!widen(name, wide, kWideNameMax) || wide[0] == L'\0') return 0;
+  DWORD n = GetFullPathNameW(wide, kWideNameMax, full, nullptr);
+  if (n == 0 || n >= static_cast<DWORD>(kWideNameMax)) return 0;
   return narrow(full, out, cap);
 }
 
@@ -348,8 +350,8 @@ void platform_start_event_thread(void (*handler)(int event)) {
 
 std::uint32_t platform_event_status(int event) {
   switch (event) {
-    case EVENT_INTERRUPT: return 0xC000013Au;  // as the system ends on Ctrl-C
-    case EVENT_BREAK: return 1;
+    case kEventInterrupt: return 0xC000013Au;  // as the system ends on Ctrl-C
+    case kEventBreak: return 1;
     default: return 2;
   }
 }
@@ -357,3 +359,5 @@ std::uint32_t platform_event_status(int event) {
 void platform_exit(std::uint32_t code) {
   ExitProcess(code);
 }
+
+}  // namespace depthseries

@@ -7,11 +7,13 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace depthseries {
+
 using PlatformHandle = std::intptr_t;
 constexpr PlatformHandle kNoHandle = -1;
 
-enum StreamKind { STREAM_DISK, STREAM_CONSOLE, STREAM_OTHER };
-enum StdStream { STD_INPUT, STD_OUTPUT, STD_ERROR };
+enum class StreamKind { kDisk, kConsole, kOther };
+enum class StdStream { kInput, kOutput, kError };
 
 // Outcome of a platform call that can be refused. `condition` is the message
 // number the refusal maps to (0: success); `error` is the platform's own code
@@ -64,7 +66,7 @@ std::size_t platform_stack_listing(char* out, std::size_t cap);
 void platform_fp_setup();
 
 // Console interrupt events: 0 interrupt key, 1 break key, 2 console closed.
-enum ConsoleEvent { EVENT_INTERRUPT = 0, EVENT_BREAK = 1, EVENT_CLOSE = 2 };
+enum ConsoleEvent { kEventInterrupt = 0, kEventBreak = 1, kEventClose = 2 };
 // Arranges that each event calls handler(event) on a thread of its own.
 // Called once at start, before any other thread exists.
 void platform_start_event_thread(void (*handler)(int event));
@@ -73,3 +75,5 @@ std::uint32_t platform_event_status(int event);
 
 // Exit status for a 32-bit condition code (the low 8 bits on POSIX).
 [[noreturn]] void platform_exit(std::uint32_t code);
+
+}  // namespace depthseries

@@ -25,6 +25,8 @@
 #include "recordio/common/conditions.h"
 #include "recordio/ending/termination.h"
 
+using namespace depthseries;
+
 namespace {
 
 void report(const std::string& line) {
@@ -64,9 +66,9 @@ void do_read(int unit, bool capture) {
 
 void do_write(int unit, const std::string& text, bool hold) {
   Channel* ch = begin_statement(unit);
-  if (ch->read_only) fail_statement(ch, kCondWriteReadonly);
+  if (channel_read_only(ch)) fail_statement(ch, kCondWriteReadonly);
   int c = record_put(ch, 1, text.data(), text.size());
-  if (hold) ch->hold_line_end = true;
+  if (hold) hold_line_end(ch);
   if (c == 0) c = write_record(ch);
   if (c != 0) fail_statement(ch, c);
   end_statement(ch);

@@ -23,6 +23,8 @@
 #include "recordio/common/conditions.h"
 #include "recordio/ending/termination.h"
 
+using namespace depthseries;
+
 namespace {
 
 void report(const std::string& line) {

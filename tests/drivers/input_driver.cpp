@@ -19,6 +19,8 @@
 #include "recordio/input/input.h"
 #include "recordio/common/layout.h"
 
+using namespace depthseries;
+
 namespace {
 
 constexpr RecordLayout TEXT = make_layout("(A)");

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+using namespace depthseries;
+
 namespace {
 
 struct Node {

@@ -23,6 +23,8 @@
 #include "profile/line_shape.h"
 #include "tests/support/exit_status.h"
 
+using namespace depthseries;
+
 namespace {
 
 constexpr double UNCHANGED = 4242.0;
@@ -33,8 +35,8 @@ std::uint64_t bits(double v) { return std::bit_cast<std::uint64_t>(v); }
 // A row line as the reader holds it: 101 columns, then NULs. The shape and
 // the fields are placed from column 2, as the reader places them.
 struct RowLine {
-  char bytes[PROFILE_LINE_LENGTH + 16] = {};
-  RowLine() { std::memset(bytes, ' ', PROFILE_LINE_LENGTH); }
+  char bytes[kProfileLineLength + 16] = {};
+  RowLine() { std::memset(bytes, ' ', kProfileLineLength); }
   char* shaped() { return bytes + 1; }
 };
 
@@ -128,7 +130,7 @@ struct RealColumn {
     char* shaped = line.shaped();
     std::memcpy(shaped + AT, text.data(), W);
     if (AT > 0) shaped[AT - 1] = before;
-    if (AT + W < PROFILE_LINE_LENGTH - 1) shaped[AT + W] = after;
+    if (AT + W < kProfileLineLength - 1) shaped[AT + W] = after;
     std::uint64_t misfits[2], by_byte[2];
     line_shape_misfits(shaped, shape, misfits);
     line_shape_misfits_by_byte(shaped, shape, by_byte);
@@ -256,9 +258,9 @@ TEST(FieldQuick, IntegerColumnsAgreeWithTheFieldRules) {
 TEST(FieldQuick, LineShapeBlocksAgreeWithBytes) {
   std::mt19937_64 rng(8);
   LineShape shape;
-  char line[LINE_SHAPE_BYTES];
+  char line[kLineShapeBytes];
   for (int n = 0; n < 20000; ++n) {
-    for (int i = 0; i < LINE_SHAPE_BYTES; ++i) {
+    for (int i = 0; i < kLineShapeBytes; ++i) {
       // The ranges the plans use (a digit, a sign, one byte, any byte, none)
       // and any other.
       static const unsigned char RANGES[][2] = {{'0', '9'}, {'+', '-'}, {' ', ' '}, {'.', '.'},
@@ -332,7 +334,7 @@ TEST(FieldQuick, RowsOfAProfileFileAndTheirSlips) {
   for (int t = 0; t < 200; ++t) {
     for (int i = 0; i < model.nodes; ++i) {
       model_row(model, i, text, sizeof text);
-      char line[PROFILE_LINE_LENGTH];
+      char line[kProfileLineLength];
       std::size_t n = std::strcspn(text, "\r\n");
       std::memset(line, ' ', sizeof line);
       std::memcpy(line, text, n < sizeof line ? n : sizeof line);
@@ -344,7 +346,7 @@ TEST(FieldQuick, RowsOfAProfileFileAndTheirSlips) {
           std::string s = number_shape(rng, w);
           std::memcpy(line + r.first - 1, s.data(), static_cast<std::size_t>(w));
         } else {
-          line[rng() % PROFILE_LINE_LENGTH] = any_char(rng);
+          line[rng() % kProfileLineLength] = any_char(rng);
         }
       }
       NodeRow expected = previous, got = previous;
@@ -368,14 +370,14 @@ TEST(FieldQuick, PendingRowsSettleToTheFullConversion) {
   static ProfileModel model;
   model_start(&model, 40, 30.0, 1, "\r\n");
   static ProfileBlock block{};
-  static NodeRow expected[PROFILE_BLOCK_ROWS + 1];
+  static NodeRow expected[kProfileBlockRows + 1];
   std::mt19937_64 rng(21);
   char text[512];
   long rows = 0;
   for (int t = 0; t < 300; ++t) {
     for (int i = 1; i <= model.nodes; ++i) {
       model_row(model, i - 1, text, sizeof text);
-      char line[PROFILE_LINE_LENGTH];
+      char line[kProfileLineLength];
       std::size_t n = std::strcspn(text, "\r\n");
       std::memset(line, ' ', sizeof line);
       std::memcpy(line, text, n < sizeof line ? n : sizeof line);
@@ -419,7 +421,7 @@ TEST(FieldQuickDeathTest, FirstFailingFieldDecides) {
   model_start(&model, 10, 1.0, 1, "\r\n");
   char text[512];
   model_row(model, 3, text, sizeof text);
-  std::string good(text, PROFILE_LINE_LENGTH);
+  std::string good(text, kProfileLineLength);
   auto with = [&](int first, const char* field) {
     std::string s = good;
     s.replace(static_cast<std::size_t>(first - 1), std::strlen(field), field);

@@ -15,6 +15,8 @@
 #include "recordio/input/free_form.h"
 #include "recordio/input/input.h"
 
+using namespace depthseries;
+
 namespace {
 
 constexpr double UNCHANGED = 4242.0;

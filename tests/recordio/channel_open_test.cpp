@@ -7,9 +7,12 @@
 #include <string>
 
 #include "recordio/channel/channel.h"
+#include "recordio/channel/channel_state.h"  // inspected: a test of the channel layer
 #include "recordio/common/conditions.h"
 #include "recordio/platform/platform.h"
 #include "tests/support/scratch_files.h"
+
+using namespace depthseries;
 
 namespace {
 
@@ -27,7 +30,7 @@ Channel* channel_of(int unit) {
 }
 
 std::string absolute(const char* name) {
-  char out[CHANNEL_NAME_MAX + 1];
+  char out[kChannelNameMax + 1];
   std::size_t n = platform_absolute_path(name, out, sizeof out);
   return n == 0 ? "<too long>" : std::string(out, n);
 }
@@ -73,9 +76,9 @@ TEST(ChannelOpen, StatusIsCaseBlindAndOldNeverCreates) {
 }
 
 TEST(ChannelOpen, DeviceNames) {
-  const PlatformHandle in = platform_std_stream(STD_INPUT);
-  const PlatformHandle out = platform_std_stream(STD_OUTPUT);
-  const PlatformHandle err = platform_std_stream(STD_ERROR);
+  const PlatformHandle in = platform_std_stream(StdStream::kInput);
+  const PlatformHandle out = platform_std_stream(StdStream::kOutput);
+  const PlatformHandle err = platform_std_stream(StdStream::kError);
   struct DeviceCase {
     const char* typed;
     const char* name;
@@ -140,7 +143,7 @@ TEST(ChannelOpenDeathTest, RefusedConnections) {
   std::string no_folder = dir.file("nofolder/x.txt");
   // One component longer than any file name may be; its absolute form is too
   // long for a channel name, so the name as typed stands in the diagnostic.
-  std::string long_name(CHANNEL_NAME_MAX, 'z');
+  std::string long_name(kChannelNameMax, 'z');
 
   EXPECT_EXIT(connect(5, "  " + missing + "  ", "old"), testing::ExitedWithCode(29),
               "^depthseries: severe \\(29\\): file not found, unit 5, file " + missing + "\n");

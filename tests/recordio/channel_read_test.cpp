@@ -9,6 +9,8 @@
 #include "recordio/common/conditions.h"
 #include "tests/support/scratch_files.h"
 
+using namespace depthseries;
+
 namespace {
 
 constexpr int UNIT = 21;
@@ -126,7 +128,7 @@ TEST(ChannelRead, EndOfFileRepeatsAndRewindStartsAgain) {
 TEST(ChannelRead, LineLongerThanTheLargestBufferIsTooLong) {
   ScratchDir dir;
   std::string path = dir.file("huge.txt");
-  put_bytes(path, std::string(CHANNEL_BUFFER_MAX + 10, 'x') + "\n");
+  put_bytes(path, std::string(kChannelBufferMax + 10, 'x') + "\n");
   connect(path);
   EXPECT_EQ(read_one(), "<" + std::to_string(kCondRecordTooLong) + ">");
   close_channel(UNIT);

@@ -8,6 +8,8 @@
 #include "recordio/common/conditions.h"
 #include "tests/support/scratch_files.h"
 
+using namespace depthseries;
+
 namespace {
 
 constexpr int UNIT = 22;
@@ -20,7 +22,7 @@ void connect(const std::string& path, const char* status) {
 int write_text(const std::string& text, std::size_t column = 1, bool hold = false) {
   Channel* ch = begin_statement(UNIT);
   int c = record_put(ch, column, text.data(), text.size());
-  if (hold) ch->hold_line_end = true;
+  if (hold) hold_line_end(ch);
   if (c == 0) c = write_record(ch);
   end_statement(ch);
   return c;

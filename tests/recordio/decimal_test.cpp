@@ -14,6 +14,8 @@
 #include "recordio/input/decimal_fast.h"
 #include "recordio/input/input.h"
 
+using namespace depthseries;
+
 namespace {
 
 std::uint64_t bits(double v) { return std::bit_cast<std::uint64_t>(v); }
@@ -43,11 +45,11 @@ void expect_like_reference(const std::string& s) {
   DecimalResult r = convert(s, &v);
   DecimalResult rf = decimal_to_double_full(s.data(), s.size(), &full);
   if (ref.too_large) {
-    EXPECT_EQ(r, DECIMAL_TOO_LARGE);
-    EXPECT_EQ(rf, DECIMAL_TOO_LARGE);
+    EXPECT_EQ(r, DecimalResult::kTooLarge);
+    EXPECT_EQ(rf, DecimalResult::kTooLarge);
   } else {
-    ASSERT_EQ(r, DECIMAL_OK);
-    ASSERT_EQ(rf, DECIMAL_OK);
+    ASSERT_EQ(r, DecimalResult::kOk);
+    ASSERT_EQ(rf, DecimalResult::kOk);
     EXPECT_EQ(bits(v), bits(ref.value)) << v << " vs " << ref.value;
     EXPECT_EQ(bits(full), bits(ref.value));
   }
@@ -106,48 +108,48 @@ struct Case {
 
 TEST(Decimal, TokensOfTheGrammar) {
   const Case cases[] = {
-      {"0.15", DECIMAL_OK, 0.15},
-      {".5", DECIMAL_OK, 0.5},
-      {"5.", DECIMAL_OK, 5.0},
-      {"15", DECIMAL_OK, 15.0},
-      {"2.5e-1", DECIMAL_OK, 0.25},
-      {"2.5E-1", DECIMAL_OK, 0.25},
-      {"2.5d-1", DECIMAL_OK, 0.25},
-      {"2.5Q-1", DECIMAL_OK, 0.25},
-      {"2.5q+1", DECIMAL_OK, 25.0},
-      {"-0.3", DECIMAL_OK, -0.3},
-      {"+0.3", DECIMAL_OK, 0.3},
-      {"1.5-3", DECIMAL_OK, 0.0015},
-      {"1.5+3", DECIMAL_OK, 1500.0},
-      {"1e", DECIMAL_OK, 1.0},
-      {"1e+", DECIMAL_OK, 1.0},  // an exponent without digits is 0
-      {"0.1234E+00", DECIMAL_OK, 0.1234},
-      {"0.1234-100", DECIMAL_OK, 1.234E-101},
-      {"273.150", DECIMAL_OK, 273.15},
-      {"-0.050", DECIMAL_OK, -0.05},
-      {"000123.4500", DECIMAL_OK, 123.45},
-      {"1e0000000000000000000000002", DECIMAL_OK, 100.0},
-      {"0e99999999999999999999", DECIMAL_OK, 0.0},
-      {"1e-99999999999999999999", DECIMAL_OK, 0.0},
-      {"1e-400", DECIMAL_OK, 0.0},
-      {"1e400", DECIMAL_TOO_LARGE, 0.0},
-      {"1e99999999999999999999", DECIMAL_TOO_LARGE, 0.0},
-      {"1e5+3", DECIMAL_MALFORMED, 0.0},
-      {"1e3.", DECIMAL_MALFORMED, 0.0},
-      {"1.2.3", DECIMAL_MALFORMED, 0.0},
-      {"1ee3", DECIMAL_MALFORMED, 0.0},
-      {".", DECIMAL_MALFORMED, 0.0},
-      {"", DECIMAL_MALFORMED, 0.0},
-      {"-", DECIMAL_MALFORMED, 0.0},
-      {"e5", DECIMAL_MALFORMED, 0.0},
-      {"1x", DECIMAL_MALFORMED, 0.0},
+      {"0.15", DecimalResult::kOk, 0.15},
+      {".5", DecimalResult::kOk, 0.5},
+      {"5.", DecimalResult::kOk, 5.0},
+      {"15", DecimalResult::kOk, 15.0},
+      {"2.5e-1", DecimalResult::kOk, 0.25},
+      {"2.5E-1", DecimalResult::kOk, 0.25},
+      {"2.5d-1", DecimalResult::kOk, 0.25},
+      {"2.5Q-1", DecimalResult::kOk, 0.25},
+      {"2.5q+1", DecimalResult::kOk, 25.0},
+      {"-0.3", DecimalResult::kOk, -0.3},
+      {"+0.3", DecimalResult::kOk, 0.3},
+      {"1.5-3", DecimalResult::kOk, 0.0015},
+      {"1.5+3", DecimalResult::kOk, 1500.0},
+      {"1e", DecimalResult::kOk, 1.0},
+      {"1e+", DecimalResult::kOk, 1.0},  // an exponent without digits is 0
+      {"0.1234E+00", DecimalResult::kOk, 0.1234},
+      {"0.1234-100", DecimalResult::kOk, 1.234E-101},
+      {"273.150", DecimalResult::kOk, 273.15},
+      {"-0.050", DecimalResult::kOk, -0.05},
+      {"000123.4500", DecimalResult::kOk, 123.45},
+      {"1e0000000000000000000000002", DecimalResult::kOk, 100.0},
+      {"0e99999999999999999999", DecimalResult::kOk, 0.0},
+      {"1e-99999999999999999999", DecimalResult::kOk, 0.0},
+      {"1e-400", DecimalResult::kOk, 0.0},
+      {"1e400", DecimalResult::kTooLarge, 0.0},
+      {"1e99999999999999999999", DecimalResult::kTooLarge, 0.0},
+      {"1e5+3", DecimalResult::kMalformed, 0.0},
+      {"1e3.", DecimalResult::kMalformed, 0.0},
+      {"1.2.3", DecimalResult::kMalformed, 0.0},
+      {"1ee3", DecimalResult::kMalformed, 0.0},
+      {".", DecimalResult::kMalformed, 0.0},
+      {"", DecimalResult::kMalformed, 0.0},
+      {"-", DecimalResult::kMalformed, 0.0},
+      {"e5", DecimalResult::kMalformed, 0.0},
+      {"1x", DecimalResult::kMalformed, 0.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     double v = 777.0;
     DecimalResult r = convert(c.text, &v);
     EXPECT_EQ(r, c.result);
-    if (c.result == DECIMAL_OK) {
+    if (c.result == DecimalResult::kOk) {
       EXPECT_EQ(bits(v), bits(c.value)) << v;
     } else {
       EXPECT_EQ(v, 777.0);  // left alone on failure
@@ -159,11 +161,11 @@ TEST(Decimal, SignedZeroes) {
   for (const char* s : {"-0", "-0.0", "-.0e5", "-1e-400", "-0.1e-330", "-1-999"}) {
     SCOPED_TRACE(s);
     double v = 1.0;
-    ASSERT_EQ(convert(s, &v), DECIMAL_OK);
+    ASSERT_EQ(convert(s, &v), DecimalResult::kOk);
     EXPECT_EQ(bits(v), bits(-0.0));
   }
   double v = -1.0;
-  ASSERT_EQ(convert("0", &v), DECIMAL_OK);
+  ASSERT_EQ(convert("0", &v), DecimalResult::kOk);
   EXPECT_EQ(bits(v), bits(0.0));
 }
 
@@ -171,59 +173,59 @@ TEST(Decimal, SignedZeroes) {
 // large positive or negative written exponents and ordinary values.
 TEST(Decimal, MagnitudeNotWrittenExponent) {
   double v;
-  ASSERT_EQ(convert("0.000000000000000000000000000000001e340", &v), DECIMAL_OK);
+  ASSERT_EQ(convert("0.000000000000000000000000000000001e340", &v), DecimalResult::kOk);
   EXPECT_EQ(v, 1e307);
-  ASSERT_EQ(convert("100000000000000000000000000000e-340", &v), DECIMAL_OK);
+  ASSERT_EQ(convert("100000000000000000000000000000e-340", &v), DecimalResult::kOk);
   EXPECT_EQ(bits(v), bits(1e-311));
-  ASSERT_EQ(convert("0.00000000001e320", &v), DECIMAL_TOO_LARGE);
+  ASSERT_EQ(convert("0.00000000001e320", &v), DecimalResult::kTooLarge);
 }
 
 TEST(Decimal, SubnormalBoundary) {
   const double min_sub = std::nextafter(0.0, 1.0);
   double v;
-  ASSERT_EQ(convert("4.9406564584124654e-324", &v), DECIMAL_OK);
+  ASSERT_EQ(convert("4.9406564584124654e-324", &v), DecimalResult::kOk);
   EXPECT_EQ(bits(v), bits(min_sub));
-  ASSERT_EQ(convert("2.2250738585072014e-308", &v), DECIMAL_OK);
+  ASSERT_EQ(convert("2.2250738585072014e-308", &v), DecimalResult::kOk);
   EXPECT_EQ(v, DBL_MIN);
 
   // Half the smallest subnormal is 2^-1075 = 5^1075 * 10^-1075, exactly.
   const std::string half = power_digits(0, 1075);
-  ASSERT_EQ(convert(half + "e-1075", &v), DECIMAL_OK);
+  ASSERT_EQ(convert(half + "e-1075", &v), DecimalResult::kOk);
   EXPECT_EQ(bits(v), bits(0.0)) << "an exact tie goes to the even zero";
-  ASSERT_EQ(convert("-" + half + "e-1075", &v), DECIMAL_OK);
+  ASSERT_EQ(convert("-" + half + "e-1075", &v), DecimalResult::kOk);
   EXPECT_EQ(bits(v), bits(-0.0));
-  ASSERT_EQ(convert(half + "000000001e-1084", &v), DECIMAL_OK);
+  ASSERT_EQ(convert(half + "000000001e-1084", &v), DecimalResult::kOk);
   EXPECT_EQ(bits(v), bits(min_sub)) << "just above half";
-  ASSERT_EQ(convert(minus_one_last(half) + "999e-1078", &v), DECIMAL_OK);
+  ASSERT_EQ(convert(minus_one_last(half) + "999e-1078", &v), DecimalResult::kOk);
   EXPECT_EQ(bits(v), bits(0.0)) << "just below half";
-  ASSERT_EQ(convert("2.4703282292062327e-324", &v), DECIMAL_OK);
+  ASSERT_EQ(convert("2.4703282292062327e-324", &v), DecimalResult::kOk);
   EXPECT_EQ(bits(v), bits(0.0));
-  ASSERT_EQ(convert("2.4703282292062328e-324", &v), DECIMAL_OK);
+  ASSERT_EQ(convert("2.4703282292062328e-324", &v), DecimalResult::kOk);
   EXPECT_EQ(bits(v), bits(min_sub));
   // Three halves of the smallest subnormal: a tie between 1 and 2 units,
   // going to the even 2.
   const std::string tripled = times(half, 3);
-  ASSERT_EQ(convert(tripled + "e-1075", &v), DECIMAL_OK);
+  ASSERT_EQ(convert(tripled + "e-1075", &v), DecimalResult::kOk);
   EXPECT_EQ(bits(v), bits(2 * min_sub));
 }
 
 TEST(Decimal, OverflowBoundary) {
   double v;
-  ASSERT_EQ(convert("1.7976931348623157e308", &v), DECIMAL_OK);
+  ASSERT_EQ(convert("1.7976931348623157e308", &v), DecimalResult::kOk);
   EXPECT_EQ(v, DBL_MAX);
-  ASSERT_EQ(convert("1.7976931348623158e308", &v), DECIMAL_OK);
+  ASSERT_EQ(convert("1.7976931348623158e308", &v), DecimalResult::kOk);
   EXPECT_EQ(v, DBL_MAX);
-  EXPECT_EQ(convert("1.7976931348623159e308", &v), DECIMAL_TOO_LARGE);
-  EXPECT_EQ(convert("-1.7976931348623159e308", &v), DECIMAL_TOO_LARGE);
+  EXPECT_EQ(convert("1.7976931348623159e308", &v), DecimalResult::kTooLarge);
+  EXPECT_EQ(convert("-1.7976931348623159e308", &v), DecimalResult::kTooLarge);
 
   // DBL_MAX plus half an ulp is 2^1024 - 2^970: a tie that goes to the even
   // neighbour, which is past the largest double.
   const std::string tie = difference(power_digits(1024, 0), power_digits(970, 0));
-  EXPECT_EQ(convert(tie, &v), DECIMAL_TOO_LARGE);
-  EXPECT_EQ(convert(tie + ".0000000001", &v), DECIMAL_TOO_LARGE);
-  ASSERT_EQ(convert(minus_one_last(tie) + ".999", &v), DECIMAL_OK);
+  EXPECT_EQ(convert(tie, &v), DecimalResult::kTooLarge);
+  EXPECT_EQ(convert(tie + ".0000000001", &v), DecimalResult::kTooLarge);
+  ASSERT_EQ(convert(minus_one_last(tie) + ".999", &v), DecimalResult::kOk);
   EXPECT_EQ(v, DBL_MAX);
-  ASSERT_EQ(convert("-" + minus_one_last(tie) + ".999", &v), DECIMAL_OK);
+  ASSERT_EQ(convert("-" + minus_one_last(tie) + ".999", &v), DecimalResult::kOk);
   EXPECT_EQ(v, -DBL_MAX);
 }
 
@@ -301,7 +303,7 @@ TEST(Decimal, VeryLongMantissas) {
   expect_like_reference(std::string(3000, '9') + "e-3000");
   std::string zeros = std::string(2000, '0') + "." + std::string(2000, '0');
   double v = 1.0;
-  ASSERT_EQ(convert("-" + zeros, &v), DECIMAL_OK);
+  ASSERT_EQ(convert("-" + zeros, &v), DecimalResult::kOk);
   EXPECT_EQ(bits(v), bits(-0.0));
 }
 

@@ -10,6 +10,8 @@
 #include "recordio/common/layout.h"
 #include "tests/support/test_support.h"
 
+using namespace depthseries;
+
 namespace {
 
 constexpr RecordLayout A = make_layout("(A)");

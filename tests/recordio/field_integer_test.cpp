@@ -5,6 +5,8 @@
 
 #include "recordio/output/output.h"
 
+using namespace depthseries;
+
 namespace {
 
 std::string integer_field(int value, int w) {

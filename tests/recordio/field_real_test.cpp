@@ -10,6 +10,8 @@
 
 #include "recordio/output/output.h"
 
+using namespace depthseries;
+
 namespace {
 
 std::string fixed_field(double v, int w, int d) {

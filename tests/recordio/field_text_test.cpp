@@ -4,6 +4,8 @@
 
 #include "recordio/output/output.h"
 
+using namespace depthseries;
+
 namespace {
 
 std::string text_field(const char* value, int w) {

@@ -15,6 +15,8 @@
 #include "recordio/input/input.h"
 #include "tests/support/test_support.h"
 
+using namespace depthseries;
+
 namespace {
 
 constexpr double UNCHANGED = 4242.0;  // the item's value before the read

@@ -6,6 +6,8 @@
 #include "recordio/common/conditions.h"
 #include "recordio/output/layout_walk.h"
 
+using namespace depthseries;
+
 namespace {
 
 // Collects the records of a walk; put can be made to fail past a column.

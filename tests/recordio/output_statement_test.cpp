@@ -10,6 +10,8 @@
 #include "recordio/output/output.h"
 #include "tests/support/test_support.h"
 
+using namespace depthseries;
+
 namespace {
 
 void connect_unit6(const std::string& path) {

@@ -9,6 +9,8 @@
 #include "recordio/common/messages.h"
 #include "recordio/ending/termination.h"
 
+using namespace depthseries;
+
 namespace {
 
 std::string diagnostic_of(std::uint32_t code, int unit, const char* insert, int error) {

@@ -7,7 +7,7 @@
 
 inline int severe_exit_status(int number) {
 #ifdef _WIN32
-  return static_cast<int>(severe_code(number));
+  return static_cast<int>(depthseries::severe_code(number));
 #else
   return number;
 #endif

@@ -11,11 +11,11 @@
 #include <cstring>
 #include <numbers>
 
-constexpr int MODEL_NODES_MAX = 999;
+constexpr int kModelNodesMax = 999;
 
 struct ProfileModel {
   int nodes;
-  double depth[MODEL_NODES_MAX];
+  double depth[kModelNodesMax];
   int year, day, hour;
   const char* eol;
 };
@@ -38,7 +38,7 @@ inline void model_exponent_field(double v, char* out) {
 
 // Depths: a 1 cm step at the top, each step wider than the last by the ratio
 // that puts the bottom node at `bottom` (found by bisection). When even equal
-// steps reach past it, the steps are equal. nodes: 2 to MODEL_NODES_MAX;
+// steps reach past it, the steps are equal. nodes: 2 to kModelNodesMax;
 // bottom: above 0 and below 99.9995 (the depth column is %6.3f).
 inline void model_start(ProfileModel* m, int nodes, double bottom, int start_day,
                         const char* eol) {

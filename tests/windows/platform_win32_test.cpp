@@ -15,6 +15,8 @@
 
 #include "recordio/platform/platform.h"
 
+using namespace depthseries;
+
 namespace {
 
 HANDLE win(PlatformHandle h) { return reinterpret_cast<HANDLE>(h); }
@@ -143,7 +145,7 @@ TEST_F(PlatformOpen, CreatesAMissingFileAndKeepsAnExistingOne) {
   bool ro = true;
   ASSERT_EQ(platform_open("new.txt", true, &h, &ro).condition, 0);
   EXPECT_FALSE(ro);
-  EXPECT_EQ(platform_stream_kind(h), STREAM_DISK);
+  EXPECT_EQ(platform_stream_kind(h), StreamKind::kDisk);
   EXPECT_EQ(platform_close(h), 0);
   EXPECT_EQ(read_file("new.txt"), "");
 
@@ -224,7 +226,7 @@ TEST_F(PlatformOpen, DevicesOpenByTheirOwnNames) {
   ASSERT_EQ(platform_open(platform_device_path("NUL"), true, &h, &ro).condition,
             0);
   EXPECT_FALSE(ro);
-  EXPECT_EQ(platform_stream_kind(h), STREAM_OTHER);
+  EXPECT_EQ(platform_stream_kind(h), StreamKind::kOther);
   EXPECT_EQ(platform_write(h, "gone\r\n", 6), 0);
   EXPECT_EQ(platform_close(h), 0);
 }
@@ -276,7 +278,7 @@ TEST_F(PlatformStream, PositionsAndCuts) {
 TEST_F(PlatformStream, PipesHaveNoPositionAndEndWhenTheWriterCloses) {
   HANDLE r = nullptr, w = nullptr;
   ASSERT_TRUE(CreatePipe(&r, &w, nullptr, 0));
-  EXPECT_EQ(platform_stream_kind(plat(r)), STREAM_OTHER);
+  EXPECT_EQ(platform_stream_kind(plat(r)), StreamKind::kOther);
   EXPECT_NE(platform_seek_start(plat(r)), 0);
   EXPECT_NE(platform_seek_back(plat(r), 1), 0);
   EXPECT_EQ(platform_write(plat(w), "abc", 3), 0);
@@ -289,10 +291,10 @@ TEST_F(PlatformStream, PipesHaveNoPositionAndEndWhenTheWriterCloses) {
 }
 
 TEST(PlatformStd, StandardStreamsAreTheProcessOwn) {
-  EXPECT_EQ(win(platform_std_stream(STD_INPUT)), GetStdHandle(STD_INPUT_HANDLE));
-  EXPECT_EQ(win(platform_std_stream(STD_OUTPUT)),
+  EXPECT_EQ(win(platform_std_stream(StdStream::kInput)), GetStdHandle(STD_INPUT_HANDLE));
+  EXPECT_EQ(win(platform_std_stream(StdStream::kOutput)),
             GetStdHandle(STD_OUTPUT_HANDLE));
-  EXPECT_EQ(win(platform_std_stream(STD_ERROR)), GetStdHandle(STD_ERROR_HANDLE));
+  EXPECT_EQ(win(platform_std_stream(StdStream::kError)), GetStdHandle(STD_ERROR_HANDLE));
 }
 
 TEST(PlatformText, ErrorTextsAreSingleLinesNeverEmpty) {
@@ -332,9 +334,9 @@ TEST(PlatformFloat, ExceptionsMaskedRoundingToNearest) {
 }
 
 TEST(PlatformExit, StatusesAreFull32BitCodes) {
-  EXPECT_EQ(platform_event_status(EVENT_INTERRUPT), 0xC000013Au);
-  EXPECT_EQ(platform_event_status(EVENT_BREAK), 1u);
-  EXPECT_EQ(platform_event_status(EVENT_CLOSE), 2u);
+  EXPECT_EQ(platform_event_status(kEventInterrupt), 0xC000013Au);
+  EXPECT_EQ(platform_event_status(kEventBreak), 1u);
+  EXPECT_EQ(platform_event_status(kEventClose), 2u);
   EXPECT_EXIT(platform_exit(0xC000001Du),
               ::testing::ExitedWithCode(static_cast<int>(0xC000001Du)), "");
   EXPECT_EXIT(platform_exit(0), ::testing::ExitedWithCode(0), "");
