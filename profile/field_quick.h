@@ -29,6 +29,7 @@
 #include "recordio/common/powers_of_ten.h"
 #include "recordio/input/decimal_fast.h"
 #include "recordio/input/number_grammar.h"
+#include "recordio/input/number_scan.h"
 
 // The road taken for almost every field is inlined into the row conversion;
 // the reading by character, met when a column changes shape, is kept apart.
@@ -80,6 +81,15 @@ FIELD_QUICK_INLINE std::uint32_t digits_value4(std::uint32_t v) {
   v = (v * 10 + (v >> 8)) & 0x00FF00FFu;
   return (v * 100 + (v >> 16)) & 0xFFFFu;
 }
+
+// The digits of a field read by character. The exponent wraps harmlessly on
+// a long run: its count rejects it.
+struct QuickDigits {
+  std::uint64_t mantissa = 0;
+  unsigned exponent = 0;
+  void mantissa_digit(unsigned d, bool) { mantissa = mantissa * 10 + d; }
+  void exponent_digit(unsigned d) { exponent = exponent * 10 + d; }
+};
 
 }  // namespace detail
 
@@ -240,73 +250,37 @@ template <int W>
 inline bool number_by_character(const char* field, NumberShape* s) {
   // At most 15 digits: the mantissa is always an exact double.
   static_assert(W >= 1 && W <= 15, "the mantissa must stay below 2^53");
-  using depthseries::is_exponent_letter;
-  using detail::digit_at;
   const char* end = field + W;
   const char* p = field;
   while (*p == ' ') ++p;
-  s->negative = *p == '-';
-  s->sign_at = -1;
-  if (s->negative || *p == '+') s->sign_at = static_cast<int>(p++ - field);
-  s->mantissa_first = static_cast<int>(p - field);
-  const char* first = p;
-  std::uint64_t w = 0;
-  unsigned d;
-  while ((d = digit_at(p)) < 10) {
-    w = w * 10 + d;
-    ++p;
-  }
-  s->point_at = -1;
-  s->fraction_digits = 0;
-  if (*p == '.') {
-    s->point_at = static_cast<int>(p - field);
-    const char* fraction_first = ++p;
-    while ((d = digit_at(p)) < 10) {
-      w = w * 10 + d;
-      ++p;
-    }
-    s->fraction_digits = static_cast<int>(p - fraction_first);
-  }
+  // The walk may look one byte past the field: a token that runs on past its
+  // end is not taken.
+  NumberParts parts;
+  detail::QuickDigits digits;
+  scan_number(p, end + 1, &parts, digits);
+  auto at = [field](const char* q) { return q != nullptr ? static_cast<int>(q - field) : -1; };
+  s->negative = parts.negative();
+  s->sign_at = at(parts.sign);
+  s->mantissa_first = at(parts.mantissa_first);
+  s->point_at = at(parts.point);
+  s->fraction_digits =
+      parts.point != nullptr ? static_cast<int>(parts.mantissa_end - parts.point - 1) : 0;
   // Digits before the point, or after it: the token needs one of them.
-  if (p - first == (s->point_at >= 0 ? 1 : 0)) return false;
-  s->mantissa_end = static_cast<int>(p - field);
-  s->letter_at = -1;
-  s->exponent_sign_at = -1;
-  int exponent = 0;
-  char c = *p;
-  bool sign = c == '+' || c == '-';
-  if (sign || is_exponent_letter(c)) {
-    bool exponent_negative = c == '-';
-    if (sign) {
-      s->exponent_sign_at = static_cast<int>(p - field);
-    } else {
-      s->letter_at = static_cast<int>(p - field);
-    }
-    ++p;
-    if (!sign && (*p == '+' || *p == '-')) {
-      sign = true;
-      exponent_negative = *p == '-';
-      s->exponent_sign_at = static_cast<int>(p - field);
-      ++p;
-    }
-    const char* exponent_first = p;
-    unsigned e = 0;  // wraps harmlessly on a long run: the count rejects it
-    while ((d = digit_at(p)) < 10) {
-      e = e * 10 + d;
-      ++p;
-    }
-    std::ptrdiff_t exponent_digits = p - exponent_first;
-    if (exponent_digits > 3 || (sign && exponent_digits == 0)) return false;
-    exponent = exponent_negative ? -static_cast<int>(e) : static_cast<int>(e);
-  }
-  s->exponent_first = s->exponent_sign_at >= 0 ? s->exponent_sign_at + 1
-                      : s->letter_at >= 0      ? s->letter_at + 1
-                                               : s->mantissa_end;
-  s->exponent_end = static_cast<int>(p - field);
+  if (parts.mantissa_digits() == 0) return false;
+  s->mantissa_end = at(parts.mantissa_end);
+  s->letter_at = at(parts.letter);
+  s->exponent_sign_at = at(parts.exponent_sign);
+  std::ptrdiff_t exponent_digits = parts.end - parts.exponent_first;
+  if (exponent_digits > 3 || (parts.exponent_sign != nullptr && exponent_digits == 0)) return false;
+  bool exponent_negative = parts.exponent_sign != nullptr && *parts.exponent_sign == '-';
+  s->exponent_first = at(parts.exponent_first);
+  s->exponent_end = at(parts.end);
+  p = parts.end;
   // The token must end where the grammar ends it, inside the field.
   if (p > end || (p < end && !detail::ends_value(*p))) return false;
-  s->mantissa = w;
-  s->exponent = exponent;
+  s->mantissa = digits.mantissa;
+  s->exponent = exponent_negative ? -static_cast<int>(digits.exponent)
+                                  : static_cast<int>(digits.exponent);
   return true;
 }
 

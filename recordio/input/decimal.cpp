@@ -5,12 +5,9 @@
 
 #include "recordio/input/decimal_fast.h"
 #include "recordio/input/input.h"
-#include "recordio/input/number_grammar.h"
+#include "recordio/input/number_scan.h"
 
 namespace depthseries {
-
-using depthseries::is_digit;
-using depthseries::is_exponent_letter;
 
 namespace {
 
@@ -25,78 +22,64 @@ constexpr int kBufferSize = kKeptDigits + 16;
 // magnitude long before it matters.
 constexpr std::int64_t kExponentCap = 1000000000;
 
-}  // namespace
-
-DecimalResult decimal_to_double_full(const char* text, std::size_t length,
-                                     double* out) {
-  const char* p = text;
-  const char* end = text + length;
-  bool negative = false;
-  if (p < end && (*p == '+' || *p == '-')) {
-    negative = *p == '-';
-    ++p;
-  }
-
-  // Mantissa: significant digits into buf (after a possible '-'), the value
-  // being digits * 10^scale.
+// The digits of the full road. The mantissa's significant digits go to buf
+// from index 1 (room for a '-' before them), the value being
+// digits * 10^scale.
+struct FullDigits {
   char buf[kBufferSize];
-  int start = negative ? 1 : 0;
-  buf[0] = '-';
-  int kept = 0;             // significant digits in buf
-  int pending_zeros = 0;    // zeros seen after the last non-zero digit
-  bool sticky = false;      // a non-zero digit was dropped
-  bool any_digit = false;
-  bool point = false;
+  int kept = 0;           // significant digits in buf
+  int pending_zeros = 0;  // zeros seen after the last non-zero digit
+  bool sticky = false;    // a non-zero digit was dropped
   std::int64_t scale = 0;
-  for (; p < end; ++p) {
-    char c = *p;
-    if (c == '.') {
-      if (point) break;
-      point = true;
-      continue;
-    }
-    if (!is_digit(c)) break;
-    any_digit = true;
-    if (point) --scale;
-    if (c == '0') {
+  std::int64_t exponent = 0;
+
+  void mantissa_digit(unsigned d, bool after_point) {
+    if (after_point) --scale;
+    if (d == 0) {
       // Leading zeros are nothing; inner and trailing ones wait until a
       // non-zero digit shows they are inner.
       if (kept > 0) ++pending_zeros;
-      continue;
+      return;
     }
     // Put the waiting zeros, then the digit, as far as room allows; what is
     // past the room raises the scale instead.
     for (int z = 0; z <= pending_zeros; ++z) {
-      char d = z < pending_zeros ? '0' : c;
+      char c = z < pending_zeros ? '0' : static_cast<char>('0' + d);
       if (kept < kKeptDigits) {
-        buf[start + kept++] = d;
+        buf[1 + kept++] = c;
       } else {
         ++scale;
-        if (d != '0') sticky = true;
+        if (c != '0') sticky = true;
       }
     }
     pending_zeros = 0;
   }
-  // Trailing zeros were left out of the digits: they scale the value.
-  scale += pending_zeros;
-  if (!any_digit) return DecimalResult::kMalformed;
-
-  // Exponent: a letter with an optional sign, or a sign alone; no digits is 0.
-  std::int64_t exponent = 0;
-  if (p < end && (is_exponent_letter(*p) || *p == '+' || *p == '-')) {
-    bool exponent_negative = *p == '-';
-    bool letter = is_exponent_letter(*p);
-    ++p;
-    if (letter && p < end && (*p == '+' || *p == '-')) {
-      exponent_negative = *p == '-';
-      ++p;
-    }
-    for (; p < end && is_digit(*p); ++p) {
-      if (exponent < kExponentCap) exponent = exponent * 10 + (*p - '0');
-    }
-    if (exponent_negative) exponent = -exponent;
+  // Exponents are kept far from overflow.
+  void exponent_digit(unsigned d) {
+    if (exponent < kExponentCap) exponent = exponent * 10 + static_cast<std::int64_t>(d);
   }
-  if (p != end) return DecimalResult::kMalformed;
+};
+
+}  // namespace
+
+DecimalResult decimal_to_double_full(const char* text, std::size_t length,
+                                     double* out) {
+  NumberParts parts;
+  FullDigits d;
+  scan_number(text, text + length, &parts, d);
+  if (parts.end != text + length) return DecimalResult::kMalformed;
+  if (parts.mantissa_digits() == 0) return DecimalResult::kMalformed;
+  bool negative = parts.negative();
+  // Trailing zeros were left out of the digits: they scale the value.
+  std::int64_t scale = d.scale + d.pending_zeros;
+  bool exponent_negative = parts.exponent_sign != nullptr && *parts.exponent_sign == '-';
+  std::int64_t exponent = exponent_negative ? -d.exponent : d.exponent;
+  // The text for from_chars: the digits, with the '-' before them if any.
+  d.buf[0] = '-';
+  char* buf = negative ? d.buf : d.buf + 1;
+  int start = negative ? 1 : 0;
+  int kept = d.kept;
+  bool sticky = d.sticky;
 
   if (kept == 0) {
     *out = negative ? -0.0 : 0.0;

@@ -9,6 +9,7 @@
 #include "recordio/common/powers_of_ten.h"
 #include "recordio/input/input.h"
 #include "recordio/input/number_grammar.h"
+#include "recordio/input/number_scan.h"
 
 namespace depthseries {
 
@@ -16,58 +17,46 @@ namespace depthseries {
 DecimalResult decimal_to_double_full(const char* text, std::size_t length,
                                      double* out);
 
+namespace detail {
+
+// The digits of the quick road: up to 19 fit in 64 bits; more (even leading
+// zeros) take the full road, so the sum may wrap harmlessly before the count
+// rejects it. An exponent past 9999 is no longer gathered: it takes the full
+// road too.
+struct FastDigits {
+  std::uint64_t w = 0;
+  int exponent = 0;
+  void mantissa_digit(unsigned d, bool) { w = w * 10 + d; }
+  void exponent_digit(unsigned d) {
+    if (exponent <= 9999) exponent = exponent * 10 + static_cast<int>(d);
+  }
+};
+
+}  // namespace detail
+
 // Takes [sign] digits [. digits] [(E|D|Q [sign] | sign) digits] from p and
 // stops at the first character that does not fit. Returns where it stopped
 // with *out set, or nullptr when the text is not of that shape (no mantissa
 // digit, a sign with no exponent digits after it) or when the value needs the
 // full conversion (more than 19 mantissa digits, a large exponent).
 inline const char* decimal_fast(const char* p, const char* end, double* out) {
-  bool negative = false;
-  if (p < end && (*p == '+' || *p == '-')) {
-    negative = *p == '-';
-    ++p;
-  }
-  // Up to 19 digits fit in 64 bits; more (even leading zeros) take the full
-  // road, so the sum may wrap harmlessly before the count rejects it.
-  std::uint64_t w = 0;
-  unsigned d;
-  const char* first = p;
-  while (p < end && (d = digit_value(*p)) < 10) {
-    w = w * 10 + d;
-    ++p;
-  }
-  std::ptrdiff_t digits = p - first;
-  std::ptrdiff_t after_point = 0;
-  if (p < end && *p == '.') {
-    ++p;
-    const char* fraction = p;
-    while (p < end && (d = digit_value(*p)) < 10) {
-      w = w * 10 + d;
-      ++p;
-    }
-    after_point = p - fraction;
-    digits += after_point;
-  }
-  if (digits == 0 || digits > 19) return nullptr;
+  NumberParts s;
+  detail::FastDigits digits;
+  scan_number(p, end, &s, digits);
+  long count = s.mantissa_digits();
+  if (count == 0 || count > 19) return nullptr;
   int exponent = 0;
-  if (p < end && (is_exponent_letter(*p) || *p == '+' || *p == '-')) {
-    bool sign = *p == '+' || *p == '-';
-    bool exponent_negative = *p == '-';
-    ++p;
-    if (!sign && p < end && (*p == '+' || *p == '-')) {
-      sign = true;
-      exponent_negative = *p == '-';
-      ++p;
-    }
-    const char* exponent_first = p;
-    while (p < end && (d = digit_value(*p)) < 10) {
-      exponent = exponent * 10 + static_cast<int>(d);
-      if (exponent > 9999) return nullptr;
-      ++p;
-    }
-    if (sign && p == exponent_first) return nullptr;
-    if (exponent_negative) exponent = -exponent;
+  if (s.exponent_first != s.mantissa_end) {
+    // A sign with no exponent digits after it is no number.
+    if (s.exponent_sign != nullptr && s.exponent_first == s.end) return nullptr;
+    if (digits.exponent > 9999) return nullptr;
+    exponent = s.exponent_sign != nullptr && *s.exponent_sign == '-' ? -digits.exponent
+                                                                     : digits.exponent;
   }
+  bool negative = s.negative();
+  std::uint64_t w = digits.w;
+  std::ptrdiff_t after_point = s.point != nullptr ? s.mantissa_end - s.point - 1 : 0;
+  p = s.end;
   if (w == 0) {
     *out = negative ? -0.0 : 0.0;
     return p;

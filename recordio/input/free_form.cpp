@@ -10,6 +10,7 @@
 #include "recordio/input/decimal_fast.h"
 #include "recordio/input/input.h"
 #include "recordio/input/number_grammar.h"
+#include "recordio/input/number_scan.h"
 #include "recordio/ending/termination.h"
 
 namespace depthseries {
@@ -37,26 +38,28 @@ std::size_t skip_blanks(const char* t, std::size_t n, std::size_t i) {
   return i;
 }
 
+// No digit is gathered: a form is only checked.
+struct NoDigits {
+  void mantissa_digit(unsigned, bool) {}
+  void exponent_digit(unsigned) {}
+};
+
 // The second number of a pair: [sign] digits [. digits] [letter [sign] digits].
-// Only its form is checked; it is never converted.
+// Only its form is checked; it is never converted. Narrower than the grammar:
+// a digit before any point, and an exponent only after a letter (a sign there
+// ends the number instead).
 bool pair_second_number(const char* t, std::size_t n, std::size_t* i) {
-  std::size_t k = *i;
-  if (k < n && (t[k] == '+' || t[k] == '-')) ++k;
-  std::size_t first = k;
-  while (k < n && is_digit(t[k])) ++k;
-  if (k == first) return false;
-  if (k < n && t[k] == '.') {
-    ++k;
-    while (k < n && is_digit(t[k])) ++k;
+  NumberParts s;
+  NoDigits none;
+  scan_number(t + *i, t + n, &s, none);
+  if (s.mantissa_first == s.mantissa_end || s.mantissa_first == s.point) return false;
+  const char* end = s.end;
+  if (s.letter == nullptr) {
+    end = s.mantissa_end;
+  } else if (s.exponent_first == s.end) {
+    return false;
   }
-  if (k < n && is_exponent_letter(t[k])) {
-    ++k;
-    if (k < n && (t[k] == '+' || t[k] == '-')) ++k;
-    std::size_t exponent_first = k;
-    while (k < n && is_digit(t[k])) ++k;
-    if (k == exponent_first) return false;
-  }
-  *i = k;
+  *i = static_cast<std::size_t>(end - t);
   return true;
 }
 
@@ -144,6 +147,10 @@ bool quick_number(const char* text, std::size_t length, double* item) {
 
 }  // namespace
 
+// The token rules are wider than the number grammar on purpose, so this is
+// not the grammar's walk: a token of number characters that keeps them but
+// is no number ("1+2+3", "1e5.3") is a conversion error (64), not a syntax
+// error (59).
 bool number_token_valid(const char* p, std::size_t n) {
   bool digit_since_mark = false;  // a digit since the start or the last sign
   bool sign_seen = false;
