@@ -42,6 +42,7 @@ bench:
 	cmake --build build-release -j $(JOBS)
 	./build-release/bench/depthseries_microbench
 	bench/depth_pass.sh --no-build
+	bench/outputs_pass.sh --no-build
 
 # The whole test suite, end-to-end tests included, built with AddressSanitizer
 # and UndefinedBehaviorSanitizer (any finding fails its test).

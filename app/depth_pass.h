@@ -16,7 +16,7 @@ struct DepthTarget {
 // other outputs and shows its progress there).
 struct BlockWatcher {
   void (*after_header)(void* context, const ProfileHeader& header);
-  void (*after_block)(void* context, const ProfileBlock& block, int node_count);
+  void (*after_block)(void* context, ProfileBlock& block, int node_count);
   void* context;
 };
 

@@ -85,13 +85,15 @@ void after_header(void* context, const ProfileHeader& header) {
     pictures_begin(run.pictures, header.node_count, run.profile, o->depths, run.depth_count);
 }
 
-void after_block(void* context, const ProfileBlock& block, int node_count) {
+void after_block(void* context, ProfileBlock& block, int node_count) {
   PassOutputs* o = static_cast<PassOutputs*>(context);
   if (!o->have_range) {
     o->have_range = true;
     o->top_depth = block.rows[1].depth;
     o->bottom_depth = block.rows[node_count].depth;
   }
+  // These look at every node (or search on their own): no row may wait.
+  if (o->exporting || o->products || o->pictures) settle_profile_block(&block);
   if (o->exporting) export_block(block, node_count);
   if (o->products) products_block(block, node_count);
   if (o->pictures) pictures_block(block, node_count);
@@ -162,6 +164,8 @@ void run_scripted_pass(const ScriptedRun& run) {
       unit = kScriptedFirstUnit + k;
       open_channel(unit, run.depths[k].name, std::strlen(run.depths[k].name), "unknown",
                    OpenUse::kOutput);
+      // Records in large writes, written out at every end of the run.
+      gather_records(unit);
     }
     targets[k] = {run.depths[k].depth, unit, false};
   }

@@ -1,17 +1,21 @@
 #!/usr/bin/env bash
 # Times the release depthseries side by side with `wc -l`, `cat` and an awk
 # peer (depth_series.awk under mawk) on generated profile files, in
-# interleaved rounds with a warm page cache, and prints a table: median wall
+# interleaved rounds with a warm page cache, and prints tables: median wall
 # seconds, MB/s (10^6 bytes of profile file per second), ratio to `wc -l`,
 # peak resident memory, and the median CPU seconds (user + system; less
 # disturbed than wall time when other work shares the machine). io_floor
-# makes the program's reads and writes (8192-byte blocks in, one write per
-# record out) and nothing else: the floor under any depth pass. Then ten
-# depths: the scripted mode (one pass), the dialogue (ten passes) and ten awk
-# runs, and the scripted pass writing one CSV file and one NetCDF file.
+# makes the program's reads and writes (256 KiB reads, one write per record
+# out, as the dialogue writes) and nothing else.
+#
+# Then many depths in one scripted pass (one, ten, and MANY: 64 by default,
+# or as many as the program's unit table takes), and profiles of 20 and of
+# 999 nodes (the node column holds three digits; the same file size: other
+# ratios of rows to records).
 #
 #   bench/depth_pass.sh [--rounds N] [--size SIZE] [--small SIZE] [--depth D]
-#                       [--dir DIR] [--keep] [--no-build] [--no-ten]
+#                       [--many N] [--dir DIR] [--keep] [--no-build]
+#                       [--no-many] [--no-nodes]
 #
 # SIZE as make_profile takes it (default 1G; --small 1M). The files go to a
 # fresh folder under TMPDIR (or /tmp) that is removed at the end, unless
@@ -28,7 +32,9 @@ DEPTH=0.5
 WORK=
 KEEP=0
 BUILD=1
-TEN=1
+MANY=64
+DO_MANY=1
+DO_NODES=1
 TEN_DEPTHS=(0.005 0.05 0.1 0.25 0.5 1.0 2.0 5.0 10.0 25.0)
 
 while (($#)); do
@@ -40,7 +46,9 @@ while (($#)); do
     --dir) WORK=$2; KEEP=1; shift ;;
     --keep) KEEP=1 ;;
     --no-build) BUILD=0 ;;
-    --no-ten) TEN=0 ;;
+    --many) MANY=$2; shift ;;
+    --no-many) DO_MANY=0 ;;
+    --no-nodes) DO_NODES=0 ;;
     -h|--help) awk 'NR > 1 && /^#/ { sub(/^# ?/, ""); print; next } NR > 1 { exit }' "$0"; exit 0 ;;
     *) echo "depth_pass.sh: unknown argument $1" >&2; exit 2 ;;
   esac
@@ -109,6 +117,10 @@ measure() {
 }
 run_program() { "${TIME[@]}" "$PROGRAM" <"$WORK/answers_big" >/dev/null; }
 run_program_small() { "${TIME[@]}" "$PROGRAM" <"$WORK/answers_small" >/dev/null; }
+run_scripted() {
+  "${TIME[@]}" "$PROGRAM" -d "$DEPTH:$WORK/scripted.txt" "$BIG" 2>"$WORK/scripted.err" ||
+    { cat "$WORK/scripted.err" >&2; return 1; }
+}
 run_floor() { "${TIME[@]}" "$IO_FLOOR" "$BIG" "$WORK/floor.txt" >/dev/null; }
 run_wc() { "${TIME[@]}" wc -l "$BIG" >/dev/null; }
 run_cat() { "${TIME[@]}" cat "$BIG" >/dev/null; }
@@ -136,8 +148,8 @@ cat "$BIG" "$SMALL_FILE" >/dev/null  # warm the page cache
 
 # Interleaved rounds; each round starts one later in the list, so that no
 # command always follows the same one.
-COMMANDS=(run_program run_floor run_wc run_cat run_awk run_awk_every)
-NAMES=(program floor wc cat awk awk_every)
+COMMANDS=(run_program run_scripted run_floor run_wc run_cat run_awk run_awk_every)
+NAMES=(program scripted floor wc cat awk awk_every)
 for ((r = 0; r < ROUNDS; ++r)); do
   for ((k = 0; k < ${#COMMANDS[@]}; ++k)); do
     i=$(((r + k) % ${#COMMANDS[@]}))
@@ -178,106 +190,152 @@ row() {
     "$(median_rss "$2")" "$cpu" "$(ratio "$cpu" "$WC_CPU")"
 }
 row "depthseries, dialogue, one depth" program
+row "depthseries -d, scripted, one depth" scripted
 row "io_floor (the program's reads and writes)" floor
 row "wc -l" wc
 row "cat > /dev/null" cat
 row "mawk depth_series.awk" awk
 row "mawk depth_series.awk, every field" awk_every
 echo
-echo "depth pass / wc -l:            $(ratio "$P" "$W") wall, $(ratio "$(median_cpu program)" "$WC_CPU") CPU  (target at most 3)"
-echo "awk peer / depth pass:         $(ratio "$A" "$P") wall, $(ratio "$(median_cpu awk)" "$(median_cpu program)") CPU  (target at least 10)"
-echo "awk, every field / depth pass: $(ratio "$AE" "$P") wall, $(ratio "$(median_cpu awk_every)" "$(median_cpu program)") CPU"
+S=$(median_seconds scripted)
+echo "dialogue / wc -l:              $(ratio "$P" "$W") wall, $(ratio "$(median_cpu program)" "$WC_CPU") CPU  (target at most 3)"
+echo "scripted / wc -l:              $(ratio "$S" "$W") wall, $(ratio "$(median_cpu scripted)" "$WC_CPU") CPU  (target at most 2.5)"
+echo "awk peer / dialogue:           $(ratio "$A" "$P") wall, $(ratio "$(median_cpu awk)" "$(median_cpu program)") CPU"
+echo "awk, every field / dialogue:   $(ratio "$AE" "$P") wall, $(ratio "$(median_cpu awk_every)" "$(median_cpu program)") CPU  (target at least 25)"
 echo "peak RSS: $RSS_BIG KB for the $BIG_BYTES-byte file, $RSS_SMALL KB for the" \
-  "$SMALL_BYTES-byte file: $((RSS_BIG - RSS_SMALL)) KB more (target at most 1024)"
-echo "output: awk peer $(same "$WORK/program.txt" "$WORK/awk.txt"), every-field awk" \
-  "$(same "$WORK/program.txt" "$WORK/awk_every.txt") as depthseries" \
+  "$SMALL_BYTES-byte file: $((RSS_BIG - RSS_SMALL)) KB more (target: flat)"
+echo "output: scripted $(same "$WORK/program.txt" "$WORK/scripted.txt"), awk peer" \
+  "$(same "$WORK/program.txt" "$WORK/awk.txt"), every-field awk" \
+  "$(same "$WORK/program.txt" "$WORK/awk_every.txt") as the dialogue" \
   "($(wc -l <"$WORK/program.txt") lines)"
 
-((TEN)) || exit 0
-
-# Ten depths: one scripted pass, one dialogue of ten passes, ten awk runs.
-scripted_args=()
-dialogue=("$BIG")
-for k in "${!TEN_DEPTHS[@]}"; do
-  d=${TEN_DEPTHS[k]}
-  scripted_args+=(-d "$d:$WORK/scripted_$k.txt")
-  dialogue+=("$d" "$WORK/dialogue_$k.txt" y)
-done
-dialogue[${#dialogue[@]} - 1]=n
-printf '%s\n' "${dialogue[@]}" >"$WORK/answers_ten"
-
-# Standard error to a file: on a terminal the scripted mode shows its progress.
-run_scripted_ten() {
-  "${TIME[@]}" "$PROGRAM" "${scripted_args[@]}" "$BIG" 2>"$WORK/scripted.err" ||
-    { cat "$WORK/scripted.err" >&2; return 1; }
-}
-run_dialogue_ten() { "${TIME[@]}" "$PROGRAM" <"$WORK/answers_ten" >/dev/null; }
-{
-  echo 'set -e'
+# Many depths: one scripted pass for one, ten and MANY depths. MANY depths
+# run between 0.001 m and the bottom; the program's unit table may hold fewer.
+if ((DO_MANY)); then
+  many_args() {  # many_args COUNT PREFIX: the -d arguments of COUNT depths
+    local n=$1 prefix=$2 k
+    for ((k = 0; k < n; ++k)); do
+      printf -- '-d\n%s:%s_%d.txt\n' "$(awk -v k="$k" -v n="$n" 'BEGIN { printf "%.3f", 0.001 + k * 29.0 / n }')" "$prefix" "$k"
+    done
+  }
+  mapfile -t try_args < <(many_args "$MANY" "$WORK/try")
+  if ! "$PROGRAM" "${try_args[@]}" "$SMALL_FILE" 2>"$WORK/try.err"; then
+    echo
+    echo "$MANY depths refused on the small file: $(head -n 1 "$WORK/try.err")"
+    MANY=15
+    echo "measuring $MANY depths instead (the unit table: 16 units, one for the profile)"
+  fi
+  rm -f "$WORK"/try_*.txt
+  mapfile -t many < <(many_args "$MANY" "$WORK/many")
+  ten_args=()
+  for k in "${!TEN_DEPTHS[@]}"; do ten_args+=(-d "${TEN_DEPTHS[k]}:$WORK/scripted_$k.txt"); done
+  run_scripted_ten() {
+    "${TIME[@]}" "$PROGRAM" "${ten_args[@]}" "$BIG" 2>"$WORK/scripted.err" ||
+      { cat "$WORK/scripted.err" >&2; return 1; }
+  }
+  run_scripted_many() {
+    "${TIME[@]}" "$PROGRAM" "${many[@]}" "$BIG" 2>"$WORK/scripted.err" ||
+      { cat "$WORK/scripted.err" >&2; return 1; }
+  }
+  rm -f "$WORK"/scripted_one.times "$WORK"/scripted_ten.times "$WORK"/scripted_many.times
+  COMMANDS=(run_scripted run_scripted_ten run_scripted_many)
+  NAMES=(scripted_one scripted_ten scripted_many)
+  for ((r = 0; r < ROUNDS; ++r)); do
+    for ((k = 0; k < ${#COMMANDS[@]}; ++k)); do
+      i=$(((r + k) % ${#COMMANDS[@]}))
+      measure "${NAMES[i]}" "${COMMANDS[i]}"
+    done
+  done
+  # Not timed: each of the ten files against the dialogue's file of its depth.
+  dialogue=("$BIG")
+  for k in "${!TEN_DEPTHS[@]}"; do dialogue+=("${TEN_DEPTHS[k]}" "$WORK/dialogue_$k.txt" y); done
+  dialogue[${#dialogue[@]} - 1]=n
+  printf '%s\n' "${dialogue[@]}" | "$PROGRAM" >/dev/null
+  agree=0
   for k in "${!TEN_DEPTHS[@]}"; do
-    printf 'mawk -v target=%q -f %q %q >%q\n' "${TEN_DEPTHS[k]}" "$PEER" "$BIG" "$WORK/awk_$k.txt"
+    cmp -s "$WORK/scripted_$k.txt" "$WORK/dialogue_$k.txt" && agree=$((agree + 1))
   done
-} >"$WORK/awk_ten.sh"
-run_awk_ten() { "${TIME[@]}" bash "$WORK/awk_ten.sh"; }
+  S1=$(median_seconds scripted_one)
+  S1_CPU=$(median_cpu scripted_one)
+  echo
+  echo "Many depths in one scripted pass (ten: ${TEN_DEPTHS[*]}; $MANY: 0.001 m to 29 m)," \
+    "median of $ROUNDS interleaved rounds:"
+  echo
+  printf '| %-42s | %8s | %9s | %8s | %11s | %9s | %8s |\n' command "median s" "file MB/s" "/ one" \
+    "peak RSS KB" "CPU s" "CPU / one"
+  printf '|%s|%s:|%s:|%s:|%s:|%s:|%s:|\n' "$(dashes 44)" "$(dashes 9)" "$(dashes 10)" "$(dashes 9)" \
+    "$(dashes 12)" "$(dashes 10)" "$(dashes 10)"
+  row_many() {
+    printf '| %-42s | %8s | %9s | %8s | %11s | %9s | %8s |\n' "$1" "$(median_seconds "$2")" \
+      "$(mbps "$BIG_BYTES" "$(median_seconds "$2")")" "$(ratio "$(median_seconds "$2")" "$S1")" \
+      "$(median_rss "$2")" "$(median_cpu "$2")" "$(ratio "$(median_cpu "$2")" "$S1_CPU")"
+  }
+  row_many "depthseries -d x1, one pass" scripted_one
+  row_many "depthseries -d x10, one pass" scripted_ten
+  row_many "depthseries -d x$MANY, one pass" scripted_many
+  echo
+  echo "ten / one:  $(ratio "$(median_seconds scripted_ten)" "$S1") wall, $(ratio "$(median_cpu scripted_ten)" "$S1_CPU") CPU  (target at most 1.3)"
+  echo "$MANY / one:  $(ratio "$(median_seconds scripted_many)" "$S1") wall, $(ratio "$(median_cpu scripted_many)" "$S1_CPU") CPU  (target at most 3 for 64)"
+  echo "peak RSS with $MANY depths: $(median_rss scripted_many) KB (target at most 8192 for 64)"
+  echo "output: $agree of ${#TEN_DEPTHS[@]} scripted files the same bytes as the dialogue's"
+fi
 
-COMMANDS=(run_scripted_ten run_dialogue_ten run_awk_ten)
-NAMES=(scripted_ten dialogue_ten awk_ten)
-
-# The same ten depths into one CSV file and one NetCDF file.
-export_args=()
-for d in "${TEN_DEPTHS[@]}"; do export_args+=(-d "$d"); done
-run_csv_ten() {
-  "${TIME[@]}" "$PROGRAM" --format csv --output "$WORK/ten.csv" "${export_args[@]}" "$BIG" \
-    2>"$WORK/csv.err" || { cat "$WORK/csv.err" >&2; return 1; }
-}
-run_netcdf_ten() {
-  "${TIME[@]}" "$PROGRAM" --format netcdf --output "$WORK/ten.nc" "${export_args[@]}" "$BIG" \
-    2>"$WORK/netcdf.err" || { cat "$WORK/netcdf.err" >&2; return 1; }
-}
-COMMANDS+=(run_csv_ten run_netcdf_ten)
-NAMES+=(csv_ten netcdf_ten)
-for ((r = 0; r < ROUNDS; ++r)); do
-  for ((k = 0; k < ${#COMMANDS[@]}; ++k)); do
-    i=$(((r + k) % ${#COMMANDS[@]}))
-    measure "${NAMES[i]}" "${COMMANDS[i]}"
+# Profiles of 20 and of 999 nodes (the node column holds three digits), the
+# same size: the dialogue, the scripted
+# form with one and ten depths, and `wc -l` on each.
+if ((DO_NODES)); then
+  for nodes in 20 999; do
+    f=$WORK/profile_$nodes.txt
+    [[ -f $f ]] || "$MAKE_PROFILE" "$f" --nodes "$nodes" --bytes "$SIZE"
+    cat "$f" >/dev/null
+    printf '%s\n%s\n%s\nn\n' "$f" "$DEPTH" "$WORK/nodes_dialogue.txt" >"$WORK/answers_$nodes"
+    eval "run_n${nodes}_dialogue() { \"\${TIME[@]}\" \"\$PROGRAM\" <\"\$WORK/answers_$nodes\" >/dev/null; }"
+    eval "run_n${nodes}_scripted() { \"\${TIME[@]}\" \"\$PROGRAM\" -d \"\$DEPTH:\$WORK/nodes_scripted.txt\" \"$f\" 2>/dev/null; }"
+    eval "run_n${nodes}_ten() { \"\${TIME[@]}\" \"\$PROGRAM\" \"\${ten_args[@]}\" \"$f\" 2>/dev/null; }"
+    eval "run_n${nodes}_wc() { \"\${TIME[@]}\" wc -l \"$f\" >/dev/null; }"
   done
-done
-
-S10=$(median_seconds scripted_ten)
-agree=0
-for k in "${!TEN_DEPTHS[@]}"; do
-  cmp -s "$WORK/scripted_$k.txt" "$WORK/dialogue_$k.txt" &&
-    cmp -s "$WORK/scripted_$k.txt" "$WORK/awk_$k.txt" && agree=$((agree + 1))
-done
-echo
-echo "Ten depths (${TEN_DEPTHS[*]}), median of $ROUNDS interleaved rounds:"
-echo
-printf '| %-42s | %8s | %9s | %10s | %9s | %10s |\n' command "median s" "file MB/s" "/ scripted" \
-  "CPU s" "CPU / scr."
-printf '|%s|%s:|%s:|%s:|%s:|%s:|\n' "$(dashes 44)" "$(dashes 9)" "$(dashes 10)" "$(dashes 11)" \
-  "$(dashes 10)" "$(dashes 11)"
-row10() {
-  printf '| %-42s | %8s | %9s | %10s | %9s | %10s |\n' "$1" "$(median_seconds "$2")" \
-    "$(mbps "$BIG_BYTES" "$(median_seconds "$2")")" "$(ratio "$(median_seconds "$2")" "$S10")" \
-    "$(median_cpu "$2")" "$(ratio "$(median_cpu "$2")" "$(median_cpu scripted_ten)")"
-}
-row10 "depthseries -d x10, one pass" scripted_ten
-row10 "depthseries, dialogue, ten passes" dialogue_ten
-row10 "mawk depth_series.awk, ten runs" awk_ten
-row10 "depthseries -d x10 --format csv" csv_ten
-row10 "depthseries -d x10 --format netcdf" netcdf_ten
-echo
-echo "output: $agree of ${#TEN_DEPTHS[@]} depths give the same bytes from all three"
-
-# The export formats against the text pass, and their record counts.
-text_records=0
-for k in "${!TEN_DEPTHS[@]}"; do
-  text_records=$((text_records + $(wc -l <"$WORK/scripted_$k.txt") - 3))
-done
-echo "csv / text pass:    $(ratio "$(median_seconds csv_ten)" "$S10") wall," \
-  "$(ratio "$(median_cpu csv_ten)" "$(median_cpu scripted_ten)") CPU  (target at most 1.5);" \
-  "peak RSS $(median_rss csv_ten) KB; $(($(wc -l <"$WORK/ten.csv") - 1)) records for" \
-  "$text_records text records; $(stat -c %s "$WORK/ten.csv") bytes"
-echo "netcdf / text pass: $(ratio "$(median_seconds netcdf_ten)" "$S10") wall," \
-  "$(ratio "$(median_cpu netcdf_ten)" "$(median_cpu scripted_ten)") CPU  (target at most 2);" \
-  "peak RSS $(median_rss netcdf_ten) KB; $(stat -c %s "$WORK/ten.nc") bytes"
+  ten_args=()
+  for k in "${!TEN_DEPTHS[@]}"; do ten_args+=(-d "${TEN_DEPTHS[k]}:$WORK/nodes_ten_$k.txt"); done
+  COMMANDS=() NAMES=()
+  for nodes in 20 999; do
+    for what in dialogue scripted ten wc; do
+      COMMANDS+=("run_n${nodes}_$what")
+      NAMES+=("n${nodes}_$what")
+    done
+  done
+  rm -f "$WORK"/n20_*.times "$WORK"/n999_*.times
+  for ((r = 0; r < ROUNDS; ++r)); do
+    for ((k = 0; k < ${#COMMANDS[@]}; ++k)); do
+      i=$(((r + k) % ${#COMMANDS[@]}))
+      measure "${NAMES[i]}" "${COMMANDS[i]}"
+    done
+  done
+  echo
+  echo "Profiles of 20 and of 999 nodes, $SIZE each, depth $DEPTH (ten: as above)," \
+    "median of $ROUNDS interleaved rounds:"
+  echo
+  printf '| %-42s | %8s | %6s | %7s | %11s | %9s | %11s |\n' command "median s" "MB/s" "/ wc -l" \
+    "peak RSS KB" "CPU s" "CPU / wc -l"
+  printf '|%s|%s:|%s:|%s:|%s:|%s:|%s:|\n' "$(dashes 44)" "$(dashes 9)" "$(dashes 7)" "$(dashes 8)" \
+    "$(dashes 12)" "$(dashes 10)" "$(dashes 12)"
+  for nodes in 20 999; do
+    f=$WORK/profile_$nodes.txt
+    bytes=$(stat -c %s "$f")
+    w=$(median_seconds "n${nodes}_wc")
+    wcpu=$(median_cpu "n${nodes}_wc")
+    for what in dialogue scripted ten wc; do
+      name=n${nodes}_$what
+      case $what in
+        dialogue) label="$nodes nodes: dialogue, one depth" ;;
+        scripted) label="$nodes nodes: scripted, one depth" ;;
+        ten) label="$nodes nodes: scripted, ten depths" ;;
+        wc) label="$nodes nodes: wc -l" ;;
+      esac
+      printf '| %-42s | %8s | %6s | %7s | %11s | %9s | %11s |\n' "$label" "$(median_seconds "$name")" \
+        "$(mbps "$bytes" "$(median_seconds "$name")")" "$(ratio "$(median_seconds "$name")" "$w")" \
+        "$(median_rss "$name")" "$(median_cpu "$name")" "$(ratio "$(median_cpu "$name")" "$wcpu")"
+    done
+  done
+  echo
+  echo "output: scripted $(same "$WORK/nodes_dialogue.txt" "$WORK/nodes_scripted.txt") as the dialogue (999 nodes, the last run)"
+fi

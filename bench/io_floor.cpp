@@ -1,5 +1,6 @@
 // The floor under a depth pass: the same platform calls as the program makes,
-// and nothing else. The profile file is read in blocks of 8192 bytes, its line
+// and nothing else. The profile file is read in blocks of 256 KiB (the read
+// size of a disk file connected by name), its line
 // ends are found, and one 98-byte record (96 columns and CR LF) is written to
 // the output file for every block of N lines after the three header lines,
 // one write per record; no field is converted, nothing is searched.
@@ -36,7 +37,7 @@ int main(int argc, char** argv) {
   std::memset(record, ' ', sizeof record);
   record[96] = '\r';
   record[97] = '\n';
-  static char buffer[8192];
+  static char buffer[std::size_t{256} << 10];
   long lines = 0;
   for (;;) {
     int error = 0;

@@ -12,7 +12,8 @@
 // - every line read through the channel is the line the text file rules give
 //   for these bytes (records at LF, a CR before it dropped, a last line
 //   without LF, a line of Ctrl-Z as the end), blank-padded to the buffer;
-// - a row that converts is converted alike by the program's convert_node_row;
+// - a row that converts is converted alike by the program's convert_node_row,
+//   and alike by the reader's own road, where rows may wait to be settled;
 // - the pass after the rewind reads exactly what the first pass read.
 #include <sys/mman.h>
 #include <unistd.h>
@@ -131,6 +132,8 @@ bool same_row(const NodeRow& a, const NodeRow& b) {
 }
 
 ProfileBlock block;
+// The same rows as the reader takes them (some pending until the block ends).
+ProfileBlock taken;
 
 void trace_sample(Trace& t, const DepthSample& s) {
   t.add(s.year); t.add(s.julian_day); t.add(s.hour); t.add(s.minute);
@@ -142,6 +145,7 @@ void trace_sample(Trace& t, const DepthSample& s) {
 std::uint64_t depth_pass(const std::vector<Line>& lines) {
   Pass p{lines, 0, Trace{}};
   std::memset(&block, 0, sizeof block);
+  std::memset(&taken, 0, sizeof taken);
   char line[kProfileLineLength];
   char skipped[kProfileSkippedLineLength];
   if (p.read_line(line, kProfileLineLength) != 0) return p.trace.hash;
@@ -163,6 +167,12 @@ std::uint64_t depth_pass(const std::vector<Line>& lines) {
       if (c != 0) return p.trace.hash;
       convert_node_row(line, &before);
       FUZZ_CHECK(same_row(before, block.rows[i]), "row %d converted differently", i);
+      take_profile_row(line, &taken, i);
+    }
+    // The reader's own road, rows left pending and settled now: the same rows.
+    for (int i = 1; i <= h.node_count; ++i) {
+      settle_profile_row(&taken, i);
+      FUZZ_CHECK(same_row(taken.rows[i], block.rows[i]), "pending row %d settled differently", i);
     }
     const NodeRow& top = block.rows[1];
     const NodeRow& bottom = block.rows[h.node_count];
@@ -185,6 +195,8 @@ char file_path[64];
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // The channel's smallest buffer: inputs of a few kilobytes cross its end.
+  set_channel_disk_buffer(kChannelBufferInitial);
   file_fd = memfd_create("profile", 0);
   if (file_fd < 0) {
     std::perror("memfd_create");

@@ -1,5 +1,7 @@
 #include "profile/depth_search.h"
 
+#include "profile/profile_reader.h"
+
 #include <cstring>
 
 namespace depthseries {
@@ -17,7 +19,7 @@ double interpolate(double d1, double upper, double d2, double lower, double dt) 
 
 }  // namespace
 
-bool find_depth_sample(const ProfileBlock& block, int node_count, double target_depth,
+bool find_depth_sample(ProfileBlock& block, int node_count, double target_depth,
                        DepthSample* s) {
   for (int j = 2; j <= node_count; ++j) {
     const NodeRow& lower = block.rows[j];
@@ -25,6 +27,8 @@ bool find_depth_sample(const ProfileBlock& block, int node_count, double target_
     if (!(lower.depth >= target_depth)) continue;
     const NodeRow& upper = block.rows[j - 1];
     if (!(upper.depth <= target_depth)) continue;
+    settle_profile_row(&block, j - 1);
+    settle_profile_row(&block, j);
 
     s->year = lower.year;
     s->julian_day = lower.julian_day;

@@ -7,8 +7,9 @@
 namespace depthseries {
 
 // Searches rows 1..node_count for the first j with depth(j) >= target and
-// depth(j-1) <= target. Returns false if there is none.
-bool find_depth_sample(const ProfileBlock& block, int node_count, double target_depth,
+// depth(j-1) <= target. Returns false if there is none. The two rows found
+// are settled (profile_reader.h) before their values are taken.
+bool find_depth_sample(ProfileBlock& block, int node_count, double target_depth,
                        DepthSample* sample);
 
 // The most target depths one pass searches.

@@ -397,4 +397,25 @@ FIELD_QUICK_INLINE bool quick_real_column(const char* line, const std::uint64_t 
   return learn_real_column<AT, W>(line, plan, shape, out);
 }
 
+// Whether a field in [AT, AT + W) that fits its shape converts by its plan,
+// without converting it: its signs are signs (the shape lets the comma
+// between '+' and '-' through) and its scale is one that a single multiply
+// or divide of exact doubles takes. Where this says true,
+// quick_real_column gives the value and keeps the plan.
+template <int AT, int W>
+FIELD_QUICK_INLINE bool real_column_converts(const char* line, const RealFieldPlan& p) {
+  const char* field = line + AT;
+  char exponent_sign = field[p.exponent_sign_at];
+  if (field[p.sign_at] == ',' || exponent_sign == ',') return false;
+  int exponent = 0;
+  if (p.exponent_digits != 0) {
+    int k = W > 8 ? p.exponent_word : 0;
+    std::uint64_t e = word_digits(field + (k != 0 ? W - 8 : 0), p.digit_mask[k], p.digit_zeros[k]);
+    e = ((e & p.exponent_digits) << p.exponent_shift) >> 32;
+    exponent = static_cast<int>(detail::digits_value4(static_cast<std::uint32_t>(e)));
+    if (exponent_sign == '-') exponent = -exponent;
+  }
+  return static_cast<unsigned>(exponent - p.fraction_digits + 22) <= 44;
+}
+
 }  // namespace depthseries

@@ -21,9 +21,25 @@ struct NodeRow {
   char ft_flag;
 };
 
+// A row line as the row conversion takes it: the 101 columns, then NUL bytes
+// that stop the quick roads' digit runs and let a line shape cover it whole.
+constexpr int kRowLineBytes = 128;
+
 // Rows are indexed from 1: element 0 is never used.
+//
+// A row whose every field was proven convertible when it was read may keep
+// all but its depth unconverted (pending) until the depth search needs it:
+// its line stays in the block, in lines[line_of[i]]; lines[spare] takes the
+// next line read. A value-initialised block has no pending row, and the
+// reader numbers the lines at its first row (lines_numbered).
 struct ProfileBlock {
   NodeRow rows[kProfileBlockRows + 1];
+  bool pending[kProfileBlockRows + 1];
+  int pending_count;
+  bool lines_numbered;
+  std::uint16_t line_of[kProfileBlockRows + 1];
+  std::uint16_t spare;
+  alignas(16) char lines[kProfileBlockRows + 2][kRowLineBytes];
 };
 
 struct DepthSample {

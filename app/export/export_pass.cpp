@@ -106,7 +106,7 @@ void export_header(const ProfileHeader& header) {
 #endif
 }
 
-void export_block(const ProfileBlock& block, int node_count) {
+void export_block(ProfileBlock& block, int node_count) {
 #ifdef DEPTHSERIES_HAVE_NETCDF
   if (pass.options->nodes) {
     netcdf_put_node_step(block);

@@ -15,7 +15,7 @@ constexpr int kExportUnit = kScriptedFirstUnit;
 void export_open(const ExportOptions& options, const char* profile, const double* depths,
                  int count);
 void export_header(const ProfileHeader& header);
-void export_block(const ProfileBlock& block, int node_count);
+void export_block(ProfileBlock& block, int node_count);
 void export_finish();
 
 // The NetCDF history attribute: "<UTC time>: <command line>", each argument

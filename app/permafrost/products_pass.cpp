@@ -96,7 +96,7 @@ void products_begin(const double* depths, int depth_count) {
   if (state.yearly) write_header(kYearlyUnit, kYearlyHeader);
 }
 
-void products_block(const ProfileBlock& block, int node_count) {
+void products_block(ProfileBlock& block, int node_count) {
   const NodeRow& top = block.rows[1];
   std::int32_t year = step_calendar_year(top);
   if (state.thaw || state.active_layer) {

@@ -33,7 +33,7 @@ void products_open(const ProductFiles& files);
 void products_begin(const double* depths, int depth_count);
 
 // One time step.
-void products_block(const ProfileBlock& block, int node_count);
+void products_block(ProfileBlock& block, int node_count);
 
 // The years still open, then the files are closed.
 void products_end();

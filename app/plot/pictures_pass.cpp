@@ -66,7 +66,7 @@ void pictures_begin(const PictureRequests& requests, int node_count, const char*
   if (state.trumpet) trumpet_start(&state.trumpet_data, node_count, profile_name);
 }
 
-void pictures_block(const ProfileBlock& block, int node_count) {
+void pictures_block(ProfileBlock& block, int node_count) {
   const NodeRow& top = block.rows[1];
   double seconds = 60.0 * static_cast<double>(step_minutes(top));
   if (state.section) section_step(&state.section_data, block, node_count, seconds);
@@ -91,7 +91,7 @@ void pictures_end() {
 
 // Without the plotting library the command line refuses every picture.
 void pictures_begin(const PictureRequests&, int, const char*, const double*, int) {}
-void pictures_block(const ProfileBlock&, int) {}
+void pictures_block(ProfileBlock&, int) {}
 void pictures_end() {}
 
 #endif

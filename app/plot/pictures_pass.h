@@ -23,7 +23,7 @@ void pictures_check(const PictureRequests& requests);
 // After the profile header.
 void pictures_begin(const PictureRequests& requests, int node_count, const char* profile_name,
                     const double* depths, int depth_count);
-void pictures_block(const ProfileBlock& block, int node_count);
+void pictures_block(ProfileBlock& block, int node_count);
 // Draws and writes every picture.
 void pictures_end();
 

@@ -83,7 +83,7 @@ void series_start(SeriesPicture* p, const double* depths, int depth_count,
   std::snprintf(p->title, sizeof p->title, "Ground temperature at depth: %s", name);
 }
 
-void series_step(SeriesPicture* p, const ProfileBlock& block, int node_count, double seconds) {
+void series_step(SeriesPicture* p, ProfileBlock& block, int node_count, double seconds) {
   double t[kProfileBlockRows];
   DepthSample sample;
   int n = p->columns.values;

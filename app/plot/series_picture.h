@@ -21,7 +21,7 @@ struct SeriesPicture {
 
 void series_start(SeriesPicture* p, const double* depths, int depth_count,
                   const char* profile_name);
-void series_step(SeriesPicture* p, const ProfileBlock& block, int node_count, double seconds);
+void series_step(SeriesPicture* p, ProfileBlock& block, int node_count, double seconds);
 void series_draw(const SeriesPicture& p, const PictureRequest& request, int unit);
 
 }  // namespace depthseries

@@ -12,6 +12,14 @@ constexpr std::size_t kChannelBufferInitial = 8192;
 // A line longer than this cannot be held: condition 22.
 constexpr std::size_t kChannelBufferMax = std::size_t{64} << 20;
 constexpr std::size_t kChannelNameMax = 256;
+// The buffer, and so the read size, of a disk file connected by name (not
+// standard input): tuning only, the records read are the same at any size.
+constexpr std::size_t kChannelDiskBuffer = std::size_t{256} << 10;
+
+// Sets that size for the channels connected from now on (at least
+// kChannelBufferInitial): the fuzz harness makes it small, so that small
+// inputs cross the buffer's end.
+void set_channel_disk_buffer(std::size_t bytes);
 
 // A connected unit's state; its fields are the channel layer's own
 // (channel_state.h): other layers ask through the functions below.
@@ -71,6 +79,13 @@ int record_put(Channel* ch, std::size_t column, const char* bytes,
 // Writes the current record (1..record_length) with CR LF, or without when
 // hold_line_end is set; starts a blank record. 0 or a condition (38, 47).
 int write_record(Channel* ch);
+
+// From now on the records of `unit` (a disk file of our own; any other unit
+// is left as it is) are gathered in memory and written in large pieces,
+// whole records only. Every end of the run writes what is gathered before it
+// closes the file, as a close does; a process killed without a chance to end
+// loses what was gathered. Failure to find memory leaves one write a record.
+void gather_records(int unit);
 
 void rewind_channel(int unit);
 void close_channel(int unit);

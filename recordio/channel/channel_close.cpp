@@ -12,14 +12,27 @@ namespace depthseries {
 namespace {
 
 std::atomic<bool> close_all_started{false};
+// Set once the closing of every channel has written and closed all it could.
+std::atomic<bool> close_all_finished{false};
 
-// Closes ch's stream (never a standard one) and drops it; 0 or the platform
-// error of a refused close.
-int close_and_drop(Channel* ch) {
-  int error = 0;
-  if (!ch->standard_stream && ch->stream != kNoHandle) error = platform_close(ch->stream);
+// A refused write of the gathered records or a refused close: the
+// condition, and the platform's error.
+struct CloseFailure {
+  int condition;
+  int error;
+};
+
+// Writes ch's gathered records, closes its stream (never a standard one) and
+// drops it. The write comes first and the close happens whatever it gave.
+CloseFailure close_and_drop(Channel* ch) {
+  CloseFailure failure{0, 0};
+  if (int error = write_gathered(ch)) failure = {kCondWriteError, error};
+  if (!ch->standard_stream && ch->stream != kNoHandle) {
+    int error = platform_close(ch->stream);
+    if (error != 0 && failure.condition == 0) failure = {kCondCloseError, error};
+  }
   drop_channel(ch);
-  return error;
+  return failure;
 }
 
 // A statement on a disk file of our own ends in bounded time; the limit only
@@ -47,6 +60,11 @@ void rewind_channel(int unit) {
   if (slot < 0) return;
   Channel* ch = &channel_slots[slot];
   if (hold_channel(ch)) raise_severe(kCondRecursiveIo, unit, ch->name, 0);
+  // Records gathered before the rewind belong where the file was.
+  if (int error = write_gathered(ch)) {
+    ch->last_error = error;
+    fail_statement(ch, kCondWriteError);
+  }
   ch->ahead_start = ch->ahead_end = 0;
   ch->eof_pending = false;
   // The console streams have no position to return to.
@@ -69,7 +87,8 @@ void close_channel(int unit) {
   Channel* ch = &channel_slots[slot];
   if (hold_channel(ch)) raise_severe(kCondRecursiveIo, unit, ch->name, 0);
   ChannelName name = channel_name(ch);
-  if (int error = close_and_drop(ch)) raise_severe(kCondCloseError, unit, name.text, error);
+  CloseFailure failure = close_and_drop(ch);
+  if (failure.condition != 0) raise_severe(failure.condition, unit, name.text, failure.error);
 }
 
 namespace {
@@ -87,9 +106,28 @@ namespace {
 // closer sees held is either passed over or, when waiting, waited for: its
 // statement runs to its end (a record written is also cut where it must be),
 // and the next statement of the main thread parks.
+// An end that finds the closing under way on the other thread waits for it:
+// the closing writes gathered records, and an exit during such a write would
+// cut it short.
+void wait_for_closing() {
+  auto deadline = std::chrono::steady_clock::now() + 2 * kStatementWaitLimit;
+  while (!close_all_finished.load(std::memory_order_seq_cst) &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(kStatementWaitStep);
+  }
+}
+
 bool close_all(bool wait_for_statements) {
-  if (close_all_started.exchange(true, std::memory_order_seq_cst)) return false;
+  if (close_all_started.exchange(true, std::memory_order_seq_cst)) {
+    wait_for_closing();
+    return false;
+  }
   channels_ending.store(true, std::memory_order_seq_cst);
+  // A failure is reported once every other channel has written its gathered
+  // records and is closed: one file's fault loses nothing of another's.
+  CloseFailure first{0, 0};
+  int first_unit = 0;
+  ChannelName first_name{};
   for (int i = 0; i < kChannelSlots; ++i) {
     int unit = channel_slot_unit[i].load(std::memory_order_seq_cst);
     if (unit == kUnitFree) continue;
@@ -100,8 +138,15 @@ bool close_all(bool wait_for_statements) {
       if (channel_slot_unit[i].load(std::memory_order_seq_cst) != unit) continue;
     }
     ChannelName name = channel_name(ch);
-    if (int error = close_and_drop(ch)) raise_severe(kCondCloseError, unit, name.text, error);
+    CloseFailure failure = close_and_drop(ch);
+    if (failure.condition != 0 && first.condition == 0) {
+      first = failure;
+      first_unit = unit;
+      first_name = name;
+    }
   }
+  close_all_finished.store(true, std::memory_order_seq_cst);
+  if (first.condition != 0) raise_severe(first.condition, first_unit, first_name.text, first.error);
   return true;
 }
 

@@ -14,6 +14,20 @@ namespace {
 // input beyond the line it returns (a program run after us sees the rest).
 constexpr std::size_t kRedirectedReadSize = 256;
 
+// A disk file connected by name is read in large pieces: past 256 KiB fewer
+// system calls save no more than the copying costs. The buffer is widened at
+// the first refill, so a unit that is only written never holds it.
+std::size_t disk_buffer = kChannelDiskBuffer;
+
+// Where widening fails the buffer stays as it was: only the read size suffers.
+void widen_for_disk_reads(Channel* ch) {
+  if (ch->kind != StreamKind::kDisk || ch->redirected_stdin || ch->capacity >= disk_buffer) return;
+  char* wide = static_cast<char*>(std::realloc(ch->buffer, disk_buffer));
+  if (wide == nullptr) return;
+  ch->buffer = wide;
+  ch->capacity = disk_buffer;
+}
+
 bool grow_buffer(Channel* ch) {
   if (ch->capacity >= kChannelBufferMax) return false;
   std::size_t doubled = ch->capacity * 2;
@@ -42,6 +56,10 @@ int deliver(const char* start, std::size_t length, const char** text, std::size_
 
 }  // namespace
 
+void set_channel_disk_buffer(std::size_t bytes) {
+  disk_buffer = bytes < kChannelBufferInitial ? kChannelBufferInitial : bytes;
+}
+
 int read_record(Channel* ch, const char** text, std::size_t* length) {
   if (ch->eof_pending) {
     ch->eof_pending = false;
@@ -52,6 +70,8 @@ int read_record(Channel* ch, const char** text, std::size_t* length) {
   std::size_t end = ch->ahead_end;
   const char* lf = static_cast<const char*>(std::memchr(buf + start, '\n', end - start));
   if (lf == nullptr) {
+    widen_for_disk_reads(ch);
+    buf = ch->buffer;
     // The read-ahead (a line's beginning, no line end) moves to the front.
     if (start > 0) {
       std::memmove(buf, buf + start, end - start);

@@ -33,6 +33,9 @@ struct Channel {
   std::size_t record_capacity;
   std::size_t record_length;  // last written column
   int last_error;             // platform error of the last failed call
+  // Gathered whole records not yet written (gather_records), or nullptr.
+  char* gather;
+  std::size_t gather_length;
 };
 
 }  // namespace depthseries

@@ -46,6 +46,8 @@ void reset_fields(Channel* ch, int unit) {
   ch->record_capacity = 0;
   ch->record_length = 0;
   ch->last_error = 0;
+  ch->gather = nullptr;
+  ch->gather_length = 0;
 }
 
 // Units 5 and 6 used before any connection take the console streams; so do
@@ -136,6 +138,7 @@ bool connect_streams(Channel* ch, const char* name, PlatformHandle stream,
 void drop_channel(Channel* ch) {
   std::free(ch->buffer);
   std::free(ch->record);
+  std::free(ch->gather);
   int slot = static_cast<int>(ch - channel_slots);
   reset_fields(ch, kUnitFree);
   channel_slot_bounded[slot].store(false, std::memory_order_seq_cst);

@@ -71,6 +71,18 @@ bool connect_streams(Channel* ch, const char* name, PlatformHandle stream,
 // with the termination layer at the first connection).
 bool close_channels_at_end(bool wait_for_statements);
 
+// Puts n bytes of whole records out: into the gathered ones when ch gathers
+// (writing those first when the new ones do not fit), else in one write.
+// 0 or the platform error.
+int put_records(Channel* ch, const char* bytes, std::size_t n);
+
+// Cuts the file back by `written` bytes from its position: the part of a
+// refused write that reached the file.
+void cut_partial_record(Channel* ch, std::size_t written);
+// Writes the gathered records in one write and empties them; 0 or the
+// platform error (the gathered records are dropped either way).
+int write_gathered(Channel* ch);
+
 // Frees ch's buffers, empties its slot and releases it.
 void drop_channel(Channel* ch);
 

@@ -25,6 +25,8 @@ bool grow_record_area(Channel* ch, std::size_t needed) {
   return true;
 }
 
+}  // namespace
+
 // A record is whole or absent: a write refused part way (a full disk, a
 // file-size limit) is cut back to where the record began. Only a file of our
 // own; where that fails too, the write error is what the user hears of.
@@ -34,8 +36,6 @@ void cut_partial_record(Channel* ch, std::size_t written) {
     (void)platform_truncate_here(ch->write_stream);
   }
 }
-
-}  // namespace
 
 int record_put(Channel* ch, std::size_t column, const char* bytes, std::size_t n) {
   if (column == 0) column = 1;
@@ -54,14 +54,12 @@ int write_record(Channel* ch) {
     ch->record[n++] = '\r';
     ch->record[n++] = '\n';
   }
-  std::size_t written = 0;
-  int error = platform_write(ch->write_stream, ch->record, n, &written);
+  int error = put_records(ch, ch->record, n);
   std::memset(ch->record, ' ', n);
   ch->record_length = 0;
   ch->hold_line_end = false;
   if (error != 0) {
     ch->last_error = error;
-    if (written > 0) cut_partial_record(ch, written);
     return kCondWriteError;
   }
   if (ch->truncate_pending && ch->kind == StreamKind::kDisk && !ch->standard_stream) {

@@ -32,6 +32,7 @@
 
 #include "recordio/common/powers_of_ten.h"
 #include "recordio/output/output.h"
+#include "recordio/output/scaled_digits.h"
 
 namespace depthseries {
 
@@ -58,10 +59,91 @@ int edit_special(double value, int w, char* out) {
   return w;
 }
 
+// The quick roads: the field written from one exactly rounded integer
+// (scaled_digits.h), right to left, where that integer fits; the same
+// characters as the general road below, which the tests hold them to.
+
+// Writes the last n digits of v (zeros in front) ending before `end`;
+// returns v without them.
+std::uint64_t digits_before(char* end, std::uint64_t v, int n) {
+  for (int i = 0; i < n; ++i) {
+    *--end = static_cast<char>('0' + v % 10);
+    v /= 10;
+  }
+  return v;
+}
+
+bool edit_fixed_quick(double value, int w, int d, char* out) {
+  std::uint64_t rounded;
+  if (d > 18 || !depthseries::detail::scaled_integer(value, d, &rounded)) return false;
+  // A value rounded to all zeros is written as zero: no minus sign.
+  bool negative = std::signbit(value) && rounded != 0;
+  int digits = 1;
+  for (std::uint64_t p = 10; digits < 20 && rounded >= p; p *= 10) ++digits;
+  int int_digits = digits > d && rounded != 0 ? digits - d : 0;
+  int required = (negative ? 1 : 0) + int_digits + 1 + d;
+  if (required > w) {
+    fill_asterisks(w, out);
+    return true;
+  }
+  bool lead_zero = int_digits == 0 && required < w;
+  char* t = out + w;
+  std::uint64_t rest = digits_before(t, rounded, d);
+  t -= d;
+  *--t = '.';
+  if (int_digits > 0) {
+    digits_before(t, rest, int_digits);
+    t -= int_digits;
+  } else if (lead_zero) {
+    *--t = '0';
+  }
+  if (negative) *--t = '-';
+  while (t > out) *--t = ' ';
+  return true;
+}
+
+bool edit_exponent_quick(double value, int w, int d, char* out) {
+  std::uint64_t significand;
+  int exponent;
+  if (value == 0 || d > 18 ||
+      !depthseries::detail::scaled_significand(value, d, &significand, &exponent)) {
+    return false;
+  }
+  bool negative = value < 0;
+  int required = (negative ? 1 : 0) + 1 + d + 4;
+  if (required > w) {
+    fill_asterisks(w, out);
+    return true;
+  }
+  int mag = exponent < 0 ? -exponent : exponent;
+  char sign = exponent < 0 ? '-' : '+';
+  char* t = out + w;
+  if (mag <= 99) {
+    t[-4] = 'E';
+    t[-3] = sign;
+    t[-2] = static_cast<char>('0' + mag / 10);
+    t[-1] = static_cast<char>('0' + mag % 10);
+  } else {
+    t[-4] = sign;
+    t[-3] = static_cast<char>('0' + mag / 100);
+    t[-2] = static_cast<char>('0' + mag / 10 % 10);
+    t[-1] = static_cast<char>('0' + mag % 10);
+  }
+  t -= 4;
+  digits_before(t, significand, d);
+  t -= d;
+  *--t = '.';
+  if (required < w) *--t = '0';
+  if (negative) *--t = '-';
+  while (t > out) *--t = ' ';
+  return true;
+}
+
 }  // namespace
 
 int edit_fixed(double value, int w, int d, char* out) {
   if (!std::isfinite(value)) return edit_special(value, w, out);
+  if (edit_fixed_quick(value, w, d, out)) return w;
   // w + 1 integer digits or more never fit: spare the conversion.
   if (w <= depthseries::kExactPowerMax && std::fabs(value) >= depthseries::kExactPowersOfTen[w]) return fill_asterisks(w, out);
   bool negative = std::signbit(value);
@@ -98,6 +180,7 @@ int edit_fixed(double value, int w, int d, char* out) {
 
 int edit_exponent(double value, int w, int d, char* out) {
   if (!std::isfinite(value)) return edit_special(value, w, out);
+  if (edit_exponent_quick(value, w, d, out)) return w;
   bool negative = value < 0;  // zero of either sign has no sign
   long long required = (negative ? 1 : 0) + 1LL + d + 4;
   if (required > w) return fill_asterisks(w, out);

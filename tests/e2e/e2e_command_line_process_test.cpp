@@ -151,6 +151,26 @@ TEST_F(CommandLine, FailuresEndLikeTheDialogue) {
   EXPECT_EQ(read_file(dir.file("a.txt")), read_file(dir.file("c.txt")));
 }
 
+// The records of a scripted run go out in large writes: a run that ends on a
+// bad row after many blocks (several such writes and a part of one) still
+// leaves every record made before it in every file, as the dialogue does.
+TEST_F(CommandLine, BadRowAfterManyBlocksKeepsEveryRecordBefore) {
+  std::vector<RowText> rows;
+  for (int i = 0; i < 3 * 1234; ++i) rows.push_back(example_rows()[i % 3]);
+  rows[3 * 1000 + 1].water = "0.3x";
+  write_file(dir.file("p.txt"), profile_text(3, 15, rows));
+  ChildResult r = run({"-d", "0.5:a.txt", "-d", "0.25:b.txt", "-d", "0.1:e.txt", "p.txt"});
+  EXPECT_EQ(low_byte(r.status), 59);
+  for (auto [depth, file] : {std::pair{"0.5", "a.txt"}, {"0.25", "b.txt"}, {"0.1", "e.txt"}}) {
+    ChildResult one = dialogue(depth, "c.txt");
+    EXPECT_EQ(r.status, one.status);
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n')), one.err.substr(0, one.err.find('\n')));
+    std::string got = read_file(dir.file(file));
+    EXPECT_EQ(got, read_file(dir.file("c.txt"))) << file;
+    EXPECT_GT(got.size(), std::size_t{98} * 1000) << file;
+  }
+}
+
 // Standard error on a terminal: the progress line is drawn and cleared, and
 // the file is the same as without it.
 TEST_F(CommandLine, ProgressLineOnATerminal) {

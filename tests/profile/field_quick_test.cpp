@@ -362,6 +362,58 @@ TEST(FieldQuick, RowsOfAProfileFileAndTheirSlips) {
   EXPECT_GT(rows, 15000);
 }
 
+// Rows taken as the reader takes them, some left pending and settled later
+// (as the depth search does, at random moments, or when a later row changes
+// a plan), give every field the value of its full conversion; a null value
+// (a blank real field) keeps the value of the row before in its slot.
+TEST(FieldQuick, PendingRowsSettleToTheFullConversion) {
+  static ProfileModel model;
+  model_start(&model, 40, 30.0, 1, "\r\n");
+  static ProfileBlock block{};
+  static NodeRow expected[kProfileBlockRows + 1];
+  std::mt19937_64 rng(21);
+  char text[512];
+  long rows = 0;
+  for (int t = 0; t < 300; ++t) {
+    for (int i = 1; i <= model.nodes; ++i) {
+      model_row(model, i - 1, text, sizeof text);
+      char line[kProfileLineLength];
+      std::size_t n = std::strcspn(text, "\r\n");
+      std::memset(line, ' ', sizeof line);
+      std::memcpy(line, text, n < sizeof line ? n : sizeof line);
+      switch (rng() % 8) {
+        case 0: {  // a real field of another shape
+          FieldRange r = REAL_RANGES[rng() % 6];
+          int w = r.last - r.first + 1;
+          std::string s = number_shape(rng, w);
+          std::memcpy(line + r.first - 1, s.data(), static_cast<std::size_t>(w));
+          break;
+        }
+        case 1: {  // a null value: the slot keeps its value
+          FieldRange r = REAL_RANGES[1 + rng() % 5];
+          std::memset(line + r.first - 1, ' ', static_cast<std::size_t>(r.last - r.first + 1));
+          break;
+        }
+        default: break;
+      }
+      NodeRow want = expected[i];
+      if (!convert_in_full(line, &want)) continue;
+      take_profile_row(line, &block, i);
+      expected[i] = want;
+      ++rows;
+      if (rng() % 16 == 0) settle_profile_row(&block, static_cast<int>(1 + rng() % model.nodes));
+    }
+    for (int i = 1; i <= model.nodes; ++i) {
+      if (rng() % 2) continue;  // some rows stay pending into the next block
+      settle_profile_row(&block, i);
+      expect_same_row(block.rows[i], expected[i], "row " + std::to_string(i));
+    }
+    if (::testing::Test::HasFailure()) return;
+    for (int k = 0; k < 37; ++k) model_next_hour(&model);
+  }
+  EXPECT_GT(rows, 8000);
+}
+
 // A row whose fields fail: the first in the row's order decides, also when
 // every column has a plan from the rows before.
 TEST(FieldQuickDeathTest, FirstFailingFieldDecides) {

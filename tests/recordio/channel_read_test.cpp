@@ -73,8 +73,9 @@ TEST(ChannelRead, LineEndsAndControlCharacters) {
   }
 }
 
+// A disk file connected by name is read kChannelDiskBuffer bytes at a time.
 TEST(ChannelRead, LinesAroundTheBufferSize) {
-  const std::size_t B = kChannelBufferInitial;
+  const std::size_t B = kChannelDiskBuffer;
   const std::string a(B - 1, 'a'), b(B, 'b'), c(B + 1, 'c');
   const Case cases[] = {
       {"line end is the last byte of the buffer", a + "\ntail", {a, "tail", END}},
@@ -86,8 +87,8 @@ TEST(ChannelRead, LinesAroundTheBufferSize) {
       {"last line without line end past the buffer", "x\n" + c, {"x", c, END}},
       {"last line without line end ends at the buffer", std::string(B - 2, 'h') + "\n" + "i",
        {std::string(B - 2, 'h'), "i", END}},
-      {"20000 characters", std::string(20000, 'L') + "\nnext\n",
-       {std::string(20000, 'L'), "next", END}},
+      {"twice the buffer and more", std::string(2 * B + 3, 'L') + "\nnext\n",
+       {std::string(2 * B + 3, 'L'), "next", END}},
   };
   for (const Case& c2 : cases) {
     EXPECT_EQ(reads(c2.content, static_cast<int>(c2.expected.size())), c2.expected) << c2.what;
@@ -97,7 +98,7 @@ TEST(ChannelRead, LinesAroundTheBufferSize) {
 TEST(ChannelRead, ManyLinesAcrossSeveralBuffers) {
   std::string content;
   Records expected;
-  for (int i = 0; i < 3000; ++i) {
+  for (int i = 0; i < 12000; ++i) {
     std::string line(static_cast<std::size_t>(i % 97), static_cast<char>('a' + i % 26));
     line += std::to_string(i);
     content += line + (i % 3 == 0 ? "\r\n" : "\n");

@@ -322,4 +322,30 @@ TEST(FieldReal, ExactHalvesAgreeWithReference) {
   }
 }
 
+// The fields of depth series records and their neighbours: decimal near-halves
+// at the last shown digit, from 1e-25 to 1e25, where the integer road of
+// the editors is taken, and just outside it.
+TEST(FieldReal, NearHalvesOfEveryScaleAgreeWithReference) {
+  std::mt19937_64 rng(14);
+  char field[64];
+  for (int n = 0; n < 200000; ++n) {
+    int d = static_cast<int>(rng() % 19);
+    int scale = static_cast<int>(rng() % 51) - 25;
+    char text[64];
+    std::snprintf(text, sizeof text, "%llu5e%d",
+                  static_cast<unsigned long long>(rng() % 100000000000ull), scale);
+    double v = std::strtod(text, nullptr);
+    if (rng() & 1) v = std::nextafter(v, (rng() & 1) ? INFINITY : -INFINITY);
+    if (rng() & 1) v = -v;
+    int w = static_cast<int>(rng() % 30) + 1;
+    edit_fixed(v, w, d, field);
+    ASSERT_EQ(std::string(field, static_cast<std::size_t>(w)), reference_fixed(v, w, d))
+        << std::hexfloat << v << " F" << w << "." << d;
+    int e = d + 1;
+    edit_exponent(v, w + 8, e, field);
+    ASSERT_EQ(std::string(field, static_cast<std::size_t>(w + 8)), reference_exponent(v, w + 8, e))
+        << std::hexfloat << v << " E" << w + 8 << "." << e;
+  }
+}
+
 }  // namespace

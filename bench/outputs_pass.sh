@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Times the scripted pass with the pictures and permafrost products against
-# the scripted text pass for the same depths, on a generated profile file, in
-# interleaved rounds with a warm page cache; prints the median wall and CPU
-# seconds, their ratio (target at most 2) and the peak resident memory for
-# the big and a small file (flat: about the same).
+# Times the scripted pass's other outputs against the scripted text pass for
+# the same ten depths, on a generated profile file, in interleaved rounds with
+# a warm page cache: one CSV file (target at most 1.5 times the text pass),
+# one NetCDF file (at most 2), and the three pictures with the three products
+# (at most 2). Prints median wall and CPU seconds, the ratios and the peak
+# resident memory for the big and a small file (flat: about the same).
 #
-#   bench/products_pass.sh [--rounds N] [--size SIZE] [--dir DIR] [--no-build]
+#   bench/outputs_pass.sh [--rounds N] [--size SIZE] [--dir DIR] [--no-build]
 #
 # SIZE as make_profile takes it (default 1G). Needs bash 5 and /usr/bin/time.
 set -euo pipefail
@@ -17,7 +18,7 @@ SIZE=1G
 WORK=
 KEEP=0
 BUILD=1
-DEPTHS=(0.1 0.5 1.0 5.0)
+DEPTHS=(0.005 0.02 0.05 0.1 0.2 0.5 1 2 5 25)
 
 while (($#)); do
   case $1 in
@@ -26,7 +27,7 @@ while (($#)); do
     --dir) WORK=$2; KEEP=1; shift ;;
     --no-build) BUILD=0 ;;
     -h|--help) awk 'NR > 1 && /^#/ { sub(/^# ?/, ""); print; next } NR > 1 { exit }' "$0"; exit 0 ;;
-    *) echo "products_pass.sh: unknown argument $1" >&2; exit 2 ;;
+    *) echo "outputs_pass.sh: unknown argument $1" >&2; exit 2 ;;
   esac
   shift
 done
@@ -38,7 +39,7 @@ if ((BUILD)); then
 fi
 PROGRAM=$BUILD_DIR/depthseries
 if [[ -z $WORK ]]; then
-  WORK=$(mktemp -d "${TMPDIR:-/tmp}/depthseries-products.XXXXXX")
+  WORK=$(mktemp -d "${TMPDIR:-/tmp}/depthseries-outputs.XXXXXX")
 else
   mkdir -p "$WORK"
 fi
@@ -55,13 +56,17 @@ for k in "${!DEPTHS[@]}"; do depth_args+=(-d "${DEPTHS[k]}:$WORK/series_$k.txt")
 extra_args=(--plot "section:$WORK/section.png" --plot "series:$WORK/series.png"
   --plot "trumpet:$WORK/trumpet.png" --thaw "$WORK/thaw.csv" --active-layer "$WORK/layer.csv"
   --yearly "$WORK/yearly.csv")
+list=$(IFS=,; echo "${DEPTHS[*]}")
+csv_args=(--format csv --output "$WORK/ten.csv" -d "$list")
+netcdf_args=(--format netcdf --output "$WORK/ten.nc" -d "$list")
 
 TIME=(/usr/bin/time -f '%M %U %S' -o "$WORK/rss")
 measure() {
   local name=$1 start end
   shift
   start=${EPOCHREALTIME/[.,]/}
-  "${TIME[@]}" "$@" 2>"$WORK/err" || { cat "$WORK/err" >&2; exit 1; }
+  # Status 4: a depth below the profile, every file written.
+  "${TIME[@]}" "$@" 2>"$WORK/err" || (($? == 4)) || { cat "$WORK/err" >&2; exit 1; }
   end=${EPOCHREALTIME/[.,]/}
   echo "$((end - start)) $(tail -n 1 "$WORK/rss" | awk '{ print $1, $2 + $3 }')" >>"$WORK/$name.times"
 }
@@ -71,19 +76,21 @@ median() {  # file, column (1 wall us, 2 RSS KB, 3 CPU s)
 
 rm -f "$WORK"/*.times
 cat "$BIG" >/dev/null
+NAMES=(text csv netcdf all)
 for ((r = 0; r < ROUNDS; ++r)); do
-  if ((r % 2)); then
-    measure all "$PROGRAM" "${depth_args[@]}" "${extra_args[@]}" "$BIG"
-    measure text "$PROGRAM" "${depth_args[@]}" "$BIG"
-  else
-    measure text "$PROGRAM" "${depth_args[@]}" "$BIG"
-    measure all "$PROGRAM" "${depth_args[@]}" "${extra_args[@]}" "$BIG"
-  fi
+  for ((k = 0; k < ${#NAMES[@]}; ++k)); do
+    case ${NAMES[(r + k) % ${#NAMES[@]}]} in
+      text) measure text "$PROGRAM" "${depth_args[@]}" "$BIG" ;;
+      csv) measure csv "$PROGRAM" "${csv_args[@]}" "$BIG" ;;
+      netcdf) measure netcdf "$PROGRAM" "${netcdf_args[@]}" "$BIG" ;;
+      all) measure all "$PROGRAM" "${depth_args[@]}" "${extra_args[@]}" "$BIG" ;;
+    esac
+  done
+  measure netcdf_small "$PROGRAM" "${netcdf_args[@]}" "$SMALL"
   measure all_small "$PROGRAM" "${depth_args[@]}" "${extra_args[@]}" "$SMALL"
 done
 
 T=$(median text 1)
-A=$(median all 1)
 echo "File: $(stat -c %s "$BIG") bytes, $(wc -l <"$BIG") lines; depths ${DEPTHS[*]};" \
   "median of $ROUNDS interleaved rounds; $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
 printf '| %-44s | %8s | %7s | %11s |\n' command "median s" "CPU s" "peak RSS KB"
@@ -96,7 +103,16 @@ row() {
 row "scripted text pass, ${#DEPTHS[@]} depths" text
 row "same + 3 pictures + 3 products" all
 row "same + 3 pictures + 3 products, 1 MB file" all_small
+row "--format csv, ${#DEPTHS[@]} depths" csv
+row "--format netcdf, ${#DEPTHS[@]} depths" netcdf
+row "--format netcdf, 1 MB file" netcdf_small
 echo
-echo "pictures and products / text pass: $(awk -v a="$A" -v t="$T" 'BEGIN { printf "%.2f", a / t }') wall," \
-  "$(awk -v a="$(median all 3)" -v t="$(median text 3)" 'BEGIN { printf "%.2f", a / t }') CPU (target at most 2)"
-echo "peak RSS: $(median all 2) KB for the big file, $(median all_small 2) KB for the 1 MB file"
+vs_text() {  # name, target
+  echo "$1 / text pass: $(awk -v a="$(median "$1" 1)" -v t="$T" 'BEGIN { printf "%.2f", a / t }') wall," \
+    "$(awk -v a="$(median "$1" 3)" -v t="$(median text 3)" 'BEGIN { printf "%.2f", a / t }') CPU (target at most $2)"
+}
+vs_text csv 1.5
+vs_text netcdf 2
+vs_text all 2
+echo "peak RSS: pictures and products $(median all 2) KB for the big file, $(median all_small 2) KB" \
+  "for the 1 MB file; NetCDF $(median netcdf 2) KB and $(median netcdf_small 2) KB"
