@@ -140,8 +140,16 @@ TEST_F(SignalDispositions, SignalsIgnoredAtStartStayIgnored) {
 
 // A stack limit of some GiB makes every thread's stack that large, and an
 // address-space limit below it leaves no room for one.
-TEST_F(SignalDispositions, NoEventThreadEndsBeforeAnythingIsOpened) {
 #if defined(__SANITIZE_ADDRESS__)
+#define UNDER_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define UNDER_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+TEST_F(SignalDispositions, NoEventThreadEndsBeforeAnythingIsOpened) {
+#ifdef UNDER_ADDRESS_SANITIZER
   GTEST_SKIP() << "the sanitizer's shadow memory does not fit under an address-space limit";
 #endif
   write_file(dir.file("p.txt"), profile_text(3, 15, example_rows()));
