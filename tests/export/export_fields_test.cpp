@@ -94,15 +94,17 @@ TEST(ExportOptions, DefaultsAndRefusals) {
   Settled s = settle(csv, true, false, nullptr, {"0.5", "1"});
   EXPECT_EQ(s.why, nullptr);
   EXPECT_EQ(s.path, "soil.profile.csv");
-  s = settle(nc, true, false, nullptr, {"0.5"}, "out");
-  EXPECT_EQ(s.path, "out/soil.profile.nc");
   s = settle(csv, true, false, "-", {"0.5"});
   EXPECT_TRUE(s.to_stdout);
-  s = settle(text, false, true, nullptr, {});
-  EXPECT_EQ(s.why, nullptr);
-  EXPECT_EQ(s.format, nc);
-  EXPECT_EQ(s.path, "soil.profile.nc");
   EXPECT_EQ(settle(text, false, false, nullptr, {"0.5"}).why, nullptr);
+  if (depthseries::netcdf_available()) {
+    s = settle(nc, true, false, nullptr, {"0.5"}, "out");
+    EXPECT_EQ(s.path, "out/soil.profile.nc");
+    s = settle(text, false, true, nullptr, {});
+    EXPECT_EQ(s.why, nullptr);
+    EXPECT_EQ(s.format, nc);
+    EXPECT_EQ(s.path, "soil.profile.nc");
+  }
 
   struct Refusal {
     Settled s;
@@ -111,7 +113,6 @@ TEST(ExportOptions, DefaultsAndRefusals) {
       {settle(text, false, false, "x.csv", {"0.5"}), "--output needs"},
       {settle(csv, true, true, nullptr, {}), "--nodes writes the NetCDF format only"},
       {settle(text, false, true, nullptr, {"0.5"}), "--nodes writes every node"},
-      {settle(nc, true, false, "-", {"0.5"}), "NetCDF cannot go to standard output"},
       {settle(csv, true, false, nullptr, {"0.5", "1", "0.50"}), "depth given twice"},
       {settle(csv, true, false, "", {"0.5"}), "empty file name"},
       {settle(csv, true, false, "runs/soil.profile.txt", {"0.5"}), "the output would overwrite"},
@@ -120,8 +121,14 @@ TEST(ExportOptions, DefaultsAndRefusals) {
     ASSERT_NE(r.s.why, nullptr) << r.start;
     EXPECT_EQ(std::string(r.s.why).rfind(r.start, 0), 0u) << r.s.why;
   }
-  if (!depthseries::netcdf_available()) {
-    EXPECT_NE(settle(nc, true, false, nullptr, {"0.5"}).why, nullptr);
+  if (depthseries::netcdf_available()) {
+    const char* why = settle(nc, true, false, "-", {"0.5"}).why;
+    ASSERT_NE(why, nullptr);
+    EXPECT_EQ(std::string(why).rfind("NetCDF cannot go to standard output", 0), 0u) << why;
+  } else {
+    const char* why = settle(nc, true, false, nullptr, {"0.5"}).why;
+    ASSERT_NE(why, nullptr);
+    EXPECT_EQ(std::string(why).rfind("the netcdf format is not available", 0), 0u) << why;
   }
 }
 
