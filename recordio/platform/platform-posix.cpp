@@ -16,7 +16,6 @@
 #include <cstdlib>
 #include <cstring>
 
-
 namespace depthseries {
 
 namespace {

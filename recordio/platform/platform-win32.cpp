@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <cstring>
 
-
 namespace depthseries {
 
 namespace {
