@@ -23,13 +23,13 @@ int main(int argc, char** argv) {
   if (block_lines < 1) block_lines = 1;
   PlatformHandle in, out;
   bool read_only = false;
-  PlatformResult r = platform_open(argv[1], false, &in, &read_only);
-  if (r.condition != 0) {
+  OpenOutcome r = platform_open(argv[1], false, &in, &read_only);
+  if (r.error != 0) {
     std::fprintf(stderr, "io_floor: cannot open %s\n", argv[1]);
     return 1;
   }
   r = platform_open(argv[2], true, &out, &read_only);
-  if (r.condition != 0 || read_only) {
+  if (r.error != 0 || read_only) {
     std::fprintf(stderr, "io_floor: cannot open %s for writing\n", argv[2]);
     return 1;
   }

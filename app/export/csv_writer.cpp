@@ -4,6 +4,7 @@
 
 #include "app/export/csv_fields.h"
 #include "app/export/pending_file.h"
+#include "recordio/channel/open_refusal.h"
 #include "recordio/common/conditions.h"
 #include "recordio/platform/platform.h"
 #include "recordio/ending/termination.h"
@@ -60,7 +61,7 @@ void csv_open(const char* path, int unit) {
   renamed_at_close = pending_file_begin(path, unit, target) == PendingTarget::temporary;
   std::strncpy(shown_name, path, sizeof shown_name - 1);
   bool read_only = false;
-  PlatformResult r = platform_open(target, true, &stream, &read_only);
+  OpenRefusal r = open_refusal(platform_open(target, true, &stream, &read_only));
   if (r.condition != 0) raise_severe(r.condition, unit, shown_name, r.error);
   if (read_only) raise_severe(kCondWriteReadonly, unit, shown_name, 0);
   if (renamed_at_close) {

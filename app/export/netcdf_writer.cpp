@@ -7,6 +7,7 @@
 
 #include "app/export/csv_fields.h"
 #include "app/export/pending_file.h"
+#include "recordio/channel/open_refusal.h"
 #include "recordio/common/conditions.h"
 #include "recordio/platform/platform.h"
 #include "recordio/ending/termination.h"
@@ -189,7 +190,7 @@ void netcdf_open(const char* path, int unit) {
   // Created here first, for the same diagnostics as any other output file.
   PlatformHandle h;
   bool read_only = false;
-  PlatformResult r = platform_open(temp, true, &h, &read_only);
+  OpenRefusal r = open_refusal(platform_open(temp, true, &h, &read_only));
   if (r.condition != 0) raise_severe(r.condition, unit, path, r.error);
   (void)platform_close(h);
   // The library's cache need hold no more than the chunks written at once.

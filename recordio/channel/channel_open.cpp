@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "recordio/channel/channel_table.h"
+#include "recordio/channel/open_refusal.h"
 #include "recordio/common/conditions.h"
 #include "recordio/ending/termination.h"
 
@@ -133,7 +134,7 @@ void open_channel(int unit, const char* name, std::size_t length, const char* st
   PlatformHandle h = kNoHandle;
   bool read_only = false;
   // A device is never created: a missing one is no such device.
-  PlatformResult r = platform_open(path, create && device == nullptr, &h, &read_only, use);
+  OpenRefusal r = open_refusal(platform_open(path, create && device == nullptr, &h, &read_only, use));
   if (r.condition == kCondFileNotFound && device != nullptr) r.condition = kCondNoSuchDevice;
   if (r.condition != kCondOk) refuse(ch, r.condition, r.error);
 

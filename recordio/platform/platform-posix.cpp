@@ -16,40 +16,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "recordio/common/conditions.h"
-
 namespace depthseries {
 
 namespace {
-
-// errno of a refused open, as a condition. The platform error goes with the
-// catch-all only; the others speak for themselves.
-PlatformResult open_refusal(int error) {
-  switch (error) {
-    case ENOENT:
-    case ENOTDIR:
-      return {kCondFileNotFound, 0};
-    case EMFILE:
-    case ENFILE:
-      return {kCondOpenFailure, 0};
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR:
-      return {kCondPermissionDenied, 0};
-    case EEXIST:
-      return {kCondCannotOverwrite, 0};
-    case ENAMETOOLONG:
-    case ELOOP:
-    case EINVAL:
-      return {kCondFileNameError, 0};
-    case ENXIO:
-    case ENODEV:
-      return {kCondNoSuchDevice, 0};
-    default:
-      return {kCondOpenFailure, error};
-  }
-}
 
 // A FIFO, or a pipe reached through a path (/dev/stdin, /dev/fd/N).
 bool names_a_pipe(const char* path) {
@@ -86,8 +55,8 @@ StreamKind platform_stream_kind(PlatformHandle h) {
   return StreamKind::kOther;
 }
 
-PlatformResult platform_open(const char* path, bool create, PlatformHandle* out,
-                             bool* read_only, OpenUse use) {
+OpenOutcome platform_open(const char* path, bool create, PlatformHandle* out,
+                          bool* read_only, OpenUse use) {
   *out = kNoHandle;
   *read_only = false;
   // O_NOCTTY: a serial device named as a file must not become our terminal.
@@ -104,18 +73,18 @@ PlatformResult platform_open(const char* path, bool create, PlatformHandle* out,
     fd = open_retrying(path, flags | O_RDONLY);
     access = O_RDONLY;
   }
-  if (fd < 0) return open_refusal(errno);
+  if (fd < 0) return {errno, false};
   *read_only = access == O_RDONLY;
 
   struct stat st;
   if (fstat(fd, &st) != 0) {
     int error = errno;
     close(fd);
-    return {kCondOpenFailure, error};
+    return {error, true};
   }
   if (S_ISDIR(st.st_mode)) {
     close(fd);
-    return {kCondPermissionDenied, 0};
+    return {EISDIR, false};
   }
   // With a standard stream closed at start, open() hands out 0, 1 or 2; a
   // file there would receive console output or diagnostics. Move it up.
@@ -123,7 +92,7 @@ PlatformResult platform_open(const char* path, bool create, PlatformHandle* out,
     int moved = fcntl(fd, F_DUPFD_CLOEXEC, 3);
     int error = errno;
     close(fd);
-    if (moved < 0) return open_refusal(error);
+    if (moved < 0) return {error, false};
     fd = moved;
   }
   // Others may read but not write: an exclusive lock for a read-write
@@ -141,11 +110,11 @@ PlatformResult platform_open(const char* path, bool create, PlatformHandle* out,
       int error = errno;
       close(fd);
       *read_only = false;
-      return {kCondOpenFailure, error};
+      return {error, true};
     }
   }
   *out = fd;
-  return {kCondOk, 0};
+  return {0, false};
 }
 
 bool platform_device_takes_extension(const char* device) {

@@ -14,8 +14,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "recordio/common/conditions.h"
-
 namespace depthseries {
 
 namespace {
@@ -56,36 +54,6 @@ std::size_t narrow(const wchar_t* text, char* out, std::size_t cap) {
 bool is_console(HANDLE h) {
   DWORD mode = 0;
   return GetFileType(h) == FILE_TYPE_CHAR && GetConsoleMode(h, &mode) != 0;
-}
-
-// A refused open, in the terms of the channel layer.
-struct ErrorCondition {
-  DWORD error;
-  int condition;
-};
-
-constexpr ErrorCondition kOpenErrors[] = {
-    {ERROR_FILE_NOT_FOUND, kCondFileNotFound},
-    {ERROR_PATH_NOT_FOUND, kCondFileNotFound},
-    {ERROR_TOO_MANY_OPEN_FILES, kCondOpenFailure},
-    {ERROR_ACCESS_DENIED, kCondPermissionDenied},
-    {ERROR_WRITE_PROTECT, kCondPermissionDenied},
-    {ERROR_INVALID_DRIVE, kCondNoSuchDevice},
-    {ERROR_BAD_UNIT, kCondNoSuchDevice},
-    {ERROR_FILE_EXISTS, kCondCannotOverwrite},
-    {ERROR_ALREADY_EXISTS, kCondCannotOverwrite},
-    {ERROR_INVALID_NAME, kCondFileNameError},
-    {ERROR_BAD_PATHNAME, kCondFileNameError},
-    {ERROR_FILENAME_EXCED_RANGE, kCondFileNameError},
-};
-
-PlatformResult refusal(DWORD error) {
-  for (const ErrorCondition& e : kOpenErrors) {
-    if (e.error == error) return {e.condition, 0};
-  }
-  // No condition of its own (a sharing violation among them): the catch-all,
-  // with the system's code handed on to the diagnostic.
-  return {kCondOpenFailure, static_cast<int>(error)};
 }
 
 HANDLE open_wide(const wchar_t* name, DWORD access, bool create) {
@@ -147,36 +115,36 @@ StreamKind platform_stream_kind(PlatformHandle h) {
   }
 }
 
-PlatformResult platform_open(const char* path, bool create, PlatformHandle* out,
-                             bool* read_only, OpenUse use) {
+OpenOutcome platform_open(const char* path, bool create, PlatformHandle* out,
+                          bool* read_only, OpenUse use) {
   *out = kNoHandle;
   *read_only = false;
-  if (path[0] == '\0') return {kCondFileNotFound, 0};
+  if (path[0] == '\0') return {ERROR_FILE_NOT_FOUND, false};
   static wchar_t wide[kWideNameMax];
   // Not UTF-8, or longer than any name the system takes.
-  if (!widen(path, wide, kWideNameMax)) return {kCondFileNameError, 0};
+  if (!widen(path, wide, kWideNameMax)) return {ERROR_INVALID_NAME, false};
   // Reading only lets other readers in (they share reading); a writer asks
   // for a write access that no reader shares.
   bool shared = use == OpenUse::kSharedInput;
   HANDLE h = open_wide(wide, shared ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE, create);
   if (h != INVALID_HANDLE_VALUE && shared) *read_only = true;
   if (h == INVALID_HANDLE_VALUE) {
-    if (shared) return refusal(GetLastError());
     DWORD error = GetLastError();
-    if (error != ERROR_ACCESS_DENIED && error != ERROR_WRITE_PROTECT) {
-      return refusal(error);
+    if (shared || (error != ERROR_ACCESS_DENIED && error != ERROR_WRITE_PROTECT)) {
+      return {static_cast<int>(error), false};
     }
     h = open_wide(wide, GENERIC_READ, create);
-    if (h == INVALID_HANDLE_VALUE) return refusal(GetLastError());
+    if (h == INVALID_HANDLE_VALUE) return {static_cast<int>(GetLastError()), false};
     *read_only = true;
   }
   if (is_directory(h)) {
     CloseHandle(h);
     *read_only = false;
-    return {kCondPermissionDenied, 0};
+    // What the system itself answers when a folder is opened as a file.
+    return {ERROR_ACCESS_DENIED, false};
   }
   *out = from_win(h);
-  return {kCondOk, 0};
+  return {0, false};
 }
 
 bool platform_device_takes_extension(const char*) {

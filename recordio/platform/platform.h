@@ -15,12 +15,13 @@ constexpr PlatformHandle kNoHandle = -1;
 enum class StreamKind { kDisk, kConsole, kOther };
 enum class StdStream { kInput, kOutput, kError };
 
-// Outcome of a platform call that can be refused. `condition` is the message
-// number the refusal maps to (0: success); `error` is the platform's own code
-// to hand on to the diagnostic (0: no platform error line).
-struct PlatformResult {
-  int condition;
+// Outcome of platform_open. `error` is the system's own code for a refusal
+// (0: connected); the channel layer says which condition it is. `held_back`:
+// the file opened but could not be held as asked (another connection's lock,
+// a failed status query), which no name-based condition describes.
+struct OpenOutcome {
   int error;
+  bool held_back;
 };
 
 PlatformHandle platform_std_stream(StdStream which);
@@ -40,10 +41,10 @@ enum class OpenUse {
 // for reading and writing, others may read but not write. On access denied or
 // write protection it retries for reading only and sets *read_only. With
 // OpenUse::kSharedInput it opens for reading only (setting *read_only) and
-// lets other readers in, never a writer. A directory is refused (condition
-// 9). Conditions: 9, 10, 29, 30, 42, 43.
-PlatformResult platform_open(const char* path, bool create, PlatformHandle* out,
-                             bool* read_only, OpenUse use = OpenUse::kReadWrite);
+// lets other readers in, never a writer. A directory is refused with the code
+// the system gives for writing to one.
+OpenOutcome platform_open(const char* path, bool create, PlatformHandle* out,
+                          bool* read_only, OpenUse use = OpenUse::kReadWrite);
 
 // Whether a device name that also names the device with an extension
 // ("NUL" as in "nul.txt") does so on this platform.

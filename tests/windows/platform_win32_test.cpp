@@ -13,11 +13,17 @@
 #include <cstring>
 #include <string>
 
+#include "recordio/channel/open_refusal.h"
 #include "recordio/platform/platform.h"
 
 using namespace depthseries;
 
 namespace {
+
+// An open as the channel layer sees it: the system's code as a condition.
+OpenRefusal open_file(const char* name, bool create, PlatformHandle* h, bool* ro) {
+  return open_refusal(platform_open(name, create, h, ro));
+}
 
 HANDLE win(PlatformHandle h) { return reinterpret_cast<HANDLE>(h); }
 PlatformHandle plat(HANDLE h) { return reinterpret_cast<PlatformHandle>(h); }
@@ -132,7 +138,7 @@ TEST_F(PlatformOpen, RefusalsMapToConditions) {
   for (const Case& c : cases) {
     PlatformHandle h = 1234;
     bool ro = true;
-    PlatformResult r = platform_open(c.name, c.create, &h, &ro);
+    OpenRefusal r = open_file(c.name, c.create, &h, &ro);
     EXPECT_EQ(r.condition, c.condition) << c.name;
     EXPECT_EQ(r.error, 0) << c.name;
     EXPECT_EQ(h, kNoHandle) << c.name;
@@ -143,14 +149,14 @@ TEST_F(PlatformOpen, RefusalsMapToConditions) {
 TEST_F(PlatformOpen, CreatesAMissingFileAndKeepsAnExistingOne) {
   PlatformHandle h = kNoHandle;
   bool ro = true;
-  ASSERT_EQ(platform_open("new.txt", true, &h, &ro).condition, 0);
+  ASSERT_EQ(open_file("new.txt", true, &h, &ro).condition, 0);
   EXPECT_FALSE(ro);
   EXPECT_EQ(platform_stream_kind(h), StreamKind::kDisk);
   EXPECT_EQ(platform_close(h), 0);
   EXPECT_EQ(read_file("new.txt"), "");
 
   write_file("old.txt", "kept\r\n");
-  ASSERT_EQ(platform_open("old.txt", true, &h, &ro).condition, 0);
+  ASSERT_EQ(open_file("old.txt", true, &h, &ro).condition, 0);
   EXPECT_EQ(read_handle(h, 100), "kept\r\n");
   EXPECT_EQ(platform_close(h), 0);
   EXPECT_EQ(read_file("old.txt"), "kept\r\n");
@@ -162,9 +168,9 @@ TEST_F(PlatformOpen, SecondWriterIsASharingViolation) {
   write_file("profile.txt", "3 1\r\n");
   PlatformHandle first = kNoHandle, second = kNoHandle;
   bool ro = false;
-  ASSERT_EQ(platform_open("profile.txt", false, &first, &ro).condition, 0);
+  ASSERT_EQ(open_file("profile.txt", false, &first, &ro).condition, 0);
   for (bool create : {false, true}) {
-    PlatformResult r = platform_open("profile.txt", create, &second, &ro);
+    OpenRefusal r = open_file("profile.txt", create, &second, &ro);
     EXPECT_EQ(r.condition, 30);
     EXPECT_EQ(r.error, ERROR_SHARING_VIOLATION);
     EXPECT_EQ(second, kNoHandle);
@@ -193,7 +199,7 @@ TEST_F(PlatformOpen, ReadOnlyFileIsConnectedForReadingOnly) {
   for (bool create : {false, true}) {
     PlatformHandle h = kNoHandle;
     bool ro = false;
-    PlatformResult r = platform_open("locked.txt", create, &h, &ro);
+    OpenRefusal r = open_file("locked.txt", create, &h, &ro);
     ASSERT_EQ(r.condition, 0);
     EXPECT_TRUE(ro);
     EXPECT_EQ(read_handle(h, 100), "old\r\n");
@@ -207,7 +213,7 @@ TEST_F(PlatformOpen, NamesAreUtf8) {
   const char* name = "t\xc3\xb6\xe2\x82\xac.txt";  // tö€.txt
   PlatformHandle h = kNoHandle;
   bool ro = false;
-  ASSERT_EQ(platform_open(name, true, &h, &ro).condition, 0);
+  ASSERT_EQ(open_file(name, true, &h, &ro).condition, 0);
   EXPECT_EQ(platform_close(h), 0);
   EXPECT_NE(GetFileAttributesW(L"t\u00f6\u20ac.txt"), INVALID_FILE_ATTRIBUTES);
 
@@ -215,7 +221,7 @@ TEST_F(PlatformOpen, NamesAreUtf8) {
   std::size_t n = platform_absolute_path(name, full, sizeof full);
   EXPECT_EQ(std::string(full, n), dir() + "\\" + name);
   // Not UTF-8 at all: the name is refused.
-  EXPECT_EQ(platform_open("bad\xff.txt", true, &h, &ro).condition, 43);
+  EXPECT_EQ(open_file("bad\xff.txt", true, &h, &ro).condition, 43);
 }
 
 TEST_F(PlatformOpen, DevicesOpenByTheirOwnNames) {
@@ -223,7 +229,7 @@ TEST_F(PlatformOpen, DevicesOpenByTheirOwnNames) {
   EXPECT_STREQ(platform_device_path("COM1"), "COM1");
   PlatformHandle h = kNoHandle;
   bool ro = true;
-  ASSERT_EQ(platform_open(platform_device_path("NUL"), true, &h, &ro).condition,
+  ASSERT_EQ(open_file(platform_device_path("NUL"), true, &h, &ro).condition,
             0);
   EXPECT_FALSE(ro);
   EXPECT_EQ(platform_stream_kind(h), StreamKind::kOther);
@@ -259,7 +265,7 @@ TEST_F(PlatformStream, PositionsAndCuts) {
   write_file("f.txt", "line1\r\nline2\r\n");
   PlatformHandle h = kNoHandle;
   bool ro = false;
-  ASSERT_EQ(platform_open("f.txt", false, &h, &ro).condition, 0);
+  ASSERT_EQ(open_file("f.txt", false, &h, &ro).condition, 0);
   EXPECT_EQ(read_handle(h, 9), "line1\r\nli");
   EXPECT_EQ(platform_seek_back(h, 2), 0);
   EXPECT_EQ(read_handle(h, 100), "line2\r\n");
