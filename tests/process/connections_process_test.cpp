@@ -16,17 +16,6 @@
 
 namespace {
 
-// A profile of `blocks` two-node blocks, each giving one record at 0.5 m.
-std::string long_profile(int blocks) {
-  std::vector<RowText> example = example_rows();
-  std::vector<RowText> rows;
-  for (int b = 0; b < blocks; ++b) {
-    rows.push_back(example[1]);
-    rows.push_back(example[2]);
-  }
-  return profile_text(2, 15, rows);
-}
-
 class Connections : public ::testing::Test {
  protected:
   TempDir dir;

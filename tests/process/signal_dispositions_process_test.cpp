@@ -15,16 +15,6 @@
 
 namespace {
 
-std::string long_profile(int blocks) {
-  std::vector<RowText> example = example_rows();
-  std::vector<RowText> rows;
-  for (int b = 0; b < blocks; ++b) {
-    rows.push_back(example[1]);
-    rows.push_back(example[2]);
-  }
-  return profile_text(2, 15, rows);
-}
-
 // The pid of this thread's newest child (LiveChild does not show it).
 int newest_child() {
   std::ifstream in("/proc/thread-self/children");

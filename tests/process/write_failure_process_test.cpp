@@ -14,16 +14,6 @@
 
 namespace {
 
-std::string long_profile(int blocks) {
-  std::vector<RowText> example = example_rows();
-  std::vector<RowText> rows;
-  for (int b = 0; b < blocks; ++b) {
-    rows.push_back(example[1]);
-    rows.push_back(example[2]);
-  }
-  return profile_text(2, 15, rows);
-}
-
 std::string diagnostic_lines(const std::string& err) {
   std::size_t listing = err.find("\n  #");
   return listing == std::string::npos ? err : err.substr(0, listing + 1);

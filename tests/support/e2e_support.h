@@ -116,3 +116,14 @@ inline std::string screen_depth() {
   return "  \r\n Enter the target depth in meters   \r\n Enter the name of the output file   \r\n"
          " Do you want to pick any more target depths? ";
 }
+
+// A profile of `blocks` two-node blocks, each giving one record at 0.5 m.
+inline std::string long_profile(int blocks) {
+  std::vector<RowText> example = example_rows();
+  std::vector<RowText> rows;
+  for (int b = 0; b < blocks; ++b) {
+    rows.push_back(example[1]);
+    rows.push_back(example[2]);
+  }
+  return profile_text(2, 15, rows);
+}
