@@ -76,6 +76,7 @@ constexpr const char kUsageText[] =
     "       (named on standard error with the profile's depth range)\n"
     "  N    the run ended on condition N, named on standard error (for example\n"
     "       29 file not found, 64 input conversion error in a profile row)\n"
+    "  71   the thread for console events could not start; nothing was opened\n"
     "  130  interrupted (1: break key, 2: terminal closed)\n"
     "  143  terminated by SIGTERM (a signal ignored at start stays ignored)\n"
     "\n"
