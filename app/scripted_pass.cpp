@@ -110,24 +110,20 @@ bool warn_unbracketed(const PassOutputs& o, int count) {
     char depth[kCsvRealMax], top[kCsvRealMax], bottom[kCsvRealMax];
     format_shortest_real(depth, targets[k].depth);
     char line[300];
-    int n;
     if (o.have_range) {
       format_shortest_real(top, o.top_depth);
       format_shortest_real(bottom, o.bottom_depth);
-      n = std::snprintf(line, sizeof line,
-                        "depthseries: warning: no time step brackets the depth %s m; the "
-                        "profile's nodes run from %s m to %s m (first time step)\n",
-                        depth, top, bottom);
+      std::snprintf(line, sizeof line,
+                    "warning: no time step brackets the depth %s m; the profile's nodes run "
+                    "from %s m to %s m (first time step)",
+                    depth, top, bottom);
     } else {
-      n = std::snprintf(line, sizeof line,
-                        "depthseries: warning: no time step brackets the depth %s m; the "
-                        "profile holds no complete time step\n",
-                        depth);
+      std::snprintf(line, sizeof line,
+                    "warning: no time step brackets the depth %s m; the profile holds no "
+                    "complete time step",
+                    depth);
     }
-    if (n > 0)
-      (void)platform_write(platform_std_stream(StdStream::kError), line,
-                           static_cast<std::size_t>(n) < sizeof line ? static_cast<std::size_t>(n)
-                                                                    : sizeof line - 1);
+    write_tagged_line(line);
   }
   return any;
 }

@@ -175,6 +175,13 @@ void raise_severe(int number, int unit, const char* name, int platform_error) {
   platform_exit(severe_code(number));
 }
 
+void write_tagged_line(const char* text) {
+  static thread_local Text t;
+  t.length = 0;
+  append_tagged_line(&t, text);
+  write_error_text(&t);
+}
+
 void raise_severe_with_note(int number, int unit, const char* name, const char* note) {
   static thread_local Text t;
   t.length = 0;

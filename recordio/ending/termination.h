@@ -46,6 +46,11 @@ void issue_diagnostic(std::uint32_t code, int unit, const char* insert,
 [[noreturn]] void raise_severe_with_note(int number, int unit, const char* name,
                                          const char* note);
 
+// A line of the program's own on standard error, "depthseries: " + text, in
+// one write that no diagnostic of another thread interleaves (a warning
+// that does not end the run).
+void write_tagged_line(const char* text);
+
 // A function called on every end of the run but the normal stop (a severe
 // condition, a console event), right before the process goes: it removes a
 // file that is being written under a temporary name. nullptr: none.
