@@ -8,7 +8,6 @@
 #include "profile/row_accelerator.h"
 #include "recordio/input/input.h"
 #include "recordio/ending/termination.h"
-#include "recordio/platform/platform.h"
 
 namespace depthseries {
 
@@ -37,36 +36,33 @@ RowAccelerator single_row_accelerator = unlearnt_row_accelerator();
 // so this is the line a bad field is shown with.
 long long line_number = 0;
 
-// Before the diagnostic of a field that does not convert (which names only the
-// internal record): the profile file, the line, the columns and the text.
-FIELD_QUICK_APART void show_bad_field(const char* field, int first, int w, const char* what) {
+// The diagnostic of a field that does not convert names only the internal
+// record: the line before it names the profile file, the line, the columns
+// and the text.
+[[noreturn]] FIELD_QUICK_APART void fail_field(int cond, const char* internal_name,
+                                               const char* field, int first, int w,
+                                               const char* what) {
   Channel* ch = begin_statement(kProfileUnit);
   ChannelName name = channel_name(ch);
   end_statement(ch);
-  char line[700];
-  int n = std::snprintf(line, sizeof line, "%s: %s, line %lld, columns %d-%d (\"%.*s\"): %s\n",
-                        kDiagnosticTag, name.text, line_number, first, first + w - 1, w, field,
-                        what);
-  if (n > 0)
-    (void)platform_write(platform_std_stream(StdStream::kError), line,
-                         static_cast<std::size_t>(n) < sizeof line ? static_cast<std::size_t>(n)
-                                                                  : sizeof line - 1);
+  char note[700];
+  std::snprintf(note, sizeof note, "%s, line %lld, columns %d-%d (\"%.*s\"): %s", name.text,
+                line_number, first, first + w - 1, w, field, what);
+  raise_severe_with_note(cond, kUnitInternal, internal_name, note);
 }
 
 // A field the quick road leaves: the full conversion decides, and reports.
 FIELD_QUICK_APART void integer_field_in_full(const char* field, int first, int w,
                                              std::int32_t* out) {
   int cond = convert_integer_field(field, static_cast<std::size_t>(w), w, out);
-  if (cond == 0) return;
-  show_bad_field(field, first, w, "not an integer");
-  raise_severe(cond, kUnitInternal, kNameInternalFormatted, 0);
+  if (cond != 0) fail_field(cond, kNameInternalFormatted, field, first, w, "not an integer");
 }
 
 FIELD_QUICK_APART void real_field_in_full(const char* field, int first, int w, double* out) {
   int cond = convert_free_form(field, static_cast<std::size_t>(w), out);
-  if (cond == 0) return;
-  show_bad_field(field, first, w, cond == kCondEndOfFile ? "no value" : "not a number");
-  raise_severe(cond, kUnitInternal, kNameInternalFreeForm, 0);
+  if (cond != 0)
+    fail_field(cond, kNameInternalFreeForm, field, first, w,
+               cond == kCondEndOfFile ? "no value" : "not a number");
 }
 
 // Column ranges are 1-based and inclusive, as the file format gives them.
