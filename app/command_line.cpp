@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/depth_text.h"
+#include "app/export/made_name.h"
 #include "app/scripted_pass.h"
 #include "recordio/output/output.h"
 #include "recordio/platform/platform.h"
@@ -118,26 +119,15 @@ int series_file_limit() {
 // STEM_DEPTHm.txt from the profile file's name and the depth.
 void made_name(const char* profile, double depth, const char* out_dir, char* out,
                std::size_t cap, const char* whole) {
-  const char* base = std::strrchr(profile, '/');
-  base = base ? base + 1 : profile;
-  std::size_t stem = std::strlen(base);
-  const char* dot = std::strrchr(base, '.');
-  if (dot && dot != base) stem = static_cast<std::size_t>(dot - base);
   char field[400];
   int w = edit_fixed(depth, sizeof field - 1, 3, field);
   int lead = 0;
   while (lead < w && field[lead] == ' ') ++lead;
   if (field[lead] == '*' || field[lead + 1] == 'N' || field[lead + 1] == 'I')
     usage_error("depth cannot name a file:", whole);
-  int n;
-  if (out_dir)
-    n = std::snprintf(out, cap, "%s%s%.*s_%.*sm.txt", out_dir,
-                      out_dir[0] && out_dir[std::strlen(out_dir) - 1] != '/' ? "/" : "",
-                      static_cast<int>(stem), base, w - lead, field + lead);
-  else
-    n = std::snprintf(out, cap, "%.*s_%.*sm.txt", static_cast<int>(stem), base, w - lead,
-                      field + lead);
-  if (n < 0 || static_cast<std::size_t>(n) >= cap) usage_error("file name too long for", whole);
+  char suffix[sizeof field + 8];
+  std::snprintf(suffix, sizeof suffix, "_%.*sm.txt", w - lead, field + lead);
+  if (!made_output_name(out, cap, profile, out_dir, suffix)) usage_error("file name too long for", whole);
 }
 
 // One -d value: "LIST" or "DEPTH:FILE", LIST being depths joined by commas.
@@ -196,11 +186,13 @@ void check_outputs(const ScriptedRun& run) {
   if (exporting(run.exported) && !run.exported.to_stdout) names[n++] = run.exported.path;
   const ProductFiles& f = run.products;
   if (f.yearly[0] && run.depth_count == 0) usage_error("--yearly needs a depth (use --depth)", nullptr);
-  for (const char* product : {f.thaw, f.active_layer, f.yearly})
-    if (product[0] && std::strcmp(product, "-") != 0) names[n++] = product;
   int to_stdout = run.exported.to_stdout ? 1 : 0;
-  for (const char* product : {f.thaw, f.active_layer, f.yearly})
-    if (!std::strcmp(product, "-")) ++to_stdout;
+  for (const char* product : {f.thaw, f.active_layer, f.yearly}) {
+    if (!std::strcmp(product, "-"))
+      ++to_stdout;
+    else if (product[0])
+      names[n++] = product;
+  }
   if (to_stdout > 1) usage_error("more than one output on standard output ('-')", nullptr);
   for (int k = 0; k < run.pictures.count; ++k) {
     const PictureRequest& r = run.pictures.items[k];
@@ -299,10 +291,11 @@ void run_command_line(int argc, char** argv) {
     take_depths(depth_args[k], run.profile, out_dir, &run);
   }
   run.series_files = !exported;
-  if (run.series_files && run.depth_count > series_file_limit()) {
+  int file_limit = series_file_limit();
+  if (run.series_files && run.depth_count > file_limit) {
     char what[120];
     std::snprintf(what, sizeof what, "too many depth series files, at most %d here (open-file limit):",
-                  series_file_limit());
+                  file_limit);
     usage_error(what, depth_args[depth_arg_count - 1]);
   }
   if (exported || run.exported.output) {

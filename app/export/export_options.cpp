@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/export/made_name.h"
+
 namespace depthseries {
 
 bool parse_export_format(const char* text, ExportFormat* out) {
@@ -59,22 +61,10 @@ const char* settle_export_options(ExportOptions* o, const char* profile, const c
     if (std::strlen(o->output) > kExportNameMax) return "file name too long:";
     std::snprintf(o->path, sizeof o->path, "%s", o->output);
   } else {
-    // STEM.csv or STEM.nc, STEM the profile file's name without its extension.
-    const char* base = std::strrchr(profile, '/');
-    base = base ? base + 1 : profile;
-    std::size_t stem = std::strlen(base);
-    const char* dot = std::strrchr(base, '.');
-    if (dot && dot != base) stem = static_cast<std::size_t>(dot - base);
-    const char* ext = o->format == ExportFormat::csv ? "csv" : "nc";
-    int n;
-    if (out_dir)
-      n = std::snprintf(o->path, sizeof o->path, "%s%s%.*s.%s", out_dir,
-                        out_dir[0] && out_dir[std::strlen(out_dir) - 1] != '/' ? "/" : "",
-                        static_cast<int>(stem), base, ext);
-    else
-      n = std::snprintf(o->path, sizeof o->path, "%.*s.%s", static_cast<int>(stem), base, ext);
     *arg = profile;
-    if (n < 0 || static_cast<std::size_t>(n) >= sizeof o->path) return "file name too long for";
+    if (!made_output_name(o->path, sizeof o->path, profile, out_dir,
+                          o->format == ExportFormat::csv ? ".csv" : ".nc"))
+      return "file name too long for";
   }
   *arg = o->path;
   if (!std::strcmp(o->path, profile)) return "the output would overwrite the profile file:";
