@@ -117,8 +117,8 @@ int series_file_limit() {
 }
 
 // STEM_DEPTHm.txt from the profile file's name and the depth.
-void made_name(const char* profile, double depth, const char* out_dir, char* out,
-               std::size_t cap, const char* whole) {
+void made_name(const char* profile, double depth, const char* out_dir, char* out, std::size_t cap,
+               const char* whole) {
   char field[400];
   int w = edit_fixed(depth, sizeof field - 1, 3, field);
   int lead = 0;
@@ -127,7 +127,8 @@ void made_name(const char* profile, double depth, const char* out_dir, char* out
     usage_error("depth cannot name a file:", whole);
   char suffix[sizeof field + 8];
   std::snprintf(suffix, sizeof suffix, "_%.*sm.txt", w - lead, field + lead);
-  if (!made_output_name(out, cap, profile, out_dir, suffix)) usage_error("file name too long for", whole);
+  if (!made_output_name(out, cap, profile, out_dir, suffix))
+    usage_error("file name too long for", whole);
 }
 
 // One -d value: "LIST" or "DEPTH:FILE", LIST being depths joined by commas.
@@ -155,8 +156,8 @@ void take_depths(const char* arg, const char* profile, const char* out_dir, Scri
     return;
   }
   for (int k = first; k < run->depth_count; ++k)
-    made_name(profile, run->depths[k].depth, out_dir, run->depths[k].name,
-              kScriptedNameMax + 1, arg);
+    made_name(profile, run->depths[k].depth, out_dir, run->depths[k].name, kScriptedNameMax + 1,
+              arg);
 }
 
 void set_product_name(char* out, const char* value, const char* option) {
@@ -185,7 +186,8 @@ void check_outputs(const ScriptedRun& run) {
     for (int k = 0; k < run.depth_count; ++k) names[n++] = run.depths[k].name;
   if (exporting(run.exported) && !run.exported.to_stdout) names[n++] = run.exported.path;
   const ProductFiles& f = run.products;
-  if (f.yearly[0] && run.depth_count == 0) usage_error("--yearly needs a depth (use --depth)", nullptr);
+  if (f.yearly[0] && run.depth_count == 0)
+    usage_error("--yearly needs a depth (use --depth)", nullptr);
   int to_stdout = run.exported.to_stdout ? 1 : 0;
   for (const char* product : {f.thaw, f.active_layer, f.yearly}) {
     if (!std::strcmp(product, "-"))
@@ -204,7 +206,8 @@ void check_outputs(const ScriptedRun& run) {
     if (!std::strcmp(run.profile, names[k]))
       usage_error("an output would overwrite the profile file:", names[k]);
     for (int j = 0; j < k; ++j)
-      if (!std::strcmp(names[j], names[k])) usage_error("two outputs write the same file:", names[k]);
+      if (!std::strcmp(names[j], names[k]))
+        usage_error("two outputs write the same file:", names[k]);
   }
 }
 
@@ -247,7 +250,8 @@ void run_command_line(int argc, char** argv) {
     if (c == -1) break;
     const char* given = argv[seen < argc ? seen : argc - 1];
     switch (c) {
-      case 'h': show_help();
+      case 'h':
+        show_help();
       case 'V': {
         static const char version[] = "depthseries " DEPTHSERIES_VERSION "\n";
         write_text(StdStream::kOutput, version, sizeof version - 1);
@@ -266,14 +270,28 @@ void run_command_line(int argc, char** argv) {
           usage_error("unknown format (text, csv or netcdf):", optarg);
         run.exported.format_given = true;
         break;
-      case kOutput: run.exported.output = optarg; break;
-      case kNodes: run.exported.nodes = true; break;
-      case kPlot: take_picture(optarg, &run); break;
-      case kThaw: set_product_name(run.products.thaw, optarg, "--thaw"); break;
-      case kActiveLayer: set_product_name(run.products.active_layer, optarg, "--active-layer"); break;
-      case kYearly: set_product_name(run.products.yearly, optarg, "--yearly"); break;
-      case ':': usage_error("option needs a value:", argv[optind - 1]);
-      default: usage_error("unknown option", argv[optind - 1]);
+      case kOutput:
+        run.exported.output = optarg;
+        break;
+      case kNodes:
+        run.exported.nodes = true;
+        break;
+      case kPlot:
+        take_picture(optarg, &run);
+        break;
+      case kThaw:
+        set_product_name(run.products.thaw, optarg, "--thaw");
+        break;
+      case kActiveLayer:
+        set_product_name(run.products.active_layer, optarg, "--active-layer");
+        break;
+      case kYearly:
+        set_product_name(run.products.yearly, optarg, "--yearly");
+        break;
+      case ':':
+        usage_error("option needs a value:", argv[optind - 1]);
+      default:
+        usage_error("unknown option", argv[optind - 1]);
     }
   }
   if (optind >= argc) usage_error("no profile file given", nullptr);
@@ -294,8 +312,8 @@ void run_command_line(int argc, char** argv) {
   int file_limit = series_file_limit();
   if (run.series_files && run.depth_count > file_limit) {
     char what[120];
-    std::snprintf(what, sizeof what, "too many depth series files, at most %d here (open-file limit):",
-                  file_limit);
+    std::snprintf(what, sizeof what,
+                  "too many depth series files, at most %d here (open-file limit):", file_limit);
     usage_error(what, depth_args[depth_arg_count - 1]);
   }
   if (exported || run.exported.output) {

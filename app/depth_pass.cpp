@@ -29,7 +29,8 @@ void run_depth_pass(DepthTarget* targets, int count, BlockWatcher watcher) {
       targets[k].bracketed = true;
       if (targets[k].series_unit != 0) write_depth_sample(targets[k].series_unit, sample);
     }
-    if (watcher.after_block != nullptr) watcher.after_block(watcher.context, block, header.node_count);
+    if (watcher.after_block != nullptr)
+      watcher.after_block(watcher.context, block, header.node_count);
   }
 }
 

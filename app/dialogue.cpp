@@ -5,9 +5,9 @@
 #include "profile/series_writer.h"
 #include "recordio/channel/channel.h"
 #include "recordio/common/conditions.h"
+#include "recordio/ending/termination.h"
 #include "recordio/input/input.h"
 #include "recordio/output/output.h"
-#include "recordio/ending/termination.h"
 
 namespace depthseries {
 
@@ -15,11 +15,13 @@ namespace {
 
 constexpr int kNameLength = 120;
 
-constexpr RecordLayout kInputFilePrompt = make_layout(R"((" Enter the name of the input file ", $))");
+constexpr RecordLayout kInputFilePrompt =
+    make_layout(R"((" Enter the name of the input file ", $))");
 constexpr RecordLayout kNote = make_layout(
     R"((" You can enter as many depths as you like. You will be asked for them ", /, "one at a time. Each depth has its own output file. ", $))");
 constexpr RecordLayout kDepthPrompt = make_layout(R"((" Enter the target depth in meters ", $))");
-constexpr RecordLayout kOutputFilePrompt = make_layout(R"((" Enter the name of the output file ", $))");
+constexpr RecordLayout kOutputFilePrompt =
+    make_layout(R"((" Enter the name of the output file ", $))");
 constexpr RecordLayout kMorePrompt =
     make_layout(R"((" Do you want to pick any more target depths? ", $))");
 constexpr RecordLayout kTextLayout = make_layout("(A)");

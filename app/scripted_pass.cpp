@@ -52,9 +52,10 @@ void progress_update(Progress* p) {
   double rate = seconds > 0 ? static_cast<double>(pos) / seconds / 1e6 : 0.0;
   char line[128];
   int n = std::snprintf(line, sizeof line, "\rdepthseries: %3d%% of %.1f MB read, %.0f MB/s\033[K",
-                        static_cast<int>(pos * 100 / p->size),
-                        static_cast<double>(p->size) / 1e6, rate);
-  if (n > 0) (void)platform_write(platform_std_stream(StdStream::kError), line, static_cast<std::size_t>(n));
+                        static_cast<int>(pos * 100 / p->size), static_cast<double>(p->size) / 1e6,
+                        rate);
+  if (n > 0)
+    (void)platform_write(platform_std_stream(StdStream::kError), line, static_cast<std::size_t>(n));
 }
 
 void progress_clear(Progress* p) {

@@ -23,7 +23,7 @@ struct ScriptedRun {
   ScriptedDepth depths[kTargetDepthsMax];
   int depth_count;
   const char* out_dir;  // created, with its parents, before anything is opened
-  bool series_files;  // one depth series file per depth (the text format)
+  bool series_files;    // one depth series file per depth (the text format)
   ExportOptions exported;
   ProductFiles products;
   PictureRequests pictures;

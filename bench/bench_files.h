@@ -30,8 +30,7 @@ struct BenchFile {
   std::string path;
   explicit BenchFile(const std::string& stem) {
     std::random_device seed;
-    path = (std::filesystem::temp_directory_path() /
-            (stem + "-" + std::to_string(seed()) + ".txt"))
+    path = (std::filesystem::temp_directory_path() / (stem + "-" + std::to_string(seed()) + ".txt"))
                .string();
   }
   ~BenchFile() { std::remove(path.c_str()); }

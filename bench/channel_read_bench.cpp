@@ -74,7 +74,8 @@ void BM_MemchrLines(benchmark::State& state) {
   const char* end = p + content.size();
   long long bytes = 0;
   for (auto _ : state) {
-    const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+    const char* lf =
+        static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
     if (lf == nullptr) {
       p = content.data();
       continue;

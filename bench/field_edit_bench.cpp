@@ -21,7 +21,8 @@ std::vector<double> values(bool contents) {
   std::mt19937_64 rng(7);
   std::uniform_real_distribution<double> unit(0.0, 1.0);
   std::vector<double> v(4096);
-  for (double& x : v) x = contents ? std::pow(10.0, -6.0 * unit(rng)) * 0.5 : 250.0 + 50.0 * unit(rng);
+  for (double& x : v)
+    x = contents ? std::pow(10.0, -6.0 * unit(rng)) * 0.5 : 250.0 + 50.0 * unit(rng);
   return v;
 }
 

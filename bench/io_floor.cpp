@@ -49,8 +49,8 @@ int main(int argc, char** argv) {
     if (got == 0) break;
     const char* p = buffer;
     const char* end = buffer + got;
-    while (const char* lf = static_cast<const char*>(
-               std::memchr(p, '\n', static_cast<std::size_t>(end - p)))) {
+    while (const char* lf =
+               static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))) {
       p = lf + 1;
       if (++lines > 3 && (lines - 3) % block_lines == 0) {
         if (platform_write(out, record, sizeof record) != 0) {

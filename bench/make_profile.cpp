@@ -44,12 +44,18 @@ int main(int argc, char** argv) {
   int start_day = 1;
   double bottom = 30.0;
   for (int i = 2; i < argc; ++i) {
-    if (!std::strcmp(argv[i], "--nodes") && i + 1 < argc) nodes = std::atoi(argv[++i]);
-    else if (!std::strcmp(argv[i], "--hours") && i + 1 < argc) hours = std::atoll(argv[++i]);
-    else if (!std::strcmp(argv[i], "--bytes") && i + 1 < argc) bytes = parse_size(argv[++i]);
-    else if (!std::strcmp(argv[i], "--bottom") && i + 1 < argc) bottom = std::atof(argv[++i]);
-    else if (!std::strcmp(argv[i], "--start-day") && i + 1 < argc) start_day = std::atoi(argv[++i]);
-    else if (!std::strcmp(argv[i], "--lf")) eol = "\n";
+    if (!std::strcmp(argv[i], "--nodes") && i + 1 < argc)
+      nodes = std::atoi(argv[++i]);
+    else if (!std::strcmp(argv[i], "--hours") && i + 1 < argc)
+      hours = std::atoll(argv[++i]);
+    else if (!std::strcmp(argv[i], "--bytes") && i + 1 < argc)
+      bytes = parse_size(argv[++i]);
+    else if (!std::strcmp(argv[i], "--bottom") && i + 1 < argc)
+      bottom = std::atof(argv[++i]);
+    else if (!std::strcmp(argv[i], "--start-day") && i + 1 < argc)
+      start_day = std::atoi(argv[++i]);
+    else if (!std::strcmp(argv[i], "--lf"))
+      eol = "\n";
     else {
       std::fprintf(stderr, "make_profile: unknown argument %s\n", argv[i]);
       return 2;

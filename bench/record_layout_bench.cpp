@@ -17,8 +17,7 @@ using namespace depthseries;
 
 namespace {
 
-constexpr RecordLayout DATA_RECORD =
-    make_layout("(4(I5), 3X, A2, 1X, 2(F9.3), 4(E12.4), 3X, A1)");
+constexpr RecordLayout DATA_RECORD = make_layout("(4(I5), 3X, A2, 1X, 2(F9.3), 4(E12.4), 3X, A1)");
 
 struct Area {
   char text[128];
@@ -56,8 +55,12 @@ const Reals reals;
 
 DepthSample sample_of(long r) {
   const double* x = reals.x[r & 1023];
-  return DepthSample{2008, static_cast<std::int32_t>(r % 366), 6, 30, {'S', 'M'},
-                     x[0], x[1], x[2], x[3], x[4], x[5], 'F'};
+  return DepthSample{2008,       static_cast<std::int32_t>(r % 366),
+                     6,          30,
+                     {'S', 'M'}, x[0],
+                     x[1],       x[2],
+                     x[3],       x[4],
+                     x[5],       'F'};
 }
 
 void BM_WalkDataRecord(benchmark::State& state) {
@@ -85,9 +88,9 @@ void BM_SnprintfDataRecord(benchmark::State& state) {
   long r = 0;
   for (auto _ : state) {
     const double* x = reals.x[r & 1023];
-    std::snprintf(line, sizeof line,
-                  "%5d%5d%5d%5d   %2s %9.3f%9.3f%12.4E%12.4E%12.4E%12.4E   %1s", 2008,
-                  static_cast<int>(r % 366), 6, 30, "SM", x[0], x[1], x[2], x[3], x[4], x[5], "F");
+    std::snprintf(line, sizeof line, "%5d%5d%5d%5d   %2s %9.3f%9.3f%12.4E%12.4E%12.4E%12.4E   %1s",
+                  2008, static_cast<int>(r % 366), 6, 30, "SM", x[0], x[1], x[2], x[3], x[4], x[5],
+                  "F");
     benchmark::DoNotOptimize(line);
     ++r;
   }

@@ -85,8 +85,8 @@ inline bool increment(std::string& s) {
 inline std::string round_digits(const Decimal& d, long keep, bool* grew) {
   *grew = false;
   std::string kept;
-  int first_dropped;     // the first digit cut off
-  bool rest_nonzero;     // any nonzero digit after it
+  int first_dropped;  // the first digit cut off
+  bool rest_nonzero;  // any nonzero digit after it
   if (keep <= 0) {
     kept = "0";
     first_dropped = keep == 0 ? d.digits[0] - '0' : 0;
@@ -96,8 +96,8 @@ inline std::string round_digits(const Decimal& d, long keep, bool* grew) {
   } else {
     kept = d.digits.substr(0, static_cast<std::size_t>(keep));
     first_dropped = d.digits[static_cast<std::size_t>(keep)] - '0';
-    rest_nonzero = d.digits.find_first_not_of('0', static_cast<std::size_t>(keep) + 1) !=
-                   std::string::npos;
+    rest_nonzero =
+        d.digits.find_first_not_of('0', static_cast<std::size_t>(keep) + 1) != std::string::npos;
   }
   bool up = first_dropped > 5 || (first_dropped == 5 && rest_nonzero) ||
             (first_dropped == 5 && !rest_nonzero && (kept.back() - '0') % 2 == 1);

@@ -110,8 +110,8 @@ int next_line(void* context, const char** text, std::size_t* length) {
   if (l->pos >= l->size) return kStatusEof;
   const char* start = l->data + l->pos;
   const void* lf = std::memchr(start, '\n', l->size - l->pos);
-  std::size_t n = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - start)
-                     : l->size - l->pos;
+  std::size_t n =
+      lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - start) : l->size - l->pos;
   l->pos += n + 1;
   *text = start;
   *length = n;
@@ -129,8 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int s = convert_free_form(t, size, &quick);
   int sf = convert_free_form_full(t, size, &full);
   FUZZ_CHECK(s == sf, "quick road %d, grammar %d", s, sf);
-  FUZZ_CHECK(s == 0 || s == kCondEndOfFile || s == kCondListSyntax ||
-                 s == kCondInputConversion,
+  FUZZ_CHECK(s == 0 || s == kCondEndOfFile || s == kCondListSyntax || s == kCondInputConversion,
              "status %d", s);
   FUZZ_CHECK(bits(quick) == bits(full), "%a vs %a", quick, full);
   if (s != 0) FUZZ_CHECK(bits(quick) == bits(UNTOUCHED), "failed read set %a", quick);
@@ -141,8 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   RecordSource source{next_line, &lines, false};
   double item = UNTOUCHED;
   int sl = scan_free_form(&source, &item);
-  FUZZ_CHECK(sl == 0 || sl == kStatusEof || sl == kCondListSyntax ||
-                 sl == kCondInputConversion,
+  FUZZ_CHECK(sl == 0 || sl == kStatusEof || sl == kCondListSyntax || sl == kCondInputConversion,
              "status %d over records", sl);
   return 0;
 }

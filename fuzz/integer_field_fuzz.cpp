@@ -42,7 +42,8 @@ RecordLayout one_item(EditItem item, int skip) {
   RecordLayout L{};
   L.notation = "";
   L.count = 0;
-  if (skip > 0) L.items[L.count++] = EditItem{EditKind::kSkip, 0, 0, static_cast<std::int16_t>(skip), 0, 0};
+  if (skip > 0)
+    L.items[L.count++] = EditItem{EditKind::kSkip, 0, 0, static_cast<std::int16_t>(skip), 0, 0};
   L.items[L.count++] = item;
   L.has_data_item = true;
   return L;
@@ -66,14 +67,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::int32_t got = -7;
   int status = convert_integer_field(t, n, w, &got);
   FUZZ_CHECK(status == want, "I%d status %d, expected %d", w, status, want);
-  if (want == kCondOk) FUZZ_CHECK(got == expected, "I%d gave %d, expected %lld", w, got, (long long)expected);
+  if (want == kCondOk)
+    FUZZ_CHECK(got == expected, "I%d gave %d, expected %lld", w, got, (long long)expected);
   if (want != kCondOk) FUZZ_CHECK(got == -7, "a failed field changed its variable");
 
   // The same through the layout road, with the field after `skip` columns.
   std::size_t from = static_cast<std::size_t>(skip) < n ? static_cast<std::size_t>(skip) : n;
   std::int64_t shifted = 0;
   if (reference(t + from, n - from, w, &shifted) == kCondOk) {
-    RecordLayout L = one_item(EditItem{EditKind::kInteger, static_cast<std::int16_t>(w), 0, 0, 0, 0}, skip);
+    RecordLayout L =
+        one_item(EditItem{EditKind::kInteger, static_cast<std::int16_t>(w), 0, 0, 0, 0}, skip);
     std::int32_t v = -7;
     read_with_layout_internal(t, n, L, in_integer(&v));
     FUZZ_CHECK(v == shifted, "(%dX,I%d) gave %d, expected %lld", skip, w, v, (long long)shifted);
@@ -82,11 +85,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Text fields never fail. (A) into a variable of `var` characters takes
   // them from the record, blanks past its end; (Aw) with w == var the same.
   std::vector<char> want_text(static_cast<std::size_t>(var), ' ');
-  for (int k = 0; k < var && from + static_cast<std::size_t>(k) < n; ++k) want_text[k] = t[from + k];
+  for (int k = 0; k < var && from + static_cast<std::size_t>(k) < n; ++k)
+    want_text[k] = t[from + k];
   for (int width : {0, var, w}) {
     std::vector<char> got_text(static_cast<std::size_t>(var), '#');
-    EditItem item = width == 0 ? EditItem{EditKind::kText, 0, 0, 0, 0, 0}
-                               : EditItem{EditKind::kTextWidth, static_cast<std::int16_t>(width), 0, 0, 0, 0};
+    EditItem item =
+        width == 0 ? EditItem{EditKind::kText, 0, 0, 0, 0, 0}
+                   : EditItem{EditKind::kTextWidth, static_cast<std::int16_t>(width), 0, 0, 0, 0};
     read_with_layout_internal(t, n, one_item(item, skip), in_text(got_text.data(), var));
     if (width == 0 || width == var) {
       FUZZ_CHECK(got_text == want_text, "(%dX,A%d) into %d characters", skip, width, var);

@@ -86,22 +86,45 @@ void build(Bytes& b, const std::string& notation, RecordLayout* out) {
     std::uint8_t arg = b.next();
     auto w = static_cast<std::int16_t>(1 + arg % 40);
     switch (op % 12) {
-      case 0: B.add({EditKind::kInteger, w, 0, 0, 0, 0}); B.L.has_data_item = true; break;
-      case 1: B.add({EditKind::kFixed, w, static_cast<std::int16_t>(arg % 7), 0, 0, 0}); B.L.has_data_item = true; break;
-      case 2: B.add({EditKind::kExponent, w, static_cast<std::int16_t>(1 + arg % 6), 0, 0, 0}); B.L.has_data_item = true; break;
-      case 3: B.add({EditKind::kTextWidth, w, 0, 0, 0, 0}); B.L.has_data_item = true; break;
-      case 4: B.add({EditKind::kText, 0, 0, 0, 0, 0}); B.L.has_data_item = true; break;
-      case 5: B.add({EditKind::kSkip, 0, 0, static_cast<std::int16_t>(1 + arg % 50), 0, 0}); break;
+      case 0:
+        B.add({EditKind::kInteger, w, 0, 0, 0, 0});
+        B.L.has_data_item = true;
+        break;
+      case 1:
+        B.add({EditKind::kFixed, w, static_cast<std::int16_t>(arg % 7), 0, 0, 0});
+        B.L.has_data_item = true;
+        break;
+      case 2:
+        B.add({EditKind::kExponent, w, static_cast<std::int16_t>(1 + arg % 6), 0, 0, 0});
+        B.L.has_data_item = true;
+        break;
+      case 3:
+        B.add({EditKind::kTextWidth, w, 0, 0, 0, 0});
+        B.L.has_data_item = true;
+        break;
+      case 4:
+        B.add({EditKind::kText, 0, 0, 0, 0, 0});
+        B.L.has_data_item = true;
+        break;
+      case 5:
+        B.add({EditKind::kSkip, 0, 0, static_cast<std::int16_t>(1 + arg % 50), 0, 0});
+        break;
       case 6: {
         // A literal: a piece of the notation.
         int start = arg % static_cast<int>(notation.size());
         int len = 1 + b.next() % 12;
-        if (start + len > static_cast<int>(notation.size())) len = static_cast<int>(notation.size()) - start;
-        B.add({EditKind::kLiteral, static_cast<std::int16_t>(len), 0, 0, static_cast<std::int16_t>(start), 0});
+        if (start + len > static_cast<int>(notation.size()))
+          len = static_cast<int>(notation.size()) - start;
+        B.add({EditKind::kLiteral, static_cast<std::int16_t>(len), 0, 0,
+               static_cast<std::int16_t>(start), 0});
         break;
       }
-      case 7: B.add({EditKind::kNewRecord, 0, 0, 0, 0, 0}); break;
-      case 8: B.add({EditKind::kHold, 0, 0, 0, 0, 0}); break;
+      case 7:
+        B.add({EditKind::kNewRecord, 0, 0, 0, 0, 0});
+        break;
+      case 8:
+        B.add({EditKind::kHold, 0, 0, 0, 0, 0});
+        break;
       case 9:
         if (B.depth < 2) {
           B.open_stack[B.depth++] = B.L.count;
@@ -158,7 +181,8 @@ struct Walk {
       switch (it.kind) {
         case EditKind::kGroupOpen:
           if (level == 0 && it.digits == 0) resume = i;
-          for (int pass = 0; pass < it.count && c == GO_ON; ++pass) c = run(i + 1, it.match, level + 1);
+          for (int pass = 0; pass < it.count && c == GO_ON; ++pass)
+            c = run(i + 1, it.match, level + 1);
           i = it.match;
           break;
         case EditKind::kGroupClose:
@@ -190,8 +214,9 @@ struct Walk {
     if (next >= count) return OUT_OF_VALUES;
     const OutValue& v = values[next];
     bool fits = it.kind == EditKind::kInteger ? v.kind == ValueKind::kInteger
-                : (it.kind == EditKind::kFixed || it.kind == EditKind::kExponent) ? v.kind == ValueKind::kReal
-                                                                      : v.kind == ValueKind::kText;
+                : (it.kind == EditKind::kFixed || it.kind == EditKind::kExponent)
+                    ? v.kind == ValueKind::kReal
+                    : v.kind == ValueKind::kText;
     if (!fits) return kCondTypeMismatch;
     const char* bytes = field;
     int w = it.width;
@@ -245,8 +270,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::uint8_t kind = b.next();
     std::int32_t i = static_cast<std::int32_t>(b.next() << 24 | b.next() << 8 | b.next());
     switch (kind % 3) {
-      case 0: values.push_back(out_integer(i)); break;
-      case 1: values.push_back(out_real(static_cast<double>(i) / 4096.0)); break;
+      case 0:
+        values.push_back(out_integer(i));
+        break;
+      case 1:
+        values.push_back(out_real(static_cast<double>(i) / 4096.0));
+        break;
       default: {
         const char* t = texts[kind / 3 % 5];
         values.push_back(out_text(t, static_cast<int>(std::strlen(t))));
@@ -264,8 +293,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
              real.records.size(), again.records.size());
   for (std::size_t k = 0; k < real.records.size(); ++k) {
     FUZZ_CHECK(real.records[k] == again.records[k], "record %zu: [%s]%d, expected [%s]%d", k,
-               real.records[k].text.c_str(), real.records[k].held,
-               again.records[k].text.c_str(), again.records[k].held);
+               real.records[k].text.c_str(), real.records[k].held, again.records[k].text.c_str(),
+               again.records[k].held);
   }
   FUZZ_CHECK(status != 0 || !layout.has_data_item || count == 0 || w.next > 0,
              "a walk with values and data items took none");

@@ -52,7 +52,8 @@ std::string fixed_field(double v, int w, int d) {
     bool grew;
     r = exact::round_digits(x, static_cast<long>(x.point) + d, &grew);
   }
-  if (r.size() < static_cast<std::size_t>(d) + 1) r.insert(0, static_cast<std::size_t>(d) + 1 - r.size(), '0');
+  if (r.size() < static_cast<std::size_t>(d) + 1)
+    r.insert(0, static_cast<std::size_t>(d) + 1 - r.size(), '0');
   std::string integer = r.substr(0, r.size() - static_cast<std::size_t>(d));
   std::string fraction = r.substr(r.size() - static_cast<std::size_t>(d));
   bool all_zero = r.find_first_not_of('0') == std::string::npos;
@@ -125,9 +126,10 @@ double pick_value(Bytes& b) {
       return static_cast<double>(k) / std::pow(10.0, j % 40);
     }
     default: {
-      const double specials[] = {0.0, -0.0, NAN, -NAN, INFINITY, -INFINITY,
-                                 DBL_MAX, -DBL_MAX, DBL_MIN, 4.9406564584124654e-324,
-                                 0.99995, 9.9995e99, 0.5, -0.0005, 1e100, 1e-100};
+      const double specials[] = {0.0,       -0.0,      NAN,      -NAN,    INFINITY,
+                                 -INFINITY, DBL_MAX,   -DBL_MAX, DBL_MIN, 4.9406564584124654e-324,
+                                 0.99995,   9.9995e99, 0.5,      -0.0005, 1e100,
+                                 1e-100};
       return specials[b.take<std::uint8_t>() % (sizeof specials / sizeof specials[0])];
     }
   }

@@ -49,7 +49,8 @@ std::vector<Line> split_lines(const std::uint8_t* data, std::size_t size) {
   std::size_t start = 0;
   while (start < size) {
     const void* lf = std::memchr(data + start, '\n', size - start);
-    std::size_t end = lf ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(lf) - data) : size;
+    std::size_t end =
+        lf ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(lf) - data) : size;
     std::string text(reinterpret_cast<const char*>(data + start), end - start);
     if (!text.empty() && text.back() == '\r') text.pop_back();
     lines.push_back(Line{text, text == "\x1A"});
@@ -65,7 +66,9 @@ struct Trace {
     for (std::size_t i = 0; i < n; ++i) hash = (hash ^ b[i]) * 1099511628211ull;
   }
   template <typename T>
-  void add(const T& v) { add(&v, sizeof v); }
+  void add(const T& v) {
+    add(&v, sizeof v);
+  }
 };
 
 struct Pass {
@@ -112,7 +115,8 @@ int convert_row(const char* line, NodeRow* row) {
   row->uscs[0] = line[28];
   row->uscs[1] = line[29];
   static const int REALS[6][2] = {{35, 40}, {43, 49}, {52, 61}, {64, 73}, {76, 85}, {88, 97}};
-  double* reals[6] = {&row->depth, &row->grtemp, &row->water, &row->ice, &row->water_ice, &row->vapor};
+  double* reals[6] = {&row->depth, &row->grtemp,    &row->water,
+                      &row->ice,   &row->water_ice, &row->vapor};
   for (int k = 0; k < 6; ++k) {
     if (int c = real_column(line, REALS[k][0], REALS[k][1], reals[k])) return c;
   }
@@ -136,9 +140,18 @@ ProfileBlock block;
 ProfileBlock taken;
 
 void trace_sample(Trace& t, const DepthSample& s) {
-  t.add(s.year); t.add(s.julian_day); t.add(s.hour); t.add(s.minute);
-  t.add(s.uscs); t.add(s.depth); t.add(s.grtemp); t.add(s.water); t.add(s.ice);
-  t.add(s.water_ice); t.add(s.vapor); t.add(s.ft_flag);
+  t.add(s.year);
+  t.add(s.julian_day);
+  t.add(s.hour);
+  t.add(s.minute);
+  t.add(s.uscs);
+  t.add(s.depth);
+  t.add(s.grtemp);
+  t.add(s.water);
+  t.add(s.ice);
+  t.add(s.water_ice);
+  t.add(s.vapor);
+  t.add(s.ft_flag);
 }
 
 // One depth pass; the trace holds everything it read and found.
@@ -176,7 +189,8 @@ std::uint64_t depth_pass(const std::vector<Line>& lines) {
     }
     const NodeRow& top = block.rows[1];
     const NodeRow& bottom = block.rows[h.node_count];
-    const double targets[] = {top.depth, bottom.depth, top.depth + (bottom.depth - top.depth) / 3, 0.5};
+    const double targets[] = {top.depth, bottom.depth, top.depth + (bottom.depth - top.depth) / 3,
+                              0.5};
     for (double target : targets) {
       DepthSample s;
       bool found = find_depth_sample(block, h.node_count, target, &s);

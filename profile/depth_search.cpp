@@ -1,8 +1,8 @@
 #include "profile/depth_search.h"
 
-#include "profile/profile_reader.h"
-
 #include <cstring>
+
+#include "profile/profile_reader.h"
 
 namespace depthseries {
 
@@ -19,8 +19,7 @@ double interpolate(double d1, double upper, double d2, double lower, double dt) 
 
 }  // namespace
 
-bool find_depth_sample(ProfileBlock& block, int node_count, double target_depth,
-                       DepthSample* s) {
+bool find_depth_sample(ProfileBlock& block, int node_count, double target_depth, DepthSample* s) {
   for (int j = 2; j <= node_count; ++j) {
     const NodeRow& lower = block.rows[j];
     // Comparisons with a NaN fail, as they must.

@@ -46,16 +46,14 @@ namespace depthseries {
 namespace detail {
 
 constexpr std::uint64_t kBytes01 = 0x0101010101010101u;
-constexpr std::uint64_t kZeros = 0x30 * kBytes01;   // '0' in every byte
+constexpr std::uint64_t kZeros = 0x30 * kBytes01;  // '0' in every byte
 constexpr bool kWordsLittleEndian = std::endian::native == std::endian::little;
 
 inline unsigned digit_at(const char* p) { return depthseries::digit_value(*p); }
 
 // The characters after which the grammar ends a number token, but for the
 // asterisk of a repeat count.
-inline bool ends_value(char c) {
-  return c == ' ' || c == '\t' || c == ',' || c == '/' || c == ')';
-}
+inline bool ends_value(char c) { return c == ' ' || c == '\t' || c == ',' || c == '/' || c == ')'; }
 
 FIELD_QUICK_INLINE std::uint64_t load_word(const char* p) {
   std::uint64_t x;
@@ -72,7 +70,8 @@ constexpr std::uint64_t byte_mask(int i) { return std::uint64_t{0xFF} << (8 * i)
 FIELD_QUICK_INLINE std::uint32_t digits_value8(std::uint64_t v) {
   v = v * 10 + (v >> 8);  // each even byte: a pair of digits
   v = (((v & 0x000000FF000000FFu) * (100 + (std::uint64_t{1000000} << 32))) +
-       (((v >> 16) & 0x000000FF000000FFu) * (1 + (std::uint64_t{10000} << 32)))) >> 32;
+       (((v >> 16) & 0x000000FF000000FFu) * (1 + (std::uint64_t{10000} << 32)))) >>
+      32;
   return static_cast<std::uint32_t>(v);
 }
 
@@ -95,8 +94,8 @@ struct QuickDigits {
 
 // The plan of an integer column: blanks, then digits to the end.
 struct IntegerFieldPlan {
-  std::uint64_t digit_mask = 0;  // the digit bytes of the field's first word
-  std::uint64_t digit_zeros = 0; // '0' in each of them
+  std::uint64_t digit_mask = 0;   // the digit bytes of the field's first word
+  std::uint64_t digit_zeros = 0;  // '0' in each of them
 };
 
 // The plan of a free-form column. The mantissa digits lie in one word, those
@@ -279,8 +278,8 @@ inline bool number_by_character(const char* field, NumberShape* s) {
   // The token must end where the grammar ends it, inside the field.
   if (p > end || (p < end && !detail::ends_value(*p))) return false;
   s->mantissa = digits.mantissa;
-  s->exponent = exponent_negative ? -static_cast<int>(digits.exponent)
-                                  : static_cast<int>(digits.exponent);
+  s->exponent =
+      exponent_negative ? -static_cast<int>(digits.exponent) : static_cast<int>(digits.exponent);
   return true;
 }
 
@@ -352,14 +351,13 @@ bool learn_real_plan(const char* field, const NumberShape& s, RealFieldPlan* pla
 
 // A field that does not fit its plan: read by character, and planned anew.
 template <int AT, int W>
-FIELD_QUICK_APART bool learn_real_column(const char* line, RealFieldPlan* plan,
-                                         LineShape* shape, double* out) {
+FIELD_QUICK_APART bool learn_real_column(const char* line, RealFieldPlan* plan, LineShape* shape,
+                                         double* out) {
   const char* field = line + AT;
   NumberShape s;
   bool done = number_by_character<W>(field, &s) &&
               exact_decimal(s.mantissa, s.exponent, s.fraction_digits, s.negative, out);
-  if (!done || !detail::kWordsLittleEndian ||
-      !learn_real_plan<AT, W>(field, s, plan, shape)) {
+  if (!done || !detail::kWordsLittleEndian || !learn_real_plan<AT, W>(field, s, plan, shape)) {
     forget_field_shape(AT, W, shape);
   }
   return done;

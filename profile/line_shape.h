@@ -37,8 +37,7 @@ inline void line_shape_misfits_by_byte(const char* line, const LineShape& shape,
 }
 
 // The same, sixteen bytes at a time where the processor allows.
-inline void line_shape_misfits(const char* line, const LineShape& shape,
-                               std::uint64_t bits[2]) {
+inline void line_shape_misfits(const char* line, const LineShape& shape, std::uint64_t bits[2]) {
 #if defined(LINE_SHAPE_SSE2)
   const __m128i zero = _mm_setzero_si128();
   // Bit j of the result for byte j of block k that does not fit: a byte

@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "profile/row_accelerator.h"
 #include "recordio/channel/channel.h"
 #include "recordio/common/conditions.h"
-#include "profile/row_accelerator.h"
-#include "recordio/input/input.h"
 #include "recordio/ending/termination.h"
+#include "recordio/input/input.h"
 
 namespace depthseries {
 
@@ -115,9 +115,9 @@ FIELD_QUICK_INLINE bool waiting_fields_convert(const char* line, const std::uint
   if (((misfits[0] & waiting_field_bits(0)) | (misfits[1] & waiting_field_bits(1))) != 0) {
     return false;
   }
-  return real_converts<43, 49, 1>(line, acc) &&
-         real_converts<52, 61, 2>(line, acc) && real_converts<64, 73, 3>(line, acc) &&
-         real_converts<76, 85, 4>(line, acc) && real_converts<88, 97, 5>(line, acc);
+  return real_converts<43, 49, 1>(line, acc) && real_converts<52, 61, 2>(line, acc) &&
+         real_converts<64, 73, 3>(line, acc) && real_converts<76, 85, 4>(line, acc) &&
+         real_converts<88, 97, 5>(line, acc);
 }
 
 // The fields of a row after its depth, in the order the format gives them.
@@ -264,14 +264,13 @@ ProfileHeader read_profile_header() {
   // no rows forever: refuse both before anything is written.
   if (h.node_count > kProfileBlockRows || h.node_count < 1) {
     char note[128];
-    std::snprintf(note, sizeof note,
-                  "node count %d in columns 25-28 of line 1 is outside 1 to %d",
+    std::snprintf(note, sizeof note, "node count %d in columns 25-28 of line 1 is outside 1 to %d",
                   static_cast<int>(h.node_count), kProfileBlockRows);
     raise_on_unit(kProfileUnit, kCondInputConversion, note);
   }
   for (int i = 0; i < 2; ++i)
-    read_with_layout(kProfileUnit, kLineLayout,
-                     in_text(skipped_line, kProfileSkippedLineLength), false);
+    read_with_layout(kProfileUnit, kLineLayout, in_text(skipped_line, kProfileSkippedLineLength),
+                     false);
   line_number = 3;
   return h;
 }

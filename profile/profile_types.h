@@ -6,7 +6,7 @@
 namespace depthseries {
 
 constexpr int kProfileBlockRows = 1000;
-constexpr int kProfileLineLength = 101;   // only the first 101 columns count
+constexpr int kProfileLineLength = 101;  // only the first 101 columns count
 constexpr int kProfileSkippedLineLength = 120;
 
 struct ProfileHeader {

@@ -28,8 +28,8 @@ void civil_from_days(std::int64_t z, std::int64_t* y, int* m, int* d) {
   *y = yoe + era * 400 + (*m <= 2 ? 1 : 0);
 }
 
-std::int64_t minutes_since_epoch(std::int32_t year, std::int32_t day_of_year,
-                                 std::int32_t hour, std::int32_t minute) {
+std::int64_t minutes_since_epoch(std::int32_t year, std::int32_t day_of_year, std::int32_t hour,
+                                 std::int32_t minute) {
   std::int64_t days = days_to_year(year) + (static_cast<std::int64_t>(day_of_year) - 1);
   return days * 1440 + static_cast<std::int64_t>(hour) * 60 + minute;
 }
@@ -55,9 +55,8 @@ std::size_t format_iso_time(char* out, std::int32_t year, std::int32_t day_of_ye
   std::int64_t y;
   int m, d;
   civil_from_days(days, &y, &m, &d);
-  int n = std::snprintf(out, kCsvTimeMax, "%04lld-%02d-%02dT%02d:%02d",
-                        static_cast<long long>(y), m, d, static_cast<int>(rest / 60),
-                        static_cast<int>(rest % 60));
+  int n = std::snprintf(out, kCsvTimeMax, "%04lld-%02d-%02dT%02d:%02d", static_cast<long long>(y),
+                        m, d, static_cast<int>(rest / 60), static_cast<int>(rest % 60));
   return n > 0 ? static_cast<std::size_t>(n) : 0;
 }
 

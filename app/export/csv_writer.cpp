@@ -6,8 +6,8 @@
 #include "app/export/pending_file.h"
 #include "recordio/channel/open_refusal.h"
 #include "recordio/common/conditions.h"
-#include "recordio/platform/platform.h"
 #include "recordio/ending/termination.h"
+#include "recordio/platform/platform.h"
 
 namespace depthseries {
 
@@ -42,9 +42,7 @@ void put(const char* text, std::size_t n) {
   used += n;
 }
 
-void put_real(double v) {
-  used += format_shortest_real(buffer + used, v);
-}
+void put_real(double v) { used += format_shortest_real(buffer + used, v); }
 
 }  // namespace
 
@@ -67,7 +65,8 @@ void csv_open(const char* path, int unit) {
   if (renamed_at_close) {
     pending_file_hold(stream);
     // A fresh name, but an old file of that name would show past our end.
-    if (int error = platform_truncate_here(stream)) raise_severe(kCondWriteError, unit, shown_name, error);
+    if (int error = platform_truncate_here(stream))
+      raise_severe(kCondWriteError, unit, shown_name, error);
   }
 }
 
@@ -102,7 +101,8 @@ void csv_close() {
   flush();
   if (standard_output) return;
   pending_file_hold(kNoHandle);
-  if (int error = platform_close(stream)) raise_severe(kCondCloseError, diagnostic_unit, shown_name, error);
+  if (int error = platform_close(stream))
+    raise_severe(kCondCloseError, diagnostic_unit, shown_name, error);
   stream = kNoHandle;
   if (renamed_at_close) pending_file_commit(diagnostic_unit);
 }

@@ -11,9 +11,8 @@ bool parse_export_format(const char* text, ExportFormat* out) {
   static constexpr struct {
     const char* name;
     ExportFormat format;
-  } kFormats[] = {{"text", ExportFormat::text},
-                  {"csv", ExportFormat::csv},
-                  {"netcdf", ExportFormat::netcdf}};
+  } kFormats[] = {
+      {"text", ExportFormat::text}, {"csv", ExportFormat::csv}, {"netcdf", ExportFormat::netcdf}};
   for (const auto& f : kFormats)
     if (!std::strcmp(text, f.name)) {
       *out = f.format;
@@ -31,8 +30,7 @@ bool netcdf_available() {
 }
 
 const char* settle_export_options(ExportOptions* o, const char* profile, const char* out_dir,
-                                  const double* depths, int depth_count,
-                                  const char** arg) {
+                                  const double* depths, int depth_count, const char** arg) {
   *arg = nullptr;
   if (o->nodes) {
     if (o->format_given && o->format != ExportFormat::netcdf)

@@ -4,7 +4,6 @@
 
 #include <cstddef>
 
-
 namespace depthseries {
 
 enum class ExportFormat { text, csv, netcdf };
@@ -31,16 +30,13 @@ bool parse_export_format(const char* text, ExportFormat* out);
 bool netcdf_available();
 
 // True when the run writes a CSV or NetCDF file instead of depth series files.
-inline bool exporting(const ExportOptions& o) {
-  return o.format != ExportFormat::text || o.nodes;
-}
+inline bool exporting(const ExportOptions& o) { return o.format != ExportFormat::text || o.nodes; }
 
 // Checks the combination of options and settles the format (--nodes means
 // netcdf) and the output path (STEM.csv or STEM.nc in out_dir by default).
 // Returns nullptr, or the text of a usage error with *arg the argument it
 // names (or nullptr).
 const char* settle_export_options(ExportOptions* o, const char* profile, const char* out_dir,
-                                  const double* depths, int depth_count,
-                                  const char** arg);
+                                  const double* depths, int depth_count, const char** arg);
 
 }  // namespace depthseries

@@ -25,7 +25,6 @@ struct Pass {
 };
 Pass pass;
 
-
 bool shell_plain(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
          std::strchr("_-+=.,/:@%", c) != nullptr;
@@ -35,7 +34,8 @@ bool shell_plain(char c) {
 void history_text(char* out, std::size_t cap) {
   char when[32] = "";
   std::time_t now = std::time(nullptr);
-  if (const std::tm* t = std::gmtime(&now)) std::strftime(when, sizeof when, "%Y-%m-%dT%H:%M:%SZ", t);
+  if (const std::tm* t = std::gmtime(&now))
+    std::strftime(when, sizeof when, "%Y-%m-%dT%H:%M:%SZ", t);
   format_history(out, cap, pass.options->argc, pass.options->argv, when);
 }
 #endif

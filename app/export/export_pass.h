@@ -20,7 +20,6 @@ void export_finish();
 
 // The NetCDF history attribute: "<UTC time>: <command line>", each argument
 // that a shell would split or expand in single quotes. Returns the length.
-std::size_t format_history(char* out, std::size_t cap, int argc, char** argv,
-                           const char* utc_time);
+std::size_t format_history(char* out, std::size_t cap, int argc, char** argv, const char* utc_time);
 
 }  // namespace depthseries

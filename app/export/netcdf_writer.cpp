@@ -9,8 +9,8 @@
 #include "app/export/pending_file.h"
 #include "recordio/channel/open_refusal.h"
 #include "recordio/common/conditions.h"
-#include "recordio/platform/platform.h"
 #include "recordio/ending/termination.h"
+#include "recordio/platform/platform.h"
 
 namespace depthseries {
 
@@ -127,8 +127,8 @@ void define_common(const char* space_name, std::size_t width, const char* source
   check(nc_def_dim(file.ncid, "uscs_length", kSoilClassLength, &file.class_dim), "uscs_length");
 
   put_text(NC_GLOBAL, "Conventions", "CF-1.10");
-  put_text(NC_GLOBAL, "title", file.nodes ? "Soil state profile, every node"
-                                          : "Depth series of a soil state profile");
+  put_text(NC_GLOBAL, "title",
+           file.nodes ? "Soil state profile, every node" : "Depth series of a soil state profile");
   put_text(NC_GLOBAL, "source", source);
   put_text(NC_GLOBAL, "history", history);
 
@@ -137,8 +137,7 @@ void define_common(const char* space_name, std::size_t width, const char* source
   put_text(file.time_var, "long_name", "time");
   put_text(file.time_var, "calendar", "standard");
   put_text(file.time_var, "axis", "T");
-  check(nc_def_var_chunking(file.ncid, file.time_var, NC_CHUNKED, &file.chunk_steps),
-        "chunking");
+  check(nc_def_var_chunking(file.ncid, file.time_var, NC_CHUNKED, &file.chunk_steps), "chunking");
 }
 
 void put_depth_attributes(int var) {

@@ -19,15 +19,13 @@ void netcdf_open(const char* path, int unit);
 
 // The dimensions, variables and attributes. source: the profile's path;
 // history: the command line.
-void netcdf_define_depths(const double* depths, int count, const char* source,
-                          const char* history);
+void netcdf_define_depths(const double* depths, int count, const char* source, const char* history);
 void netcdf_define_nodes(int node_count, const char* source, const char* history);
 
 // One time step (the block's first row gives its time). In depth mode,
 // found[k] tells whether samples[k] holds depth k's values; the others are
 // written as missing. In node mode, rows 1..node_count of the block.
-void netcdf_put_depth_step(const NodeRow& first, const DepthSample* samples,
-                           const bool* found);
+void netcdf_put_depth_step(const NodeRow& first, const DepthSample* samples, const bool* found);
 void netcdf_put_node_step(const ProfileBlock& block);
 
 // Writes the last steps, closes the file and puts it in place.

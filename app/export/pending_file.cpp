@@ -33,7 +33,8 @@ PendingTarget pending_file_begin(const char* final_path, int unit, char* temp) {
   std::snprintf(final_name, sizeof final_name, "%s", final_path);
   std::error_code ec;
   auto status = std::filesystem::status(final_path, ec);
-  if (std::filesystem::is_directory(status)) raise_severe(kCondPermissionDenied, unit, final_path, 0);
+  if (std::filesystem::is_directory(status))
+    raise_severe(kCondPermissionDenied, unit, final_path, 0);
   if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
     std::snprintf(temp, kPendingNameMax, "%s", final_path);
     return PendingTarget::direct;

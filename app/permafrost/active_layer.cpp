@@ -10,8 +10,10 @@ namespace {
 void open_year(ActiveLayerState* s, std::int32_t year, const NodeRow& row) {
   s->open = true;
   s->has_depth = false;
-  s->current = {year, std::numeric_limits<double>::quiet_NaN(), row.year, row.julian_day,
-                row.hour, row.minute, false};
+  s->current = {year,     std::numeric_limits<double>::quiet_NaN(),
+                row.year, row.julian_day,
+                row.hour, row.minute,
+                false};
 }
 
 }  // namespace
@@ -22,8 +24,8 @@ void active_layer_start(ActiveLayerState* s) {
   s->current = {};
 }
 
-bool active_layer_step(ActiveLayerState* s, std::int32_t year, const NodeRow& row,
-                       ThawDepth thaw, ActiveLayerYear* finished) {
+bool active_layer_step(ActiveLayerState* s, std::int32_t year, const NodeRow& row, ThawDepth thaw,
+                       ActiveLayerYear* finished) {
   bool ended = false;
   if (s->open && s->current.year != year) {
     *finished = s->current;

@@ -17,8 +17,8 @@ struct ActiveLayerYear {
 };
 
 struct ActiveLayerState {
-  bool open;        // a year is being gathered
-  bool has_depth;   // the open year has seen a thaw depth that is a number
+  bool open;       // a year is being gathered
+  bool has_depth;  // the open year has seen a thaw depth that is a number
   ActiveLayerYear current;
 };
 
@@ -27,8 +27,8 @@ void active_layer_start(ActiveLayerState* s);
 // Adds one step of calendar year `year` (the row gives its time fields).
 // When the step starts another year, the year it ends is put in *finished
 // and true returned.
-bool active_layer_step(ActiveLayerState* s, std::int32_t year, const NodeRow& row,
-                       ThawDepth thaw, ActiveLayerYear* finished);
+bool active_layer_step(ActiveLayerState* s, std::int32_t year, const NodeRow& row, ThawDepth thaw,
+                       ActiveLayerYear* finished);
 
 // The year still open at the end of the profile, if any.
 bool active_layer_finish(ActiveLayerState* s, ActiveLayerYear* finished);

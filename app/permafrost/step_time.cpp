@@ -10,8 +10,7 @@ std::int64_t step_minutes(const NodeRow& row) {
 
 std::int32_t step_calendar_year(const NodeRow& row) {
   std::int32_t y = row.year;
-  std::int64_t into =
-      minutes_since_year_start(y, y, row.julian_day, row.hour, row.minute);
+  std::int64_t into = minutes_since_year_start(y, y, row.julian_day, row.hour, row.minute);
   std::int64_t year_minutes = (is_leap_year(y) ? 366 : 365) * std::int64_t{1440};
   // A wild day or hour could carry over many years: walk until it fits.
   while (into >= year_minutes) {

@@ -4,8 +4,8 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <vector>
 #include <cstring>
+#include <vector>
 
 #include "app/plot/date_ticks.h"
 #include "recordio/common/conditions.h"
@@ -44,11 +44,14 @@ int on_library_error(PLCHAR_VECTOR message) {
 
 const char* device_of(PictureFormat f) {
   switch (f) {
-    case PictureFormat::png: return "pngcairo";
+    case PictureFormat::png:
+      return "pngcairo";
     // The library's own SVG device keeps text as text (searchable,
     // selectable); the cairo one turns every glyph into a path.
-    case PictureFormat::svg: return "svg";
-    case PictureFormat::pdf: return "pdfcairo";
+    case PictureFormat::svg:
+      return "svg";
+    case PictureFormat::pdf:
+      return "pdfcairo";
   }
   return "pngcairo";
 }

@@ -10,9 +10,9 @@
 namespace depthseries {
 
 struct ColumnBuckets {
-  int values;      // values per step (nodes, or depths)
-  int capacity;    // columns at most (even)
-  int count;       // columns in use, the last one possibly still filling
+  int values;            // values per step (nodes, or depths)
+  int capacity;          // columns at most (even)
+  int count;             // columns in use, the last one possibly still filling
   std::int64_t span;     // steps per full column
   std::int64_t filling;  // steps in the last column
   bool extremes;         // keep minimum and maximum too

@@ -26,11 +26,11 @@ constexpr double kMonth = 30.436875 * kDay;
 constexpr double kYear = 365.2425 * kDay;
 
 constexpr Spacing kSpacings[] = {
-    {Unit::hour, 1, kHour},    {Unit::hour, 3, 3 * kHour},    {Unit::hour, 6, 6 * kHour},
-    {Unit::hour, 12, 12 * kHour}, {Unit::day, 1, kDay},       {Unit::day, 2, 2 * kDay},
-    {Unit::day, 7, 7 * kDay},  {Unit::day, 14, 14 * kDay},    {Unit::month, 1, kMonth},
+    {Unit::hour, 1, kHour},       {Unit::hour, 3, 3 * kHour},   {Unit::hour, 6, 6 * kHour},
+    {Unit::hour, 12, 12 * kHour}, {Unit::day, 1, kDay},         {Unit::day, 2, 2 * kDay},
+    {Unit::day, 7, 7 * kDay},     {Unit::day, 14, 14 * kDay},   {Unit::month, 1, kMonth},
     {Unit::month, 3, 3 * kMonth}, {Unit::month, 6, 6 * kMonth}, {Unit::year, 1, kYear},
-    {Unit::year, 2, 2 * kYear}, {Unit::year, 5, 5 * kYear},   {Unit::year, 10, 10 * kYear},
+    {Unit::year, 2, 2 * kYear},   {Unit::year, 5, 5 * kYear},   {Unit::year, 10, 10 * kYear},
     {Unit::year, 20, 20 * kYear}, {Unit::year, 50, 50 * kYear}, {Unit::year, 100, 100 * kYear},
 };
 
@@ -46,8 +46,8 @@ double month_start_seconds(std::int64_t month_index) {
   std::int64_t y = month_index >= 0 ? month_index / 12 : -((-month_index + 11) / 12);
   int m = static_cast<int>(month_index - y * 12);
   int day = kMonthStart[m] + 1 + (m >= 2 && is_leap_year(static_cast<std::int32_t>(y)) ? 1 : 0);
-  return 60.0 * static_cast<double>(minutes_since_year_start(
-                    1970, static_cast<std::int32_t>(y), day, 0, 0));
+  return 60.0 * static_cast<double>(
+                    minutes_since_year_start(1970, static_cast<std::int32_t>(y), day, 0, 0));
 }
 
 void put_label(DateTick* t, Unit unit) {

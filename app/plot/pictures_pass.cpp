@@ -56,9 +56,15 @@ void pictures_begin(const PictureRequests& requests, int node_count, const char*
   state.section = state.series = state.trumpet = false;
   for (int k = 0; k < requests.count; ++k) {
     switch (requests.items[k].kind) {
-      case PictureKind::section: state.section = true; break;
-      case PictureKind::series: state.series = true; break;
-      case PictureKind::trumpet: state.trumpet = true; break;
+      case PictureKind::section:
+        state.section = true;
+        break;
+      case PictureKind::series:
+        state.series = true;
+        break;
+      case PictureKind::trumpet:
+        state.trumpet = true;
+        break;
     }
   }
   if (state.section) section_start(&state.section_data, node_count, profile_name);
@@ -80,9 +86,15 @@ void pictures_end() {
     const PictureRequest& r = state.requests.items[k];
     int unit = kFirstPictureUnit + k;
     switch (r.kind) {
-      case PictureKind::section: section_draw(state.section_data, r, unit); break;
-      case PictureKind::series: series_draw(state.series_data, r, unit); break;
-      case PictureKind::trumpet: trumpet_draw(state.trumpet_data, r, unit); break;
+      case PictureKind::section:
+        section_draw(state.section_data, r, unit);
+        break;
+      case PictureKind::series:
+        series_draw(state.series_data, r, unit);
+        break;
+      case PictureKind::trumpet:
+        trumpet_draw(state.trumpet_data, r, unit);
+        break;
     }
   }
 }

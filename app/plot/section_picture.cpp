@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/plot/canvas.h"
 #include "app/permafrost/thaw_depth.h"
+#include "app/plot/canvas.h"
 
 namespace depthseries {
 
@@ -44,8 +44,7 @@ void section_start(SectionPicture* p, int node_count, const char* profile_name) 
   std::snprintf(p->title, sizeof p->title, "Ground temperature: %s", name);
 }
 
-void section_step(SectionPicture* p, const ProfileBlock& block, int node_count,
-                  double seconds) {
+void section_step(SectionPicture* p, const ProfileBlock& block, int node_count, double seconds) {
   double t[kProfileBlockRows];
   bool first = p->columns.count == 0;
   for (int j = 0; j < node_count; ++j) {
@@ -115,8 +114,8 @@ void section_draw(const SectionPicture& p, const PictureRequest& request, int un
   grid.ny = ny;
   plwind(x.front(), x.back(), bottom, top);
   diverging_colour_map();
-  plshades(rows.data(), nx, ny, nullptr, x.front(), x.back(), bottom, top, levels, kLevels,
-           0.0, 0, 0.0, plfill, true, pltr1, &grid);
+  plshades(rows.data(), nx, ny, nullptr, x.front(), x.back(), bottom, top, levels, kLevels, 0.0, 0,
+           0.0, plfill, true, pltr1, &grid);
 
   // The 0 °C isotherm: where the ground thaws and freezes.
   PLFLT zero = 0.0;
@@ -135,8 +134,8 @@ void section_draw(const SectionPicture& p, const PictureRequest& request, int un
   PLINT value_counts[] = {kLevels};
   const PLFLT* values[] = {levels};
   plcolorbar(&bar_width, &bar_height, PL_COLORBAR_SHADE,
-             PL_POSITION_RIGHT | PL_POSITION_OUTSIDE | PL_POSITION_VIEWPORT, 0.02, 0.0, 0.03,
-             0.96, kBackgroundColour, kInkColour, 1, 0.0, 0.0, 0, 0.0, 1, label_opts, labels, 1,
+             PL_POSITION_RIGHT | PL_POSITION_OUTSIDE | PL_POSITION_VIEWPORT, 0.02, 0.0, 0.03, 0.96,
+             kBackgroundColour, kInkColour, 1, 0.0, 0.0, 0, 0.0, 1, label_opts, labels, 1,
              axis_opts, ticks, sub_ticks, value_counts, values);
   canvas_close();
 }

@@ -26,8 +26,7 @@ struct SectionPicture {
 };
 
 void section_start(SectionPicture* p, int node_count, const char* profile_name);
-void section_step(SectionPicture* p, const ProfileBlock& block, int node_count,
-                  double seconds);
+void section_step(SectionPicture* p, const ProfileBlock& block, int node_count, double seconds);
 void section_draw(const SectionPicture& p, const PictureRequest& request, int unit);
 
 }  // namespace depthseries

@@ -14,7 +14,7 @@ namespace depthseries {
 constexpr int kSeriesColumns = 1024;
 
 struct SeriesPicture {
-  ColumnBuckets columns;       // one value per depth, kelvin; NaN: not bracketed
+  ColumnBuckets columns;  // one value per depth, kelvin; NaN: not bracketed
   std::vector<double> depths;
   char title[300];
 };

@@ -78,8 +78,7 @@ void trumpet_start(TrumpetPicture* p, int node_count, const char* profile_name) 
   std::snprintf(p->title, sizeof p->title, "Yearly min, max (solid) and mean (dashed): %s", name);
 }
 
-void trumpet_step(TrumpetPicture* p, const ProfileBlock& block, int node_count,
-                  std::int32_t year) {
+void trumpet_step(TrumpetPicture* p, const ProfileBlock& block, int node_count, std::int32_t year) {
   if (!p->open) {
     for (int j = 0; j < node_count; ++j)
       p->depths[static_cast<std::size_t>(j)] = block.rows[j + 1].depth;

@@ -31,8 +31,7 @@ struct TrumpetPicture {
 };
 
 void trumpet_start(TrumpetPicture* p, int node_count, const char* profile_name);
-void trumpet_step(TrumpetPicture* p, const ProfileBlock& block, int node_count,
-                  std::int32_t year);
+void trumpet_step(TrumpetPicture* p, const ProfileBlock& block, int node_count, std::int32_t year);
 // Closes the year still open (before drawing).
 void trumpet_finish(TrumpetPicture* p);
 void trumpet_draw(const TrumpetPicture& p, const PictureRequest& request, int unit);

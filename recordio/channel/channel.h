@@ -65,8 +65,8 @@ long long channel_position(int unit);
 // pipe or FIFO by name is opened in that one direction, and a file only ever
 // read may be read by others at the same time (OpenUse::kSharedInput).
 // Failure ends the run.
-void open_channel(int unit, const char* name, std::size_t length,
-                  const char* status, OpenUse use = OpenUse::kReadWrite);
+void open_channel(int unit, const char* name, std::size_t length, const char* status,
+                  OpenUse use = OpenUse::kReadWrite);
 
 // Reads the next record. Returns 0 with *text/*length set, kStatusEof, or a
 // condition number (ch->last_error set). Never ends the run itself.
@@ -74,8 +74,7 @@ int read_record(Channel* ch, const char** text, std::size_t* length);
 
 // Output record area of the statement's current record.
 // Puts bytes at 1-based `column`, growing the area (0 or condition 66).
-int record_put(Channel* ch, std::size_t column, const char* bytes,
-               std::size_t n);
+int record_put(Channel* ch, std::size_t column, const char* bytes, std::size_t n);
 // Writes the current record (1..record_length) with CR LF, or without when
 // hold_line_end is set; starts a blank record. 0 or a condition (38, 47).
 int write_record(Channel* ch);

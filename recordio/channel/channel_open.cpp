@@ -89,8 +89,7 @@ std::size_t trim_name(const char* name, std::size_t length, char* out) {
 
 }  // namespace
 
-void open_channel(int unit, const char* name, std::size_t length, const char* status,
-                  OpenUse use) {
+void open_channel(int unit, const char* name, std::size_t length, const char* status, OpenUse use) {
   char trimmed[kChannelNameMax + 1];
   std::size_t n = trim_name(name, length, trimmed);
   bool create = false;
@@ -109,9 +108,10 @@ void open_channel(int unit, const char* name, std::size_t length, const char* st
   PlatformHandle in = platform_std_stream(StdStream::kInput);
   PlatformHandle out = platform_std_stream(StdStream::kOutput);
   if (device != nullptr && device->kind != DeviceKind::kPlatform) {
-    PlatformHandle read_stream = device->kind == DeviceKind::kStderr ? platform_std_stream(StdStream::kError)
+    PlatformHandle read_stream = device->kind == DeviceKind::kStderr
+                                     ? platform_std_stream(StdStream::kError)
                                  : device->kind == DeviceKind::kStdout ? out
-                                                                 : in;
+                                                                       : in;
     PlatformHandle write_stream = device->kind == DeviceKind::kCon ? out : read_stream;
     if (!connect_streams(ch, device->channel_name, read_stream, write_stream, true)) {
       refuse(ch, kCondOpenFailure, 0);
@@ -134,7 +134,8 @@ void open_channel(int unit, const char* name, std::size_t length, const char* st
   PlatformHandle h = kNoHandle;
   bool read_only = false;
   // A device is never created: a missing one is no such device.
-  OpenRefusal r = open_refusal(platform_open(path, create && device == nullptr, &h, &read_only, use));
+  OpenRefusal r =
+      open_refusal(platform_open(path, create && device == nullptr, &h, &read_only, use));
   if (r.condition == kCondFileNotFound && device != nullptr) r.condition = kCondNoSuchDevice;
   if (r.condition != kCondOk) refuse(ch, r.condition, r.error);
 

@@ -14,15 +14,15 @@ struct Channel {
   int unit;
   bool connected;
   char name[kChannelNameMax + 1];
-  PlatformHandle stream;       // reading stream (or the only one)
-  PlatformHandle write_stream; // differs from stream only for CON
+  PlatformHandle stream;        // reading stream (or the only one)
+  PlatformHandle write_stream;  // differs from stream only for CON
   StreamKind kind;
-  bool standard_stream;  // never closed
-  bool redirected_stdin; // standard input from a pipe or file: short reads
+  bool standard_stream;   // never closed
+  bool redirected_stdin;  // standard input from a pipe or file: short reads
   bool read_only;
   bool truncate_pending;
   bool hold_line_end;
-  bool eof_pending;      // a last line without line end was returned
+  bool eof_pending;  // a last line without line end was returned
   std::atomic<bool> held;
   // Input: buffer with the current record and the read-ahead.
   char* buffer;

@@ -21,35 +21,22 @@ struct CodeCondition {
 
 #ifdef _WIN32
 constexpr CodeCondition kOpenRefusals[] = {
-    {ERROR_FILE_NOT_FOUND, kCondFileNotFound},
-    {ERROR_PATH_NOT_FOUND, kCondFileNotFound},
-    {ERROR_TOO_MANY_OPEN_FILES, kCondOpenFailure},
-    {ERROR_ACCESS_DENIED, kCondPermissionDenied},
-    {ERROR_WRITE_PROTECT, kCondPermissionDenied},
-    {ERROR_INVALID_DRIVE, kCondNoSuchDevice},
-    {ERROR_BAD_UNIT, kCondNoSuchDevice},
-    {ERROR_FILE_EXISTS, kCondCannotOverwrite},
-    {ERROR_ALREADY_EXISTS, kCondCannotOverwrite},
-    {ERROR_INVALID_NAME, kCondFileNameError},
-    {ERROR_BAD_PATHNAME, kCondFileNameError},
-    {ERROR_FILENAME_EXCED_RANGE, kCondFileNameError},
+    {ERROR_FILE_NOT_FOUND, kCondFileNotFound},     {ERROR_PATH_NOT_FOUND, kCondFileNotFound},
+    {ERROR_TOO_MANY_OPEN_FILES, kCondOpenFailure}, {ERROR_ACCESS_DENIED, kCondPermissionDenied},
+    {ERROR_WRITE_PROTECT, kCondPermissionDenied},  {ERROR_INVALID_DRIVE, kCondNoSuchDevice},
+    {ERROR_BAD_UNIT, kCondNoSuchDevice},           {ERROR_FILE_EXISTS, kCondCannotOverwrite},
+    {ERROR_ALREADY_EXISTS, kCondCannotOverwrite},  {ERROR_INVALID_NAME, kCondFileNameError},
+    {ERROR_BAD_PATHNAME, kCondFileNameError},      {ERROR_FILENAME_EXCED_RANGE, kCondFileNameError},
 };
 #else
 constexpr CodeCondition kOpenRefusals[] = {
-    {ENOENT, kCondFileNotFound},
-    {ENOTDIR, kCondFileNotFound},
-    {EMFILE, kCondOpenFailure},
-    {ENFILE, kCondOpenFailure},
-    {EACCES, kCondPermissionDenied},
-    {EPERM, kCondPermissionDenied},
-    {EROFS, kCondPermissionDenied},
-    {EISDIR, kCondPermissionDenied},
-    {EEXIST, kCondCannotOverwrite},
-    {ENAMETOOLONG, kCondFileNameError},
-    {ELOOP, kCondFileNameError},
-    {EINVAL, kCondFileNameError},
-    {ENXIO, kCondNoSuchDevice},
-    {ENODEV, kCondNoSuchDevice},
+    {ENOENT, kCondFileNotFound},     {ENOTDIR, kCondFileNotFound},
+    {EMFILE, kCondOpenFailure},      {ENFILE, kCondOpenFailure},
+    {EACCES, kCondPermissionDenied}, {EPERM, kCondPermissionDenied},
+    {EROFS, kCondPermissionDenied},  {EISDIR, kCondPermissionDenied},
+    {EEXIST, kCondCannotOverwrite},  {ENAMETOOLONG, kCondFileNameError},
+    {ELOOP, kCondFileNameError},     {EINVAL, kCondFileNameError},
+    {ENXIO, kCondNoSuchDevice},      {ENODEV, kCondNoSuchDevice},
 };
 #endif
 

@@ -44,8 +44,8 @@ void append(Text* t, const char* s) { append(t, s, std::strlen(s)); }
 void append_number(Text* t, long long v) {
   char digits[24];
   int n = 0;
-  unsigned long long u = v < 0 ? 0ull - static_cast<unsigned long long>(v)
-                               : static_cast<unsigned long long>(v);
+  unsigned long long u =
+      v < 0 ? 0ull - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
   do {
     digits[n++] = static_cast<char>('0' + u % 10);
     u /= 10;

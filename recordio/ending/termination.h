@@ -33,18 +33,15 @@ void register_channel_closer(ChannelCloser closer);
 // channel name (unit-and-file messages) or the event name (message 200).
 // platform_error != 0 writes the platform error line first. A severe code ends
 // the run (listing, the channel closer, exit) and does not return.
-void issue_diagnostic(std::uint32_t code, int unit, const char* insert,
-                      int platform_error);
+void issue_diagnostic(std::uint32_t code, int unit, const char* insert, int platform_error);
 
 // Shorthand for a severe condition: never returns.
-[[noreturn]] void raise_severe(int number, int unit, const char* name,
-                               int platform_error);
+[[noreturn]] void raise_severe(int number, int unit, const char* name, int platform_error);
 
 // A severe condition with an explanatory line ("depthseries: " + note) written
 // before the diagnostic line, in the place of the platform error line. Used
 // where the program refuses input that the record services would accept.
-[[noreturn]] void raise_severe_with_note(int number, int unit, const char* name,
-                                         const char* note);
+[[noreturn]] void raise_severe_with_note(int number, int unit, const char* name, const char* note);
 
 // A line of the program's own on standard error, "depthseries: " + text, in
 // one write that no diagnostic of another thread interleaves (a warning

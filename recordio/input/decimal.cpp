@@ -62,8 +62,7 @@ struct FullDigits {
 
 }  // namespace
 
-DecimalResult decimal_to_double_full(const char* text, std::size_t length,
-                                     double* out) {
+DecimalResult decimal_to_double_full(const char* text, std::size_t length, double* out) {
   NumberParts parts;
   FullDigits d;
   scan_number(text, text + length, &parts, d);

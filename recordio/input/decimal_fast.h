@@ -14,8 +14,7 @@
 namespace depthseries {
 
 // The full conversion, without the quick road (any length, any exponent).
-DecimalResult decimal_to_double_full(const char* text, std::size_t length,
-                                     double* out);
+DecimalResult decimal_to_double_full(const char* text, std::size_t length, double* out);
 
 namespace detail {
 
@@ -50,8 +49,8 @@ inline const char* decimal_fast(const char* p, const char* end, double* out) {
     // A sign with no exponent digits after it is no number.
     if (s.exponent_sign != nullptr && s.exponent_first == s.end) return nullptr;
     if (digits.exponent > 9999) return nullptr;
-    exponent = s.exponent_sign != nullptr && *s.exponent_sign == '-' ? -digits.exponent
-                                                                     : digits.exponent;
+    exponent =
+        s.exponent_sign != nullptr && *s.exponent_sign == '-' ? -digits.exponent : digits.exponent;
   }
   bool negative = s.negative();
   std::uint64_t w = digits.w;

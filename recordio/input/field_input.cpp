@@ -4,9 +4,9 @@
 
 #include "recordio/channel/channel.h"
 #include "recordio/common/conditions.h"
+#include "recordio/ending/termination.h"
 #include "recordio/input/input.h"
 #include "recordio/input/record_source.h"
-#include "recordio/ending/termination.h"
 
 namespace depthseries {
 
@@ -15,8 +15,7 @@ namespace {
 // A text field of w columns from t[pos..] into a variable of n characters.
 // Columns past the record are blanks; with w > n the rightmost n columns of
 // the field are kept, with w < n the variable is blank-filled after them.
-void take_text(const char* t, std::size_t n_record, std::size_t pos, int w,
-               char* out, int n) {
+void take_text(const char* t, std::size_t n_record, std::size_t pos, int w, char* out, int n) {
   std::size_t skip = w > n ? static_cast<std::size_t>(w - n) : 0;
   int take = w < n ? w : n;
   std::size_t from = pos + skip;
@@ -28,8 +27,7 @@ void take_text(const char* t, std::size_t n_record, std::size_t pos, int w,
 }
 
 // Gives the item the field of data item e at t[pos..]: 0 or a condition.
-int take_field(const char* t, std::size_t n, std::size_t pos, const EditItem& e,
-               InItem item) {
+int take_field(const char* t, std::size_t n, std::size_t pos, const EditItem& e, InItem item) {
   switch (e.kind) {
     case EditKind::kInteger: {
       if (item.kind != ItemKind::kInteger) return kCondTypeMismatch;
@@ -84,8 +82,7 @@ void convert_text_field(const char* record, std::size_t length, char* out, int n
   take_text(record, length, 0, n, out, n);
 }
 
-int convert_integer_field(const char* text, std::size_t length, int w,
-                          std::int32_t* out) {
+int convert_integer_field(const char* text, std::size_t length, int w, std::int32_t* out) {
   std::size_t limit = static_cast<std::size_t>(w);
   if (length < limit) limit = length;  // the rest of the field is blanks
   std::size_t i = 0;
@@ -127,8 +124,8 @@ int read_with_layout(int unit, const RecordLayout& layout, InItem item, bool cap
   return capture ? status : kCondOk;
 }
 
-void read_with_layout_internal(const char* text, std::size_t length,
-                               const RecordLayout& layout, InItem item) {
+void read_with_layout_internal(const char* text, std::size_t length, const RecordLayout& layout,
+                               InItem item) {
   int status;
   if (layout.count == 1 && edit_is_data(layout.items[0].kind)) {
     // A row column by a one-item layout: straight to the field.

@@ -7,11 +7,11 @@
 
 #include "recordio/channel/channel.h"
 #include "recordio/common/conditions.h"
+#include "recordio/ending/termination.h"
 #include "recordio/input/decimal_fast.h"
 #include "recordio/input/input.h"
 #include "recordio/input/number_grammar.h"
 #include "recordio/input/number_scan.h"
-#include "recordio/ending/termination.h"
 
 namespace depthseries {
 
@@ -83,8 +83,7 @@ int read_pair(const char* t, std::size_t n, std::size_t i, double* item) {
 
 // A quoted text, from after its opening quote: it can never be a double, but
 // from a channel it is read to its closing quote first, over further records.
-int read_quoted(RecordSource* source, const char* t, std::size_t n, std::size_t i,
-                char quote) {
+int read_quoted(RecordSource* source, const char* t, std::size_t n, std::size_t i, char quote) {
   for (;;) {
     for (; i < n; ++i) {
       if (t[i] == quote) return kCondInputConversion;
@@ -97,8 +96,8 @@ int read_quoted(RecordSource* source, const char* t, std::size_t n, std::size_t 
 }
 
 // The value whose first character stands at t[i] (never a blank).
-int read_value(RecordSource* source, const char* t, std::size_t n, std::size_t i,
-               bool after_repeat, double* item) {
+int read_value(RecordSource* source, const char* t, std::size_t n, std::size_t i, bool after_repeat,
+               double* item) {
   char c = t[i];
   if (c == ',' || c == '/') return kCondOk;
   if (is_logical_letter(c) || (c == '.' && i + 1 < n && is_logical_letter(t[i + 1]))) {

@@ -13,14 +13,16 @@ enum class ItemKind : std::uint8_t { kText, kInteger, kReal };
 
 struct InItem {
   ItemKind kind;
-  char* text;            // ItemKind::kText: the variable, `length` characters
+  char* text;  // ItemKind::kText: the variable, `length` characters
   int length;
-  std::int32_t* integer; // ItemKind::kInteger
-  double* real;          // ItemKind::kReal
+  std::int32_t* integer;  // ItemKind::kInteger
+  double* real;           // ItemKind::kReal
 };
 
 constexpr InItem in_text(char* t, int n) { return {ItemKind::kText, t, n, nullptr, nullptr}; }
-constexpr InItem in_integer(std::int32_t* p) { return {ItemKind::kInteger, nullptr, 0, p, nullptr}; }
+constexpr InItem in_integer(std::int32_t* p) {
+  return {ItemKind::kInteger, nullptr, 0, p, nullptr};
+}
 constexpr InItem in_real(double* p) { return {ItemKind::kReal, nullptr, 0, nullptr, p}; }
 
 // Formatted read of one item from the next record of `unit`. With capture the
@@ -28,8 +30,8 @@ constexpr InItem in_real(double* p) { return {ItemKind::kReal, nullptr, 0, nullp
 // it every failure ends the run and 0 is returned.
 int read_with_layout(int unit, const RecordLayout& layout, InItem item, bool capture);
 // The same from an internal record (unit -5, "Internal Formatted Read").
-void read_with_layout_internal(const char* text, std::size_t length,
-                               const RecordLayout& layout, InItem item);
+void read_with_layout_internal(const char* text, std::size_t length, const RecordLayout& layout,
+                               InItem item);
 
 // Free-form read of one double from `unit` (may read further records).
 void read_free_form(int unit, double* item);
@@ -42,8 +44,7 @@ void read_free_form_internal(const char* text, std::size_t length, double* item)
 // record's first n characters, blank-filled past its end. Never fails.
 void convert_text_field(const char* record, std::size_t length, char* out, int n);
 // An integer field of width w taken from text (blank-filled past length).
-int convert_integer_field(const char* text, std::size_t length, int w,
-                          std::int32_t* out);
+int convert_integer_field(const char* text, std::size_t length, int w, std::int32_t* out);
 // Free-form value of an internal record: 0 (item set or left unchanged) or a
 // message number (24, 59, 64).
 int convert_free_form(const char* text, std::size_t length, double* item);

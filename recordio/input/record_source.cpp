@@ -28,8 +28,6 @@ RecordSource internal_source(InternalRecord* record) {
   return RecordSource{internal_next, record, true};
 }
 
-RecordSource channel_source(Channel* ch) {
-  return RecordSource{channel_next, ch, false};
-}
+RecordSource channel_source(Channel* ch) { return RecordSource{channel_next, ch, false}; }
 
 }  // namespace depthseries

@@ -8,8 +8,8 @@ namespace depthseries {
 
 int edit_integer(std::int32_t value, int w, char* out) {
   // The magnitude as unsigned, so that the most negative value has its own.
-  std::uint32_t mag = value < 0 ? 0u - static_cast<std::uint32_t>(value)
-                                : static_cast<std::uint32_t>(value);
+  std::uint32_t mag =
+      value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
   char digits[12];
   int n = 0;
   do {

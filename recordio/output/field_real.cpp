@@ -42,7 +42,6 @@ constexpr int kIntegerDigitsMax = 309;
 constexpr int kFractionDigitsMax = 1074;
 constexpr int kSignificantDigitsMax = 767;
 
-
 int fill_asterisks(int w, char* out) {
   std::memset(out, '*', static_cast<std::size_t>(w));
   return w;
@@ -145,13 +144,13 @@ int edit_fixed(double value, int w, int d, char* out) {
   if (!std::isfinite(value)) return edit_special(value, w, out);
   if (edit_fixed_quick(value, w, d, out)) return w;
   // w + 1 integer digits or more never fit: spare the conversion.
-  if (w <= depthseries::kExactPowerMax && std::fabs(value) >= depthseries::kExactPowersOfTen[w]) return fill_asterisks(w, out);
+  if (w <= depthseries::kExactPowerMax && std::fabs(value) >= depthseries::kExactPowersOfTen[w])
+    return fill_asterisks(w, out);
   bool negative = std::signbit(value);
   int p = d < kFractionDigitsMax ? d : kFractionDigitsMax;
   // Integer digits, a point and p fraction digits (no point when p is 0).
   char buf[kIntegerDigitsMax + 1 + kFractionDigitsMax + 8];
-  auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value),
-                           std::chars_format::fixed, p);
+  auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::fixed, p);
   int total = static_cast<int>(res.ptr - buf);
   int int_len = p > 0 ? total - p - 1 : total;
   // A value rounded to all zeros is written as zero: no minus sign.
@@ -189,8 +188,8 @@ int edit_exponent(double value, int w, int d, char* out) {
   char buf[kSignificantDigitsMax + 16];
   int exponent = 0;
   if (value != 0) {
-    auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value),
-                             std::chars_format::scientific, p - 1);
+    auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific,
+                             p - 1);
     const char* e = res.ptr;
     while (*--e != 'e') {
     }

@@ -13,10 +13,13 @@ constexpr int kFieldWidthMax = 32767;
 
 bool kind_fits(EditKind item, ValueKind value) {
   switch (item) {
-    case EditKind::kInteger: return value == ValueKind::kInteger;
+    case EditKind::kInteger:
+      return value == ValueKind::kInteger;
     case EditKind::kFixed:
-    case EditKind::kExponent: return value == ValueKind::kReal;
-    default: return value == ValueKind::kText;
+    case EditKind::kExponent:
+      return value == ValueKind::kReal;
+    default:
+      return value == ValueKind::kText;
   }
 }
 
@@ -94,10 +97,18 @@ int walk_layout(const RecordLayout& layout, const OutValue* values, int count,
     const char* bytes = field;
     int w = item.width;
     switch (item.kind) {
-      case EditKind::kInteger: edit_integer(v.integer, w, field); break;
-      case EditKind::kFixed: edit_fixed(v.real, w, item.digits, field); break;
-      case EditKind::kExponent: edit_exponent(v.real, w, item.digits, field); break;
-      case EditKind::kTextWidth: edit_text(v.text, v.length, w, field); break;
+      case EditKind::kInteger:
+        edit_integer(v.integer, w, field);
+        break;
+      case EditKind::kFixed:
+        edit_fixed(v.real, w, item.digits, field);
+        break;
+      case EditKind::kExponent:
+        edit_exponent(v.real, w, item.digits, field);
+        break;
+      case EditKind::kTextWidth:
+        edit_text(v.text, v.length, w, field);
+        break;
       default:  // A: the value itself, as many characters as it has
         bytes = v.text;
         w = v.length;

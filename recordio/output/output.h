@@ -24,8 +24,7 @@ constexpr OutValue out_real(double v) { return {ValueKind::kReal, 0, v, nullptr,
 constexpr OutValue out_text(const char* t, int n) { return {ValueKind::kText, 0, 0.0, t, n}; }
 
 // One formatted output statement on `unit`. Failures end the run.
-void write_formatted(int unit, const RecordLayout& layout, const OutValue* values,
-                     int count);
+void write_formatted(int unit, const RecordLayout& layout, const OutValue* values, int count);
 // One free-form output statement of a single text value: one record, a blank
 // and the text.
 void write_free_form(int unit, const char* text, int length);

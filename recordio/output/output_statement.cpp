@@ -26,8 +26,7 @@ Channel* begin_output(int unit) {
 
 }  // namespace
 
-void write_formatted(int unit, const RecordLayout& layout, const OutValue* values,
-                     int count) {
+void write_formatted(int unit, const RecordLayout& layout, const OutValue* values, int count) {
   Channel* ch = begin_output(unit);
   RecordSink sink{ch, channel_put, channel_hold, channel_end_record};
   if (int c = walk_layout(layout, values, count, sink)) fail_statement(ch, c);

@@ -1,6 +1,4 @@
 // The platform interface on POSIX systems (Linux).
-#include "recordio/platform/platform.h"
-
 #include <execinfo.h>
 #include <fcntl.h>
 #include <fenv.h>
@@ -15,6 +13,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "recordio/platform/platform.h"
 
 namespace depthseries {
 
@@ -55,8 +55,8 @@ StreamKind platform_stream_kind(PlatformHandle h) {
   return StreamKind::kOther;
 }
 
-OpenOutcome platform_open(const char* path, bool create, PlatformHandle* out,
-                          bool* read_only, OpenUse use) {
+OpenOutcome platform_open(const char* path, bool create, PlatformHandle* out, bool* read_only,
+                          OpenUse use) {
   *out = kNoHandle;
   *read_only = false;
   // O_NOCTTY: a serial device named as a file must not become our terminal.
@@ -128,9 +128,9 @@ const char* platform_device_path(const char* device) {
     const char* name;
     const char* path;
   } devices[] = {
-      {"NUL", "/dev/null"},    {"PRN", "/dev/lp0"},     {"COM1", "/dev/ttyS0"},
-      {"COM2", "/dev/ttyS1"},  {"COM3", "/dev/ttyS2"},  {"COM4", "/dev/ttyS3"},
-      {"LPT1", "/dev/lp0"},    {"LPT2", "/dev/lp1"},    {"LPT3", "/dev/lp2"},
+      {"NUL", "/dev/null"},   {"PRN", "/dev/lp0"},    {"COM1", "/dev/ttyS0"},
+      {"COM2", "/dev/ttyS1"}, {"COM3", "/dev/ttyS2"}, {"COM4", "/dev/ttyS3"},
+      {"LPT1", "/dev/lp0"},   {"LPT2", "/dev/lp1"},   {"LPT3", "/dev/lp2"},
       {"LPT4", "/dev/lp3"},
   };
   for (const auto& d : devices) {
@@ -255,8 +255,8 @@ std::size_t platform_stack_listing(char* out, std::size_t cap) {
     const char* name = names != nullptr ? names[i] : "?";
     int n = snprintf(line, sizeof line, "  #%-2d %s\n", i - 1, name);
     if (n <= 0) continue;
-    std::size_t len = static_cast<std::size_t>(n) < sizeof line ? static_cast<std::size_t>(n)
-                                                               : sizeof line - 1;
+    std::size_t len =
+        static_cast<std::size_t>(n) < sizeof line ? static_cast<std::size_t>(n) : sizeof line - 1;
     if (o + len >= cap) break;
     std::memcpy(out + o, line, len);
     o += len;

@@ -6,9 +6,8 @@
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
-#include <windows.h>
-
 #include <float.h>
+#include <windows.h>
 
 #include <atomic>
 #include <cstdio>
@@ -57,9 +56,8 @@ bool is_console(HANDLE h) {
 }
 
 HANDLE open_wide(const wchar_t* name, DWORD access, bool create) {
-  return CreateFileW(name, access, FILE_SHARE_READ, nullptr,
-                     create ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                     nullptr);
+  return CreateFileW(name, access, FILE_SHARE_READ, nullptr, create ? OPEN_ALWAYS : OPEN_EXISTING,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 bool is_directory(HANDLE h) {
@@ -77,10 +75,17 @@ void (*event_handler)(int) = nullptr;
 BOOL WINAPI console_event_routine(DWORD type) {
   int event;
   switch (type) {
-    case CTRL_C_EVENT: event = kEventInterrupt; break;
-    case CTRL_BREAK_EVENT: event = kEventBreak; break;
-    case CTRL_CLOSE_EVENT: event = kEventClose; break;
-    default: return FALSE;  // log-off, shutdown: the system's own handling
+    case CTRL_C_EVENT:
+      event = kEventInterrupt;
+      break;
+    case CTRL_BREAK_EVENT:
+      event = kEventBreak;
+      break;
+    case CTRL_CLOSE_EVENT:
+      event = kEventClose;
+      break;
+    default:
+      return FALSE;  // log-off, shutdown: the system's own handling
   }
   event_arrived.store(true);
   event_handler(event);  // ends the process
@@ -102,21 +107,24 @@ void wait_if_interrupted() {
 PlatformHandle platform_std_stream(StdStream which) {
   DWORD id = which == StdStream::kInput    ? STD_INPUT_HANDLE
              : which == StdStream::kOutput ? STD_OUTPUT_HANDLE
-                                   : STD_ERROR_HANDLE;
+                                           : STD_ERROR_HANDLE;
   return from_win(GetStdHandle(id));
 }
 
 StreamKind platform_stream_kind(PlatformHandle h) {
   HANDLE w = to_win(h);
   switch (GetFileType(w)) {
-    case FILE_TYPE_DISK: return StreamKind::kDisk;
-    case FILE_TYPE_CHAR: return is_console(w) ? StreamKind::kConsole : StreamKind::kOther;
-    default: return StreamKind::kOther;
+    case FILE_TYPE_DISK:
+      return StreamKind::kDisk;
+    case FILE_TYPE_CHAR:
+      return is_console(w) ? StreamKind::kConsole : StreamKind::kOther;
+    default:
+      return StreamKind::kOther;
   }
 }
 
-OpenOutcome platform_open(const char* path, bool create, PlatformHandle* out,
-                          bool* read_only, OpenUse use) {
+OpenOutcome platform_open(const char* path, bool create, PlatformHandle* out, bool* read_only,
+                          OpenUse use) {
   *out = kNoHandle;
   *read_only = false;
   if (path[0] == '\0') return {ERROR_FILE_NOT_FOUND, false};
@@ -214,9 +222,7 @@ int move_position(HANDLE h, LONGLONG distance, DWORD method) {
 
 }  // namespace
 
-int platform_seek_start(PlatformHandle h) {
-  return move_position(to_win(h), 0, FILE_BEGIN);
-}
+int platform_seek_start(PlatformHandle h) { return move_position(to_win(h), 0, FILE_BEGIN); }
 
 int platform_seek_back(PlatformHandle h, std::size_t n) {
   return move_position(to_win(h), -static_cast<LONGLONG>(n), FILE_CURRENT);
@@ -250,8 +256,7 @@ long long platform_position(PlatformHandle h) {
   return here.QuadPart;
 }
 
-std::size_t platform_absolute_path(const char* name, char* out,
-                                   std::size_t cap) {
+std::size_t platform_absolute_path(const char* name, char* out, std::size_t cap) {
   static wchar_t wide[kWideNameMax];
   static wchar_t full[kWideNameMax];
   if (cap == 0) return 0;
@@ -265,12 +270,10 @@ std::size_t platform_absolute_path(const char* name, char* out,
 void platform_error_text(int error, char* out, std::size_t cap) {
   if (cap == 0) return;
   wchar_t text[1024];
-  DWORD n = FormatMessageW(
-      FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-      static_cast<DWORD>(error), 0, text, 1024, nullptr);
+  DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                           static_cast<DWORD>(error), 0, text, 1024, nullptr);
   // The system ends its texts with a line end; the diagnostic adds its own.
-  while (n > 0 && (text[n - 1] == L'\r' || text[n - 1] == L'\n' ||
-                   text[n - 1] == L' ')) {
+  while (n > 0 && (text[n - 1] == L'\r' || text[n - 1] == L'\n' || text[n - 1] == L' ')) {
     --n;
   }
   std::size_t len = 0;
@@ -295,23 +298,21 @@ std::size_t platform_stack_listing(char* out, std::size_t cap) {
     char module[MAX_PATH] = "?";
     HMODULE base = nullptr;
     unsigned long long offset = 0;
-    if (GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                               GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                           static_cast<LPCSTR>(frames[i]), &base) != 0) {
+    if (GetModuleHandleExA(
+            GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+            static_cast<LPCSTR>(frames[i]), &base) != 0) {
       char path[MAX_PATH];
       DWORD k = GetModuleFileNameA(base, path, MAX_PATH);
       if (k > 0 && k < MAX_PATH) {
         const char* slash = std::strrchr(path, '\\');
         std::snprintf(module, sizeof module, "%s", slash ? slash + 1 : path);
       }
-      offset = reinterpret_cast<std::uintptr_t>(frames[i]) -
-               reinterpret_cast<std::uintptr_t>(base);
+      offset = reinterpret_cast<std::uintptr_t>(frames[i]) - reinterpret_cast<std::uintptr_t>(base);
     }
-    int k = std::snprintf(line, sizeof line, "  #%-2u 0x%016llx %s+0x%llx\n",
-                          static_cast<unsigned>(i),
-                          static_cast<unsigned long long>(
-                              reinterpret_cast<std::uintptr_t>(frames[i])),
-                          module, offset);
+    int k =
+        std::snprintf(line, sizeof line, "  #%-2u 0x%016llx %s+0x%llx\n", static_cast<unsigned>(i),
+                      static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(frames[i])),
+                      module, offset);
     if (k <= 0 || len + static_cast<std::size_t>(k) >= cap) break;
     std::memcpy(out + len, line, static_cast<std::size_t>(k));
     len += static_cast<std::size_t>(k);
@@ -340,15 +341,16 @@ int platform_start_event_thread(void (*handler)(int event)) {
 
 std::uint32_t platform_event_status(int event) {
   switch (event) {
-    case kEventInterrupt: return 0xC000013Au;  // as the system ends on Ctrl-C
-    case kEventBreak: return 1;
-    default: return 2;
+    case kEventInterrupt:
+      return 0xC000013Au;  // as the system ends on Ctrl-C
+    case kEventBreak:
+      return 1;
+    default:
+      return 2;
   }
 }
 
-void platform_exit(std::uint32_t code) {
-  ExitProcess(code);
-}
+void platform_exit(std::uint32_t code) { ExitProcess(code); }
 
 int platform_open_file_limit() {
   // Handles from CreateFileW have no small per-process limit.

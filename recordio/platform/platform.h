@@ -43,8 +43,8 @@ enum class OpenUse {
 // OpenUse::kSharedInput it opens for reading only (setting *read_only) and
 // lets other readers in, never a writer. A directory is refused with the code
 // the system gives for writing to one.
-OpenOutcome platform_open(const char* path, bool create, PlatformHandle* out,
-                          bool* read_only, OpenUse use = OpenUse::kReadWrite);
+OpenOutcome platform_open(const char* path, bool create, PlatformHandle* out, bool* read_only,
+                          OpenUse use = OpenUse::kReadWrite);
 
 // Whether a device name that also names the device with an extension
 // ("NUL" as in "nul.txt") does so on this platform.

@@ -16,8 +16,8 @@
 
 #include "recordio/channel/channel.h"
 #include "recordio/common/conditions.h"
-#include "recordio/input/input.h"
 #include "recordio/common/layout.h"
+#include "recordio/input/input.h"
 
 using namespace depthseries;
 

@@ -1,8 +1,7 @@
 // The scripted way in: options, the usage text, and files identical to those
 // of the console dialogue.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -64,11 +63,13 @@ TEST_F(CommandLine, BadCommandLinesTouchNoFile) {
       {{"p.txt", "-d", "0.5 "}, "depthseries: not a depth: '0.5 '\n"},
       {{"p.txt", "-d", "5e"}, "depthseries: not a depth: '5e'\n"},
       {{"p.txt", "-d", "1e999"}, "depthseries: not a depth: '1e999'\n"},
-      {{"p.txt", "-d", "0.1,0.2:x.txt"}, "depthseries: a FILE takes one depth, not a list: '0.1,0.2:x.txt'\n"},
+      {{"p.txt", "-d", "0.1,0.2:x.txt"},
+       "depthseries: a FILE takes one depth, not a list: '0.1,0.2:x.txt'\n"},
       {{"p.txt", "q.txt", "-d", "1"}, "depthseries: more than one profile file: 'q.txt'\n"},
       {{"p.txt", "-d", "0.5:x.txt", "-d", "1:x.txt"},
        "depthseries: two outputs write the same file: 'x.txt'\n"},
-      {{"p.txt", "-d", "0.5:p.txt"}, "depthseries: an output would overwrite the profile file: 'p.txt'\n"},
+      {{"p.txt", "-d", "0.5:p.txt"},
+       "depthseries: an output would overwrite the profile file: 'p.txt'\n"},
   };
   for (const Case& c : cases) {
     ChildResult r = run(c.args);
@@ -89,7 +90,9 @@ TEST_F(CommandLine, MadeNamesAndDepthTexts) {
   EXPECT_EQ(r.err, "");  // no progress line when standard error is no terminal
   const std::string head = series_header("        15");
   EXPECT_EQ(read_file(dir.file("out/p_0.500m.txt")),
-            head + " 2008   45    6   30   SM     0.500  284.000  0.4000E+00  0.5000E-01  0.4500E+00  0.3000E-04   B\r\n");
+            head +
+                " 2008   45    6   30   SM     0.500  284.000  0.4000E+00  0.5000E-01  0.4500E+00  "
+                "0.3000E-04   B\r\n");
   EXPECT_TRUE(file_exists(dir.file("out/p_0.250m.txt")));
   EXPECT_TRUE(file_exists(dir.file("out/p_0.000m.txt")));
   EXPECT_TRUE(file_exists(dir.file("out/p_0.100m.txt")));
@@ -105,7 +108,8 @@ TEST_F(CommandLine, OutputFolderIsMadeWithItsParents) {
   write_file(dir.file("plain"), "a file, not a folder");
   r = run({"-d", "0.5", "-o", "plain/sub", "p.txt"});
   EXPECT_EQ(low_byte(r.status), 30);
-  EXPECT_EQ(first_line(r.err).rfind("depthseries: cannot create the output folder: ", 0), 0u) << r.err;
+  EXPECT_EQ(first_line(r.err).rfind("depthseries: cannot create the output folder: ", 0), 0u)
+      << r.err;
 }
 
 // The number of depth series files --help states is the number a run can
@@ -136,7 +140,8 @@ TEST_F(CommandLine, FailuresEndLikeTheDialogue) {
   ChildResult r = run({"-d", "0.5:d.txt", "missing.txt"});
   EXPECT_EQ(low_byte(r.status), 29);
   EXPECT_EQ(r.err.substr(0, r.err.find('\n')),
-            "depthseries: severe (29): file not found, unit 5, file " + shown_path(dir.file("missing.txt")));
+            "depthseries: severe (29): file not found, unit 5, file " +
+                shown_path(dir.file("missing.txt")));
 
   std::vector<RowText> rows = example_rows();
   std::string body = profile_text(3, 15, rows);
@@ -179,7 +184,8 @@ TEST_F(CommandLine, ProgressLineOnATerminal) {
   for (int i = 0; i < 3000; ++i) rows.push_back(example_rows()[i % 3]);
   write_file(dir.file("p.txt"), profile_text(3, 15, rows));
   int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) GTEST_SKIP() << "no pseudo-terminal";
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
+    GTEST_SKIP() << "no pseudo-terminal";
   int slave = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
   ASSERT_GE(slave, 0);
   std::vector<std::string> argv = program_argv({"-d", "0.5:t.txt", "p.txt"});

@@ -30,9 +30,15 @@ TEST_F(Dialogue, WorkedExampleDepths) {
     const char* depth;
     std::string records;
   } cases[] = {
-      {"0.5", " 2008   45    6   30   SM     0.500  284.000  0.4000E+00  0.5000E-01  0.4500E+00  0.3000E-04   B\r\n"},
-      {"0.25", " 2008   45    6   30   SM     0.250  282.000  0.3000E+00  0.1000E+00  0.4000E+00  0.2000E-04   B\r\n"},
-      {"0.0", " 2008   45    6   30   SM     0.000  280.000  0.2000E+00  0.0000E+00  0.2000E+00  0.1000E-04   A\r\n"},
+      {"0.5",
+       " 2008   45    6   30   SM     0.500  284.000  0.4000E+00  0.5000E-01  0.4500E+00  "
+       "0.3000E-04   B\r\n"},
+      {"0.25",
+       " 2008   45    6   30   SM     0.250  282.000  0.3000E+00  0.1000E+00  0.4000E+00  "
+       "0.2000E-04   B\r\n"},
+      {"0.0",
+       " 2008   45    6   30   SM     0.000  280.000  0.2000E+00  0.0000E+00  0.2000E+00  "
+       "0.1000E-04   A\r\n"},
       {"1.0", ""},
   };
   for (const Case& c : cases) {
@@ -49,9 +55,13 @@ TEST_F(Dialogue, SeveralDepthsInOneRun) {
   EXPECT_EQ(r.out, screen_start() + screen_depth() + screen_depth() + screen_depth());
   const std::string head = series_header("        15");
   EXPECT_EQ(read_file(dir.file("a.txt")),
-            head + " 2008   45    6   30   SM     0.500  284.000  0.4000E+00  0.5000E-01  0.4500E+00  0.3000E-04   B\r\n");
+            head +
+                " 2008   45    6   30   SM     0.500  284.000  0.4000E+00  0.5000E-01  0.4500E+00  "
+                "0.3000E-04   B\r\n");
   EXPECT_EQ(read_file(dir.file("b.txt")),
-            head + " 2008   45    6   30   SM     0.250  282.000  0.3000E+00  0.1000E+00  0.4000E+00  0.2000E-04   B\r\n");
+            head +
+                " 2008   45    6   30   SM     0.250  282.000  0.3000E+00  0.1000E+00  0.4000E+00  "
+                "0.2000E-04   B\r\n");
   EXPECT_EQ(read_file(dir.file("c.txt")), head);
 }
 
@@ -101,8 +111,10 @@ TEST_F(Dialogue, NullValueInTheFirstBlockReadsZeroInEveryPass) {
   std::string a = read_file(dir.file("a.txt"));
   EXPECT_EQ(a, read_file(dir.file("b.txt")));
   EXPECT_EQ(a, series_header("        15") +
-                   " 2008   45    6   30   SM     0.500  143.000  0.4000E+00  0.5000E-01  0.4500E+00  0.3000E-04   B\r\n"
-                   " 2008   45    6   30   SM     0.500  293.000  0.4000E+00  0.5000E-01  0.4500E+00  0.3000E-04   B\r\n");
+                   " 2008   45    6   30   SM     0.500  143.000  0.4000E+00  0.5000E-01  "
+                   "0.4500E+00  0.3000E-04   B\r\n"
+                   " 2008   45    6   30   SM     0.500  293.000  0.4000E+00  0.5000E-01  "
+                   "0.4500E+00  0.3000E-04   B\r\n");
 }
 
 TEST_F(Dialogue, MissingProfileFile) {
@@ -110,7 +122,8 @@ TEST_F(Dialogue, MissingProfileFile) {
   EXPECT_EQ(low_byte(r.status), 29);
   EXPECT_EQ(r.out, " Enter the name of the input file ");
   std::string first = r.err.substr(0, r.err.find('\n'));
-  EXPECT_EQ(first, "depthseries: severe (29): file not found, unit 5, file " + shown_path(dir.file("missing.txt")));
+  EXPECT_EQ(first, "depthseries: severe (29): file not found, unit 5, file " +
+                       shown_path(dir.file("missing.txt")));
 }
 
 TEST_F(Dialogue, EndOfConsoleInputAtEachAnswer) {
@@ -138,7 +151,8 @@ TEST_F(Dialogue, OutputFileNamingTheProfile) {
   std::string before = read_file(dir.file("p.txt"));
   ChildResult r = run("p.txt\n0.5\np.txt\nn\n");
   EXPECT_EQ(low_byte(r.status), 30);
-  EXPECT_NE(r.err.find("depthseries: severe (30): open failure, unit 6, file " + shown_path(dir.file("p.txt"))),
+  EXPECT_NE(r.err.find("depthseries: severe (30): open failure, unit 6, file " +
+                       shown_path(dir.file("p.txt"))),
             std::string::npos);
   EXPECT_EQ(read_file(dir.file("p.txt")), before);
 }

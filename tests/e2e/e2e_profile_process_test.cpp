@@ -7,7 +7,8 @@
 namespace {
 
 const std::string RECORD_05 =
-    " 2008   45    6   30   SM     0.500  284.000  0.4000E+00  0.5000E-01  0.4500E+00  0.3000E-04   B\r\n";
+    " 2008   45    6   30   SM     0.500  284.000  0.4000E+00  0.5000E-01  0.4500E+00  0.3000E-04  "
+    " B\r\n";
 
 class Profile : public ::testing::Test {
  protected:
@@ -33,8 +34,8 @@ TEST_F(Profile, FewerThanThreeLinesKeepsAnExistingFile) {
   write_file(dir.file("d.txt"), "former content\n");
   ChildResult r = pass(header_line(3, 15) + "\r\nonly two lines\r\n");
   EXPECT_EQ(low_byte(r.status), 24);
-  EXPECT_EQ(first_line(r.err),
-            "depthseries: severe (24): end-of-file during read, unit 5, file " + shown_path(dir.file("p.txt")));
+  EXPECT_EQ(first_line(r.err), "depthseries: severe (24): end-of-file during read, unit 5, file " +
+                                   shown_path(dir.file("p.txt")));
   EXPECT_EQ(series(), "former content\n");
 }
 
@@ -89,8 +90,9 @@ TEST_F(Profile, BadYearKeepsTheRecordsBefore) {
   // The line before the diagnostic says where the field is.
   EXPECT_EQ(first_line(r.err), "depthseries: " + shown_path(dir.file("p.txt")) +
                                    ", line 8, columns 2-5 (\"20x8\"): not an integer");
-  EXPECT_EQ(first_line(r.err.substr(r.err.find('\n') + 1)),
-            "depthseries: severe (64): input conversion error, unit -5, file Internal Formatted Read");
+  EXPECT_EQ(
+      first_line(r.err.substr(r.err.find('\n') + 1)),
+      "depthseries: severe (64): input conversion error, unit -5, file Internal Formatted Read");
   EXPECT_EQ(series(), series_header("        15") + RECORD_05);
 }
 
@@ -102,7 +104,8 @@ TEST_F(Profile, BlankRealColumnIsEndOfFileOfItsField) {
   EXPECT_EQ(first_line(r.err), "depthseries: " + shown_path(dir.file("p.txt")) +
                                    ", line 6, columns 88-97 (\"          \"): no value");
   EXPECT_EQ(first_line(r.err.substr(r.err.find('\n') + 1)),
-            "depthseries: severe (24): end-of-file during read, unit -5, file Internal List-Directed Read");
+            "depthseries: severe (24): end-of-file during read, unit -5, file Internal "
+            "List-Directed Read");
   EXPECT_EQ(series(), series_header("        15"));
 }
 

@@ -4,11 +4,10 @@
 // one diagnostic line and status (or finishes first, silently, with 0), and
 // every depth series file holds whole records only: never a torn record,
 // never the old tail of an existing file after new records.
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
@@ -101,8 +100,9 @@ std::string block_profile(int blocks) {
 
 // The bytes standard output shows before each prompt (answers not echoed).
 const std::string DEPTH_SCREEN = "  \r\n Enter the target depth in meters ";
-const std::string OUTPUT_SCREEN = "  \r\n Enter the target depth in meters   \r\n"
-                                  " Enter the name of the output file ";
+const std::string OUTPUT_SCREEN =
+    "  \r\n Enter the target depth in meters   \r\n"
+    " Enter the name of the output file ";
 const std::string MORE_SCREEN = screen_depth();
 
 // The pid of this thread's newest child (LiveChild does not show it).
@@ -143,9 +143,8 @@ bool wait_events_taken(int pid) {
 // The depth series file of an uninterrupted dialogue.
 std::string complete_series(const std::string& profile, const std::string& depth) {
   TempDir dir;
-  ChildResult r = run_child(program_argv(),
-                            StdinSource::bytes(profile + "\n" + depth + "\nref.txt\nn\n"),
-                            dir.path());
+  ChildResult r = run_child(
+      program_argv(), StdinSource::bytes(profile + "\n" + depth + "\nref.txt\nn\n"), dir.path());
   EXPECT_EQ(r.status, 0) << r.err;
   return read_file(dir.file("ref.txt"));
 }
@@ -190,15 +189,15 @@ TEST_F(Signals, EventAtEachPrompt) {
   write_file(dir.file("p.txt"), profile_text(3, 15, example_rows()));
   std::string first_series;
   {
-    ChildResult r = run_child(program_argv(), StdinSource::bytes("p.txt\n0.5\nref.txt\nn\n"),
-                              dir.path());
+    ChildResult r =
+        run_child(program_argv(), StdinSource::bytes("p.txt\n0.5\nref.txt\nn\n"), dir.path());
     ASSERT_EQ(r.status, 0) << r.err;
     first_series = read_file(dir.file("ref.txt"));
   }
   struct Prompt {
     const char* what;
-    std::string typed;  // answers given before it
-    std::string screen; // standard output up to it
+    std::string typed;   // answers given before it
+    std::string screen;  // standard output up to it
     bool series_written;
   } prompts[] = {
       {"input file", "", " Enter the name of the input file ", false},
@@ -254,8 +253,7 @@ TEST_F(Signals, EventDuringADepthPassLeavesWholeRecords) {
         return starts_with(read_prefix(out, 8), "freq_id:") && size > header + 980 &&
                size < static_cast<long long>(old_content.size());
       };
-      while (!under_way() &&
-             std::chrono::steady_clock::now() < deadline) {
+      while (!under_way() && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::microseconds(500));
       }
       child.send_signal(e.sig);
@@ -336,10 +334,11 @@ TEST_F(Signals, StressEventsAtRandomMoments) {
     ASSERT_FALSE(r.timed_out) << "run " << i << " hung";
 
     std::string got = file_exists(out) ? read_file(out) : std::string("<none>");
-    SCOPED_TRACE("run " + std::to_string(i) + ": " + e.name + (scripted ? " scripted" : " dialogue") +
+    SCOPED_TRACE("run " + std::to_string(i) + ": " + e.name +
+                 (scripted ? " scripted" : " dialogue") +
                  (existing ? ", existing file" : ", new file") + ", delay " +
-                 std::to_string(delay_us) + " us, status " + std::to_string(r.status) +
-                 ", file " + std::to_string(got.size()) + " bytes");
+                 std::to_string(delay_us) + " us, status " + std::to_string(r.status) + ", file " +
+                 std::to_string(got.size()) + " bytes");
     std::string outcome;
     if (low_byte(r.status) == 0) {
       // The run finished first: silent success and the complete file.

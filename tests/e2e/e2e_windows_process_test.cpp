@@ -41,8 +41,7 @@ TEST_F(WindowsBuild, InterruptKeyAtEachPrompt) {
     ChildResult r = child.finish();
     // 0xC000013A, the status of a process ended by Ctrl-C: never success.
     EXPECT_EQ(low_byte(r.status), 0x3A) << c.prompt;
-    EXPECT_EQ(r.err,
-              "depthseries: error (200): program aborting due to control-C event\n")
+    EXPECT_EQ(r.err, "depthseries: error (200): program aborting due to control-C event\n")
         << c.prompt;
   }
   // The pass before the last prompt had finished its file.

@@ -18,9 +18,9 @@ TEST(CsvText, QuotedOnlyWhenAReaderWouldSplitIt) {
   struct Case {
     std::string text, csv;
   } cases[] = {
-      {"SM", "SM"},      {"  ", "  "},        {"T", "T"},          {"a,", "\"a,\""},
-      {"\"", "\"\"\"\""}, {"x\"", "\"x\"\"\""}, {"\r", "\"\r\""},   {"\n", "\"\n\""},
-      {"", ""},
+      {"SM", "SM"},     {"  ", "  "},       {"T", "T"},
+      {"a,", "\"a,\""}, {"\"", "\"\"\"\""}, {"x\"", "\"x\"\"\""},
+      {"\r", "\"\r\""}, {"\n", "\"\n\""},   {"", ""},
   };
   for (const Case& c : cases) {
     char out[16];
@@ -53,8 +53,8 @@ TEST(CsvTime, IsoTextAndMinutesAgree) {
 }
 
 TEST(CsvReal, ShortestTextReadsBackAsTheSameDouble) {
-  const double values[] = {0.0, -0.0, 0.5, 273.15, 1e-05, 0.1 + 0.2, 272.8551176470588,
-                           1.7976931348623157e308, 5e-324};
+  const double values[] = {
+      0.0, -0.0, 0.5, 273.15, 1e-05, 0.1 + 0.2, 272.8551176470588, 1.7976931348623157e308, 5e-324};
   for (double v : values) {
     char out[depthseries::kCsvRealMax];
     std::size_t n = depthseries::format_shortest_real(out, v);
@@ -83,8 +83,8 @@ Settled settle(ExportFormat format, bool format_given, bool nodes, const char* o
   int n = 0;
   for (const char* d : depth_texts) depths[n++] = std::strtod(d, nullptr);
   const char* arg = nullptr;
-  const char* why = depthseries::settle_export_options(&o, "runs/soil.profile.txt", out_dir,
-                                                       depths, n, &arg);
+  const char* why =
+      depthseries::settle_export_options(&o, "runs/soil.profile.txt", out_dir, depths, n, &arg);
   return {why, o.format, o.path, o.to_stdout};
 }
 
@@ -133,8 +133,8 @@ TEST(ExportOptions, DefaultsAndRefusals) {
 }
 
 TEST(ExportHistory, ArgumentsAShellWouldChangeAreQuoted) {
-  const char* argv[] = {"depthseries", "--format=netcdf", "-d", "0.5", "my file.txt",
-                        "it's", "", "$HOME"};
+  const char* argv[] = {"depthseries", "--format=netcdf", "-d", "0.5", "my file.txt", "it's", "",
+                        "$HOME"};
   char out[256];
   depthseries::format_history(out, sizeof out, 8, const_cast<char**>(argv), "2026-01-02T03:04:05Z");
   EXPECT_STREQ(out,

@@ -2,10 +2,9 @@
 // on the example profile, its files read back with strtod, the NetCDF library,
 // ncdump and cdo, and compared with the depth search run here on the same
 // profile rows.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netcdf.h>
-
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -103,7 +102,9 @@ std::vector<std::vector<std::string>> parse_csv(const std::string& text) {
 // A NetCDF file opened for reading; every call checked.
 class NcFile {
  public:
-  explicit NcFile(const std::string& path) { EXPECT_EQ(nc_open(path.c_str(), NC_NOWRITE, &id_), NC_NOERR) << path; }
+  explicit NcFile(const std::string& path) {
+    EXPECT_EQ(nc_open(path.c_str(), NC_NOWRITE, &id_), NC_NOERR) << path;
+  }
   ~NcFile() { nc_close(id_); }
   int var(const char* name) const {
     int v = -1;
@@ -263,7 +264,8 @@ TEST_F(ExportFiles, NodesHoldEveryRowAsRead) {
   for (std::size_t t = 0; t < nt; ++t)
     for (std::size_t n = 0; n < nn; ++n) {
       const NodeRow& row = p.blocks[t].rows[n + 1];
-      const double expected[] = {row.depth, row.grtemp, row.water, row.ice, row.water_ice, row.vapor};
+      const double expected[] = {row.depth, row.grtemp,    row.water,
+                                 row.ice,   row.water_ice, row.vapor};
       std::size_t at = t * nn + n;
       for (int v = 0; v < 6; ++v)
         EXPECT_TRUE(same_bits(values[v][at], expected[v])) << names[v] << " " << t << " " << n;
@@ -276,8 +278,10 @@ TEST_F(ExportFiles, NodesHoldEveryRowAsRead) {
 // ncdump -h with the two run-dependent attributes (the profile's absolute
 // path, the time and command line of the run) masked.
 std::string masked_header(const std::string& ncdump_out) {
-  std::string s = std::regex_replace(ncdump_out, std::regex(R"(:source = ".*" ;)"), ":source = \"...\" ;");
-  s = std::regex_replace(s, std::regex(R"(:history = "[0-9T:Z-]+: [^"]*" ;)"), ":history = \"...\" ;");
+  std::string s =
+      std::regex_replace(ncdump_out, std::regex(R"(:source = ".*" ;)"), ":source = \"...\" ;");
+  s = std::regex_replace(s, std::regex(R"(:history = "[0-9T:Z-]+: [^"]*" ;)"),
+                         ":history = \"...\" ;");
   return s;
 }
 
@@ -302,8 +306,10 @@ TEST_F(ExportFiles, NcdumpShowsTheExpectedHeader) {
     got = std::regex_replace(got, std::regex("^netcdf [a-z]+ \\{"), "netcdf NAME {");
     EXPECT_EQ(got, read_file(c.expected)) << got;
     std::string history = NcFile(dir.file(file)).text_attribute(nullptr, "history");
-    EXPECT_TRUE(std::regex_match(history, std::regex("20[0-9][0-9]-[01][0-9]-[0-3][0-9]T[0-9:]{8}Z: "
-                                                     ".*depthseries.* " + kExample)))
+    EXPECT_TRUE(
+        std::regex_match(history, std::regex("20[0-9][0-9]-[01][0-9]-[0-3][0-9]T[0-9:]{8}Z: "
+                                             ".*depthseries.* " +
+                                             kExample)))
         << history;
   }
 }
@@ -374,11 +380,12 @@ TEST_F(ExportFiles, AttributesFollowTheCfConventions) {
 TEST_F(ExportFiles, CdoReadsTheFile) {
   ChildResult r = run({"--format", "netcdf", "-d", "0.1", "-d", "0.5", kExample});
   ASSERT_EQ(r.status, 0) << r.err;
-  ChildResult cdo = run_child({"cdo", "-s", "sinfon", dir.file("soil_profile.nc")}, StdinSource::null());
+  ChildResult cdo =
+      run_child({"cdo", "-s", "sinfon", dir.file("soil_profile.nc")}, StdinSource::null());
   ASSERT_EQ(cdo.status, 0) << cdo.err;
-  for (const char* s : {"temperature", "vapour", "ft_flag", "levels=2", "72 steps",
-                        "RefTime =  2008-01-01 00:00:00", "Calendar = standard",
-                        "2008-04-16 23:00:00"})
+  for (const char* s :
+       {"temperature", "vapour", "ft_flag", "levels=2", "72 steps",
+        "RefTime =  2008-01-01 00:00:00", "Calendar = standard", "2008-04-16 23:00:00"})
     EXPECT_NE(cdo.out.find(s), std::string::npos) << s << "\n" << cdo.out;
 }
 
@@ -415,12 +422,14 @@ TEST_F(ExportFiles, WrongCommandLinesOpenNothing) {
       {{"--output", "x.csv", "-d", "1", "p.txt"}, "--output needs --format csv or --format netcdf"},
       {{"--nodes", "-d", "1", "p.txt"}, "--nodes writes every node and takes no --depth: '1'"},
       {{"--nodes", "--format=csv", "p.txt"}, "--nodes writes the NetCDF format only"},
-      {{"--format=netcdf", "--output=-", "-d", "1", "p.txt"}, "NetCDF cannot go to standard output: '-'"},
+      {{"--format=netcdf", "--output=-", "-d", "1", "p.txt"},
+       "NetCDF cannot go to standard output: '-'"},
       {{"--format=csv", "-d", "1:x.txt", "p.txt"}, "a depth's own FILE is for the text format"},
       {{"--format=csv", "-d", "1", "-d", "1.0", "p.txt"}, "depth given twice: '1.0'"},
       {{"--format=csv", "-d", "0.0001", "-d", "2e-4", "--output", "p.txt", "p.txt"},
        "the output would overwrite the profile file"},
-      {{"--format=csv", "--output=p.txt", "-d", "1", "p.txt"}, "the output would overwrite the profile file"},
+      {{"--format=csv", "--output=p.txt", "-d", "1", "p.txt"},
+       "the output would overwrite the profile file"},
       {{"--format=csv", "p.txt"}, "no depth given (use --depth)"},
   };
   for (const Case& c : cases) {
@@ -440,12 +449,18 @@ TEST_F(ExportFiles, RefusedOutputsLeaveNoFile) {
     int status;
     const char* error;
   } cases[] = {
-      {{"--format=netcdf", "-d", "0.1", "--output", "missing/x.nc"}, 29, "file not found, unit 6, file missing/x.nc"},
+      {{"--format=netcdf", "-d", "0.1", "--output", "missing/x.nc"},
+       29,
+       "file not found, unit 6, file missing/x.nc"},
       {{"--format=csv", "-d", "0.1", "--output", "missing/x.csv"}, 29, "file not found"},
-      {{"--format=csv", "-d", "0.1", "--output", "folder"}, 9, "permission to access file denied, unit 6, file folder"},
+      {{"--format=csv", "-d", "0.1", "--output", "folder"},
+       9,
+       "permission to access file denied, unit 6, file folder"},
       {{"--nodes", "--output", "folder"}, 9, "permission to access file denied"},
-      {{"--format=csv", "-d", "0.1", "--output", "/dev/full"}, 38,
-       "depthseries: No space left on device\ndepthseries: severe (38): error during write, unit 6, file /dev/full"},
+      {{"--format=csv", "-d", "0.1", "--output", "/dev/full"},
+       38,
+       "depthseries: No space left on device\ndepthseries: severe (38): error during write, unit "
+       "6, file /dev/full"},
       {{"--nodes", "--output", "/dev/null"}, 30, "a NetCDF file is written to a regular file"},
   };
   for (Case& c : cases) {
@@ -475,7 +490,12 @@ TEST_F(ExportFiles, FullDiskLeavesNoFile) {
   if (probe.status != 0) GTEST_SKIP() << "no tmpfs mount here: " << probe.err;
   for (const char* format : {"netcdf", "csv"}) {
     std::string target = mnt + "/out." + format;
-    std::vector<std::string> argv = {"unshare", "--user", "--map-root-user", "--mount", "sh", "-c",
+    std::vector<std::string> argv = {"unshare",
+                                     "--user",
+                                     "--map-root-user",
+                                     "--mount",
+                                     "sh",
+                                     "-c",
                                      "mount -t tmpfs -o size=16k tmpfs \"$0\" && \"$@\"; s=$?; "
                                      "ls -A \"$0\"; exit $s",
                                      mnt};
@@ -488,7 +508,8 @@ TEST_F(ExportFiles, FullDiskLeavesNoFile) {
     argv.insert(argv.end(), program.begin(), program.end());
     ChildResult r = run_child(argv, StdinSource::null());
     EXPECT_EQ(r.status, 38) << format << r.err;
-    EXPECT_NE(r.err.find("severe (38): error during write, unit 6, file " + target), std::string::npos)
+    EXPECT_NE(r.err.find("severe (38): error during write, unit 6, file " + target),
+              std::string::npos)
         << r.err;
     EXPECT_EQ(r.out, "") << "left in the file system: " << r.out;
   }

@@ -73,9 +73,8 @@ class Products : public ::testing::Test {
 TEST_F(Products, ExactFilesWithTheDepthSeriesInOnePass) {
   ChildResult plain = run({"-d", "0.25:plain.txt", "p.txt"});
   ASSERT_EQ(plain.status, 0) << plain.err;
-  ChildResult r = run({"-d", "0.25:a.txt", "-d", "0.5:b.txt", "-d", "2:c.txt", "--thaw",
-                       "thaw.csv", "--active-layer=layer.csv", "--yearly", "yearly.csv",
-                       "p.txt"});
+  ChildResult r = run({"-d", "0.25:a.txt", "-d", "0.5:b.txt", "-d", "2:c.txt", "--thaw", "thaw.csv",
+                       "--active-layer=layer.csv", "--yearly", "yearly.csv", "p.txt"});
   // 2 m lies below the profile: its file holds the header lines alone.
   ASSERT_EQ(r.status, 4) << r.err;
   EXPECT_EQ(r.err,

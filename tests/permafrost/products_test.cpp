@@ -69,9 +69,8 @@ TEST(StepTime, CalendarYearAfterCarries) {
       {2008, 366, 0, 0, 2008},   // leap day 366: 31 December
       {2007, 366, 0, 0, 2008},   // no day 366 in 2007: 1 January 2008
       {2008, 366, 24, 0, 2009},  // hour 24 of the last day
-      {2009, 365, 23, 60, 2010},
-      {2009, 1, 0, 0, 2009},
-      {2009, 0, 0, 0, 2008},     // day 0: the day before 1 January
+      {2009, 365, 23, 60, 2010}, {2009, 1, 0, 0, 2009},
+      {2009, 0, 0, 0, 2008},  // day 0: the day before 1 January
   };
   for (const Case& c : cases) {
     NodeRow row{};
@@ -105,9 +104,9 @@ TEST(ActiveLayer, MaximumOfEachYearAndItsFirstTime) {
     NodeRow row;
     ThawDepth thaw;
   } steps[] = {
-      {at(2008, 365, 0), {0.0, false}},  {at(2008, 366, 0), {0.5, false}},
+      {at(2008, 365, 0), {0.0, false}},   {at(2008, 366, 0), {0.5, false}},
       {at(2008, 366, 12), {0.75, false}}, {at(2008, 366, 18), {0.75, false}},
-      {at(2009, 1, 0), {1.0, true}},     {at(2009, 1, 6), {1.0, true}},
+      {at(2009, 1, 0), {1.0, true}},      {at(2009, 1, 6), {1.0, true}},
       {at(2009, 1, 12), {0.0, false}},
   };
   std::vector<ActiveLayerYear> years;

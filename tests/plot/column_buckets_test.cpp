@@ -1,10 +1,10 @@
 // The time axis reduced to pixel columns: steps merge pairwise into columns
 // of equal step count, means and extremes kept exactly.
+#include "app/plot/column_buckets.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
-
-#include "app/plot/column_buckets.h"
 
 namespace depthseries {
 namespace {

@@ -1,10 +1,10 @@
 // Time-axis ticks at calendar boundaries, labelled for what they stand at.
+#include "app/plot/date_ticks.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "app/plot/date_ticks.h"
 
 namespace depthseries {
 namespace {
@@ -27,16 +27,19 @@ TEST(DateTicks, SpacingAndLabelsFollowTheSpan) {
     double t0, t1;
     std::vector<std::string> expected;
   } cases[] = {
-      {kApril14, kApril14 + 71 * 3600.0,
-       {"04-14 00:00", "04-14 12:00", "04-15 00:00", "04-15 12:00", "04-16 00:00",
-        "04-16 12:00"}},
-      {kApril14 + 3600.0, kApril14 + 5 * kDay,
+      {kApril14,
+       kApril14 + 71 * 3600.0,
+       {"04-14 00:00", "04-14 12:00", "04-15 00:00", "04-15 12:00", "04-16 00:00", "04-16 12:00"}},
+      {kApril14 + 3600.0,
+       kApril14 + 5 * kDay,
        {"2008-04-15", "2008-04-16", "2008-04-17", "2008-04-18", "2008-04-19"}},
       // Months start on their first day, leap February included.
-      {kJan2008 + 10 * kDay, kJan2008 + 200 * kDay,
+      {kJan2008 + 10 * kDay,
+       kJan2008 + 200 * kDay,
        {"2008-02", "2008-03", "2008-04", "2008-05", "2008-06", "2008-07"}},
       // Twelve years from mid-2000: every second 1 January.
-      {kJan2008 - 7.5 * 365.25 * kDay, kJan2008 + 4.5 * 365.25 * kDay,
+      {kJan2008 - 7.5 * 365.25 * kDay,
+       kJan2008 + 4.5 * 365.25 * kDay,
        {"2002", "2004", "2006", "2008", "2010", "2012"}},
   };
   for (const Case& c : cases) EXPECT_EQ(labels(c.t0, c.t1), c.expected);

@@ -44,8 +44,9 @@ class Pictures : public ::testing::Test {
   std::filesystem::path dir;
   void SetUp() override {
     dir = std::filesystem::temp_directory_path() /
-          ("depthseries-pictures-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-           "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+          ("depthseries-pictures-" +
+           std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(dir);
   }
   // KEEP_PICTURES=1 leaves them for a look (the folder is printed).
@@ -71,7 +72,8 @@ class Pictures : public ::testing::Test {
 
 // Pixel row (from the top) of a depth in the section's plot area.
 int section_row(double depth, double top, double bottom) {
-  double from_bottom = kSectionBottom + (kSectionTop - kSectionBottom) * (bottom - depth) / (bottom - top);
+  double from_bottom =
+      kSectionBottom + (kSectionTop - kSectionBottom) * (bottom - depth) / (bottom - top);
   return static_cast<int>(kPageHeight * (1.0 - from_bottom));
 }
 
@@ -141,19 +143,23 @@ TEST_F(Pictures, SvgFilesCarryTitleAndAxisLabels) {
     const PictureRequest* picture;
     std::vector<std::string> texts;
   } expects[] = {
-      {&a, {"Ground temperature: warm#cold.txt", "Depth (m)", "Temperature (°C)", "Time (2008)",
-            "04-14 12:00"}},
-      {&b, {"Ground temperature at depth: warm#cold.txt", "Temperature (°C)", "0.5 m", "1.5 m",
-            "7 m (not in the profile)", "0 °C", "Time (2008)"}},
-      {&c, {"Yearly min, max (solid) and mean (dashed): warm#cold.txt", "Depth (m)", "Temperature (°C)",
-            "2008", "mean"}},
+      {&a,
+       {"Ground temperature: warm#cold.txt", "Depth (m)", "Temperature (°C)", "Time (2008)",
+        "04-14 12:00"}},
+      {&b,
+       {"Ground temperature at depth: warm#cold.txt", "Temperature (°C)", "0.5 m", "1.5 m",
+        "7 m (not in the profile)", "0 °C", "Time (2008)"}},
+      {&c,
+       {"Yearly min, max (solid) and mean (dashed): warm#cold.txt", "Depth (m)", "Temperature (°C)",
+        "2008", "mean"}},
   };
   for (const Expect& e : expects) {
     std::string svg = slurp(e.picture->name);
     ASSERT_EQ(svg.rfind("<?xml", 0), 0u) << e.picture->name;
     std::vector<std::string> texts = svg_texts(svg);
     for (const std::string& t : e.texts)
-      EXPECT_NE(std::find(texts.begin(), texts.end(), t), texts.end()) << e.picture->name << ": " << t;
+      EXPECT_NE(std::find(texts.begin(), texts.end(), t), texts.end())
+          << e.picture->name << ": " << t;
   }
 }
 

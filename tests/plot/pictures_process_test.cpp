@@ -26,10 +26,10 @@ class PicturesProcess : public ::testing::Test {
 TEST_F(PicturesProcess, EveryPictureAndProductInOnePass) {
   ChildResult plain = run({"-d", "0.1:plain.txt", profile});
   ASSERT_EQ(plain.status, 0) << plain.err;
-  ChildResult r = run({"-d", "0.1:a.txt", "-d", "0.5:b.txt", "--plot", "section:section.png",
-                       "--plot", "series:series.svg", "--plot=trumpet:trumpet.pdf", "--plot",
-                       "section:section.SVG", "--thaw", "thaw.csv", "--active-layer",
-                       "layer.csv", "--yearly", "yearly.csv", profile});
+  ChildResult r =
+      run({"-d", "0.1:a.txt", "-d", "0.5:b.txt", "--plot", "section:section.png", "--plot",
+           "series:series.svg", "--plot=trumpet:trumpet.pdf", "--plot", "section:section.SVG",
+           "--thaw", "thaw.csv", "--active-layer", "layer.csv", "--yearly", "yearly.csv", profile});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(read_file(dir.file("a.txt")), read_file(dir.file("plain.txt")));
@@ -41,7 +41,8 @@ TEST_F(PicturesProcess, EveryPictureAndProductInOnePass) {
   for (const char* name : {"series.svg", "section.SVG"}) {
     std::vector<std::string> texts = svg_texts(read_file(dir.file(name)));
     bool titled = false;
-    for (const std::string& t : texts) titled = titled || t.find("soil_profile.txt") != std::string::npos;
+    for (const std::string& t : texts)
+      titled = titled || t.find("soil_profile.txt") != std::string::npos;
     EXPECT_TRUE(titled) << name;
   }
 #endif
@@ -89,7 +90,8 @@ TEST_F(PicturesProcess, RefusedRequestsTouchNoFile) {
 }
 
 TEST_F(PicturesProcess, UnwritablePictureEndsTheRunBeforeAnyProduct) {
-  ChildResult r = run({"--thaw", "thaw.csv", "--plot", "section:" + dir.file("none/s.png"), profile});
+  ChildResult r =
+      run({"--thaw", "thaw.csv", "--plot", "section:" + dir.file("none/s.png"), profile});
   EXPECT_EQ(r.status, 30) << r.err;
   EXPECT_NE(r.err.find("cannot write the picture"), std::string::npos) << r.err;
   EXPECT_FALSE(file_exists(dir.file("thaw.csv")));

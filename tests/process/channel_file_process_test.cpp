@@ -1,11 +1,10 @@
 // Files and devices that refuse: the condition, its diagnostic lines and exit
 // status, and what is left of the file.
+#include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
@@ -27,7 +26,8 @@ std::string diagnostic_lines(const std::string& err) {
   return err.substr(0, err.find('\n', severe) + 1);
 }
 
-std::vector<std::string> with(std::vector<std::string> prefix, const std::vector<std::string>& args) {
+std::vector<std::string> with(std::vector<std::string> prefix,
+                              const std::vector<std::string>& args) {
   prefix.insert(prefix.end(), args.begin(), args.end());
   return prefix;
 }
@@ -51,9 +51,9 @@ TEST(ChannelFileProcess, ReadOnlyFileConnectsAndRefusesTheFirstWrite) {
   std::string path = dir.file("series.txt");
   write_file(path, "former content\r\n");
   chmod(path.c_str(), 0444);
-  ChildResult r = run_child(unprivileged({DRIVER, "open:6:unknown:series.txt", "mark:connected",
-                                          "write:6:record"}),
-                            StdinSource::null(), dir.path());
+  ChildResult r = run_child(
+      unprivileged({DRIVER, "open:6:unknown:series.txt", "mark:connected", "write:6:record"}),
+      StdinSource::null(), dir.path());
   EXPECT_EQ(r.status, 47);
   EXPECT_EQ(r.out, "M:connected\n");
   EXPECT_EQ(diagnostic_lines(r.err),
@@ -135,7 +135,8 @@ TEST(ChannelFileProcess, ProfileFileHeldByUnitFiveRefusesUnitSix) {
   EXPECT_EQ(r.out, "R:header\n");
   EXPECT_EQ(diagnostic_lines(r.err),
             "depthseries: Resource temporarily unavailable\n"
-            "depthseries: severe (30): open failure, unit 6, file " + profile + "\n");
+            "depthseries: severe (30): open failure, unit 6, file " +
+                profile + "\n");
   EXPECT_EQ(read_file(profile), "header\n");
 }
 
@@ -150,11 +151,11 @@ TEST(ChannelFileProcess, StatementOnAHeldChannelIsRecursive) {
 TEST(ChannelFileProcess, DeviceNamesReachStreamsAndDevices) {
   TempDir dir;
   // On Linux a device name with an extension is an ordinary file, but CON's.
-  ChildResult r = run_child({DRIVER, "open:6:unknown:Con.txt", "write:6:to console",
-                             "open:7:unknown:Nul", "write:7:lost", "open:8:unknown:err",
-                             "write:8:to error", "open:9:unknown:err.txt", "write:9:to file",
-                             "open:10:unknown:Nul.txt", "write:10:kept"},
-                            StdinSource::null(), dir.path());
+  ChildResult r =
+      run_child({DRIVER, "open:6:unknown:Con.txt", "write:6:to console", "open:7:unknown:Nul",
+                 "write:7:lost", "open:8:unknown:err", "write:8:to error", "open:9:unknown:err.txt",
+                 "write:9:to file", "open:10:unknown:Nul.txt", "write:10:kept"},
+                StdinSource::null(), dir.path());
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "to console\r\n");
   EXPECT_EQ(r.err, "to error\r\n");

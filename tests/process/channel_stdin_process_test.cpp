@@ -2,10 +2,9 @@
 // input beyond its line, whatever the stream is; prompts show before a READ
 // waits; preconnection and the end of console input.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <string>
 
@@ -16,8 +15,7 @@ namespace {
 const std::string DRIVER = CHANNEL_DRIVER_PATH;
 
 const std::string LONG_LINE(600, 'w');  // more than one 256-byte piece
-const std::string INPUT =
-    "one\r\n" + LONG_LINE + "\nthree\n\x1A\nfive\nsix without end";
+const std::string INPUT = "one\r\n" + LONG_LINE + "\nthree\n\x1A\nfive\nsix without end";
 
 std::string rest_of(int fd) {
   std::string rest;
@@ -84,7 +82,8 @@ TEST(ChannelStdinProcess, PipeIsLeftRightAfterTheLine) {
 TEST(ChannelStdinProcess, TwoChannelsOnStandardInputTakeTurns) {
   TempDir dir;
   write_file(dir.file("in.txt"), "a\nb\nc\nd\n");
-  for (StdinSource in : {StdinSource::file(dir.file("in.txt")), StdinSource::bytes("a\nb\nc\nd\n")}) {
+  for (StdinSource in :
+       {StdinSource::file(dir.file("in.txt")), StdinSource::bytes("a\nb\nc\nd\n")}) {
     ChildResult r = run_child(
         {DRIVER, "open:5:old:con", "read:-4", "read:5", "read:5", "read:-4", "readc:-4"}, in);
     EXPECT_EQ(r.status, 0) << r.err;
@@ -93,8 +92,8 @@ TEST(ChannelStdinProcess, TwoChannelsOnStandardInputTakeTurns) {
 }
 
 TEST(ChannelStdinProcess, UnitsFiveAndSixWithoutConnectionUseTheConsole) {
-  ChildResult r = run_child({DRIVER, "read:5", "write:6:echo", "read:5"},
-                            StdinSource::bytes("only line\n"));
+  ChildResult r =
+      run_child({DRIVER, "read:5", "write:6:echo", "read:5"}, StdinSource::bytes("only line\n"));
   EXPECT_EQ(r.out, "R:only line\necho\r\n");
   EXPECT_EQ(r.status, 24);
   EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1),
@@ -102,7 +101,8 @@ TEST(ChannelStdinProcess, UnitsFiveAndSixWithoutConnectionUseTheConsole) {
 }
 
 TEST(ChannelStdinProcess, EndOfConsoleInputEndsTheRun) {
-  for (StdinSource in : {StdinSource::null(), StdinSource::bytes("\x1A\r\n"), StdinSource::bytes("")}) {
+  for (StdinSource in :
+       {StdinSource::null(), StdinSource::bytes("\x1A\r\n"), StdinSource::bytes("")}) {
     ChildResult r = run_child({DRIVER, "write:-1:before", "read:-4", "mark:not reached"}, in);
     EXPECT_EQ(r.status, 24);
     EXPECT_EQ(r.out, "before\r\n");
@@ -146,8 +146,8 @@ TEST(ChannelStdinProcess, InteractiveConsoleReadsTypedLines) {
   ASSERT_GE(slave, 0);
   const std::string typed = "first\npartial\x04\x04";
   ASSERT_EQ(write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
-  ChildResult r = run_child({DRIVER, "readc:-4", "readc:-4", "readc:-4"},
-                            StdinSource::shared_fd(slave));
+  ChildResult r =
+      run_child({DRIVER, "readc:-4", "readc:-4", "readc:-4"}, StdinSource::shared_fd(slave));
   close(slave);
   close(master);
   EXPECT_EQ(r.status, 0) << r.err;

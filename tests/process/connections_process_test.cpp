@@ -2,12 +2,11 @@
 // the one direction they are used, device names with an extension on Linux,
 // and a profile file that several scripted runs read at once.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -22,8 +21,8 @@ class Connections : public ::testing::Test {
   std::string reference;  // the series at 0.5 m of p.txt, written to a plain file
   void SetUp() override {
     write_file(dir.file("p.txt"), long_profile(3000));
-    ChildResult r = run_child({DEPTHSERIES_PATH, "-d", "0.5:ref.txt", "p.txt"},
-                              StdinSource::null(), dir.path());
+    ChildResult r = run_child({DEPTHSERIES_PATH, "-d", "0.5:ref.txt", "p.txt"}, StdinSource::null(),
+                              dir.path());
     ASSERT_EQ(r.status, 0) << r.err;
     reference = read_file(dir.file("ref.txt"));
   }
@@ -69,9 +68,9 @@ TEST_F(Connections, DepthSeriesOnAPipeSeesItsReaderGo) {
 TEST_F(Connections, DialogueReadsAndWritesFifos) {
   ASSERT_EQ(mkfifo(dir.file("in").c_str(), 0600), 0);
   ASSERT_EQ(mkfifo(dir.file("out").c_str(), 0600), 0);
-  ChildResult r = shell(
-      "cat p.txt > in & cat out > o.txt & \"$P\" > screen.txt; s=$?; wait; exit $s",
-      StdinSource::bytes("in\n0.5\nout\nn\n"));
+  ChildResult r =
+      shell("cat p.txt > in & cat out > o.txt & \"$P\" > screen.txt; s=$?; wait; exit $s",
+            StdinSource::bytes("in\n0.5\nout\nn\n"));
   EXPECT_FALSE(r.timed_out);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(read_file(dir.file("screen.txt")), screen_start() + screen_depth());
@@ -87,7 +86,8 @@ TEST_F(Connections, PipeProfileCannotBeRewound) {
   EXPECT_EQ(r.status, 20);
   EXPECT_EQ(r.err.substr(0, r.err.find("\n  #") + 1),
             "depthseries: Illegal seek\n"
-            "depthseries: severe (20): REWIND error, unit 5, file " + dir.path() + "/in\n");
+            "depthseries: severe (20): REWIND error, unit 5, file " +
+                dir.path() + "/in\n");
   EXPECT_TRUE(read_file(dir.file("o.txt")) == reference);
   EXPECT_FALSE(file_exists(dir.file("second.txt")));
 }
@@ -95,7 +95,7 @@ TEST_F(Connections, PipeProfileCannotBeRewound) {
 // On Linux only CON takes an extension; the other device names with one are
 // ordinary files, and the bare names stay devices.
 TEST_F(Connections, DeviceNamesWithAnExtensionAreFilesButCon) {
-  const std::vector<std::string> files = {"nul.txt", "aux.txt", "COM1.csv", "prn.txt",
+  const std::vector<std::string> files = {"nul.txt",  "aux.txt",  "COM1.csv", "prn.txt",
                                           "Lpt1.dat", "line.txt", "com4.x"};
   std::vector<std::string> argv = {DEPTHSERIES_PATH};
   for (const std::string& f : files) {
@@ -140,12 +140,13 @@ TEST_F(Connections, ScriptedRunsShareTheProfile) {
   EXPECT_EQ(second.status, 0) << second.err;
   EXPECT_TRUE(read_file(dir.file("second.txt")) == reference);
 
-  ChildResult writer = run_child({DEPTHSERIES_PATH}, StdinSource::bytes("p.txt\n0.5\nd.txt\nn\n"),
-                                 dir.path());
+  ChildResult writer =
+      run_child({DEPTHSERIES_PATH}, StdinSource::bytes("p.txt\n0.5\nd.txt\nn\n"), dir.path());
   EXPECT_EQ(writer.status, 30);
   EXPECT_EQ(writer.err.substr(0, writer.err.find("\n  #")),
             "depthseries: Resource temporarily unavailable\n"
-            "depthseries: severe (30): open failure, unit 5, file " + dir.path() + "/p.txt");
+            "depthseries: severe (30): open failure, unit 5, file " +
+                dir.path() + "/p.txt");
 
   std::string series;
   char buf[65536];

@@ -3,9 +3,8 @@
 // and the file cut right after it) before the channel is closed; a statement
 // that never ends is given up on; a severe condition raised meanwhile on the
 // main thread ends the run once, its lines apart from the event's.
-#include <signal.h>
-
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <string>
 
@@ -96,7 +95,8 @@ TEST(EventClosingProcess, SevereConditionDuringTheEventsClosing) {
   } else {
     EXPECT_TRUE(r.status == 130 || r.status == 61) << r.status;
     EXPECT_EQ(rest.rfind("depthseries: severe (61): format/variable-type mismatch, unit 6, "
-                         "file " + f.dir.file("series.txt") + "\n  #0 ",
+                         "file " +
+                             f.dir.file("series.txt") + "\n  #0 ",
                          0),
               0u)
         << r.err;

@@ -4,13 +4,12 @@
 // under it, and standard input ending at each answer. Whatever happens, the
 // files keep every record written and the run ends with its condition.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <climits>
 #include <cstdio>
@@ -22,15 +21,15 @@
 namespace {
 
 const std::string RECORD_05 =
-    " 2008   45    6   30   SM     0.500  284.000  0.4000E+00  0.5000E-01  0.4500E+00  0.3000E-04   B\r\n";
+    " 2008   45    6   30   SM     0.500  284.000  0.4000E+00  0.5000E-01  0.4500E+00  0.3000E-04  "
+    " B\r\n";
 
 // The console output up to and including the prompt of answer k (0: profile
 // name, 1: depth, 2: output file name, 3: more depths).
 std::string screen_up_to(int k) {
-  const std::string prompts[] = {" Enter the name of the input file ",
-                                 " Enter the target depth in meters ",
-                                 " Enter the name of the output file ",
-                                 " Do you want to pick any more target depths? "};
+  const std::string prompts[] = {
+      " Enter the name of the input file ", " Enter the target depth in meters ",
+      " Enter the name of the output file ", " Do you want to pick any more target depths? "};
   if (k == 0) return prompts[0];
   std::string s = screen_start() + "  \r\n" + prompts[1];
   for (int i = 2; i <= k; ++i) s += "  \r\n" + prompts[i];
@@ -86,16 +85,16 @@ TEST_F(Faults, FolderIsNeverConnected) {
   std::string folder = real_path(dir.file("folder"));
   ChildResult r = run(folder + "\n");
   EXPECT_EQ(r.status, 9);
-  EXPECT_EQ(diagnostic_lines(r.err),
-            "depthseries: severe (9): permission to access file denied, unit 5, file " + folder +
-                "\n");
+  EXPECT_EQ(
+      diagnostic_lines(r.err),
+      "depthseries: severe (9): permission to access file denied, unit 5, file " + folder + "\n");
   EXPECT_EQ(r.out, screen_up_to(0));
 
   r = run("p.txt\n0.5\n" + folder + "\nn\n");
   EXPECT_EQ(r.status, 9);
-  EXPECT_EQ(diagnostic_lines(r.err),
-            "depthseries: severe (9): permission to access file denied, unit 6, file " + folder +
-                "\n");
+  EXPECT_EQ(
+      diagnostic_lines(r.err),
+      "depthseries: severe (9): permission to access file denied, unit 6, file " + folder + "\n");
   EXPECT_EQ(read_file(dir.file("p.txt")), profile);
 }
 
@@ -152,9 +151,9 @@ TEST_F(Faults, ProfileCutShortDuringAPassEndsThePassAtTheNewEnd) {
     ASSERT_EQ(ioctl(rd, FIONREAD, &queued), 0);
   }
   ASSERT_GE(queued, capacity - 100) << "the pass never filled the pipe";
-  ASSERT_EQ(truncate(dir.file("p.txt").c_str(),
-                     static_cast<off_t>(head + KEPT_BLOCKS * 2 * row + row)),
-            0);
+  ASSERT_EQ(
+      truncate(dir.file("p.txt").c_str(), static_cast<off_t>(head + KEPT_BLOCKS * 2 * row + row)),
+      0);
 
   std::string series;
   char buf[65536];

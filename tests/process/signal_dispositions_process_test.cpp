@@ -2,9 +2,8 @@
 // a line and status of its own; a signal ignored when the program started
 // (nohup, a background job) stays ignored; and a program that cannot start
 // its event thread says so before it opens anything.
-#include <signal.h>
-
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <chrono>
 #include <fstream>
@@ -59,8 +58,8 @@ class SignalDispositions : public ::testing::Test {
 TEST_F(SignalDispositions, TerminationEndsTheRunWithWholeRecords) {
   const std::string profile = long_profile(80000);
   write_file(dir.file("p.txt"), profile);
-  ChildResult ref = run_child({DEPTHSERIES_PATH, "-d", "0.5:ref.txt", "p.txt"},
-                              StdinSource::null(), dir.path());
+  ChildResult ref =
+      run_child({DEPTHSERIES_PATH, "-d", "0.5:ref.txt", "p.txt"}, StdinSource::null(), dir.path());
   ASSERT_EQ(ref.status, 0) << ref.err;
   const std::string reference = read_file(dir.file("ref.txt"));
 
@@ -95,8 +94,8 @@ TEST_F(SignalDispositions, TerminationEndsTheRunWithWholeRecords) {
 // running to its normal end.
 TEST_F(SignalDispositions, SignalsIgnoredAtStartStayIgnored) {
   write_file(dir.file("p.txt"), profile_text(3, 15, example_rows()));
-  ChildResult ref = run_child({DEPTHSERIES_PATH}, StdinSource::bytes("p.txt\n0.5\nref.txt\nn\n"),
-                              dir.path());
+  ChildResult ref =
+      run_child({DEPTHSERIES_PATH}, StdinSource::bytes("p.txt\n0.5\nref.txt\nn\n"), dir.path());
   ASSERT_EQ(ref.status, 0) << ref.err;
   struct Case {
     const char* what;

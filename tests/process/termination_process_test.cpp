@@ -1,8 +1,7 @@
 // How a run ends, seen from outside: the normal stop, a severe condition and
 // the console events, with their exit statuses and what the files hold.
-#include <signal.h>
-
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <string>
 
@@ -15,8 +14,8 @@ const std::string DRIVER = CHANNEL_DRIVER_PATH;
 TEST(TerminationProcess, NormalStopWritesNothingAndExitsWithZero) {
   TempDir dir;
   write_file(dir.file("series.txt"), "old content that must go\r\n");
-  ChildResult r = run_child({DRIVER, "open:6:unknown:series.txt", "write:6:one",
-                             "write:6:two", "stop", "mark:not reached"},
+  ChildResult r = run_child({DRIVER, "open:6:unknown:series.txt", "write:6:one", "write:6:two",
+                             "stop", "mark:not reached"},
                             StdinSource::null(), dir.path());
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
@@ -26,8 +25,7 @@ TEST(TerminationProcess, NormalStopWritesNothingAndExitsWithZero) {
 
 TEST(TerminationProcess, SevereConditionKeepsEveryRecordWritten) {
   TempDir dir;
-  ChildResult r = run_child({DRIVER, "open:6:unknown:series.txt", "write:6:kept",
-                             "severe:61"},
+  ChildResult r = run_child({DRIVER, "open:6:unknown:series.txt", "write:6:kept", "severe:61"},
                             StdinSource::null(), dir.path());
   EXPECT_EQ(r.status, 61);
   EXPECT_EQ(r.err.rfind("depthseries: severe (61): format/variable-type mismatch, unit 7, "
@@ -66,8 +64,8 @@ TEST(TerminationProcess, ConsoleEventsEndTheRunFromTheirOwnThread) {
     child.send_signal(e.sig);
     ChildResult r = child.finish();
     EXPECT_EQ(r.status, e.status) << e.name;
-    EXPECT_EQ(r.err, std::string("depthseries: error (200): program aborting due to ") +
-                         e.name + " event\n");
+    EXPECT_EQ(r.err, std::string("depthseries: error (200): program aborting due to ") + e.name +
+                         " event\n");
     EXPECT_EQ(r.out, "prompt ");
     EXPECT_EQ(read_file(dir.file("series.txt")), "complete\r\n");
   }

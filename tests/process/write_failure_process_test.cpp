@@ -1,10 +1,9 @@
 // A depth series file whose write fails part way: a file-size limit and a
 // full (small) file system. The file keeps whole records only, and the run
 // ends with the write diagnostic and its platform line.
+#include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
-
-#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstring>
@@ -30,8 +29,8 @@ class WriteFailure : public ::testing::Test {
   std::string reference;
   void SetUp() override {
     write_file(dir.file("p.txt"), long_profile(3000));
-    ChildResult r = run_child({DEPTHSERIES_PATH, "-d", "0.5:ref.txt", "p.txt"},
-                              StdinSource::null(), dir.path());
+    ChildResult r = run_child({DEPTHSERIES_PATH, "-d", "0.5:ref.txt", "p.txt"}, StdinSource::null(),
+                              dir.path());
     ASSERT_EQ(r.status, 0) << r.err;
     reference = read_file(dir.file("ref.txt"));
   }
@@ -52,8 +51,8 @@ TEST_F(WriteFailure, FileSizeLimitCutsBackToTheLastWholeRecord) {
     EXPECT_EQ(r.status, 38) << limit;
     EXPECT_EQ(diagnostic_lines(r.err),
               "depthseries: File too large\n"
-              "depthseries: severe (38): error during write, unit 6, file " + dir.path() +
-                  "/o.txt\n")
+              "depthseries: severe (38): error during write, unit 6, file " +
+                  dir.path() + "/o.txt\n")
         << limit;
     std::string part = read_file(dir.file("o.txt"));
     EXPECT_LT(part.size(), reference.size()) << limit;
@@ -77,8 +76,8 @@ TEST_F(WriteFailure, FullFileSystemCutsBackToTheLastWholeRecord) {
   EXPECT_EQ(r.status, 38);
   EXPECT_EQ(diagnostic_lines(r.err),
             "depthseries: No space left on device\n"
-            "depthseries: severe (38): error during write, unit 6, file " + small +
-                "/o.txt\n");
+            "depthseries: severe (38): error during write, unit 6, file " +
+                small + "/o.txt\n");
   EXPECT_GT(part.size(), 0u);
   EXPECT_TRUE(ends_at_a_record(part, reference)) << part.size() << " bytes";
 }

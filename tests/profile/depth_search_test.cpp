@@ -80,8 +80,8 @@ TEST(DepthSearch, RoundsEachOperationOnItsOwn) {
 }
 
 TEST(DepthSearch, ExactLowerNodeCopiesIt) {
-  ProfileBlock b = make_block({{0.0, 280.0, "SM", 'A'}, {0.25, 282.0, "SM", 'B'},
-                               {0.75, 286.0, "CL", 'Z'}});
+  ProfileBlock b =
+      make_block({{0.0, 280.0, "SM", 'A'}, {0.25, 282.0, "SM", 'B'}, {0.75, 286.0, "CL", 'Z'}});
   DepthSample s{};
   ASSERT_TRUE(find_depth_sample(b, 3, 0.75, &s));
   EXPECT_EQ(s.grtemp, 286.0);
@@ -112,15 +112,17 @@ TEST(DepthSearch, NoSampleOutsideTheNodes) {
 
 TEST(DepthSearch, FirstBracketingPairInRowOrderDecides) {
   // Equal neighbours at the target: j = 2 is exact at the lower node.
-  ProfileBlock same = make_block({{0.5, 280.0, "SM", 'A'}, {0.5, 290.0, "CL", 'B'},
-                                  {0.5, 300.0, "GW", 'C'}});
+  ProfileBlock same =
+      make_block({{0.5, 280.0, "SM", 'A'}, {0.5, 290.0, "CL", 'B'}, {0.5, 300.0, "GW", 'C'}});
   DepthSample s{};
   ASSERT_TRUE(find_depth_sample(same, 3, 0.5, &s));
   EXPECT_EQ(s.grtemp, 290.0);
   EXPECT_EQ(s.ft_flag, 'B');
   // Depths not increasing: two bracketing pairs, the first one wins.
-  ProfileBlock zigzag = make_block({{0.0, 280.0, "SM", 'A'}, {1.0, 290.0, "SM", 'B'},
-                                    {0.0, 300.0, "SM", 'C'}, {1.0, 310.0, "SM", 'D'}});
+  ProfileBlock zigzag = make_block({{0.0, 280.0, "SM", 'A'},
+                                    {1.0, 290.0, "SM", 'B'},
+                                    {0.0, 300.0, "SM", 'C'},
+                                    {1.0, 310.0, "SM", 'D'}});
   ASSERT_TRUE(find_depth_sample(zigzag, 4, 0.5, &s));
   EXPECT_EQ(s.grtemp, 285.0);
   EXPECT_EQ(s.year, 2002);

@@ -5,6 +5,8 @@
 // signs, then fields one character away from it, and the nasty texts of the
 // grammar in between. Whenever a quick road takes a field, the full
 // conversion must give the same status and the same bits.
+#include "profile/field_quick.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -14,13 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "profile_model.h"
+#include "profile/line_shape.h"
 #include "profile/profile_reader.h"
+#include "profile_model.h"
 #include "recordio/common/conditions.h"
-#include "profile/field_quick.h"
 #include "recordio/input/free_form.h"
 #include "recordio/input/input.h"
-#include "profile/line_shape.h"
 #include "tests/support/exit_status.h"
 
 using namespace depthseries;
@@ -100,14 +101,18 @@ std::string same_shape(std::mt19937_64& rng, std::string s) {
 
 // Texts the grammar treats in every way but the plain one.
 const std::vector<std::string> NASTY = {
-    "3*0.5", "3*", "1.5-3", "0.1234-100", "1e400", "1e-400", "-0", "+0.0", "-0.0E+05",
-    "T", "t", "F", ".T.", ".f", "true", "'0.5'", "\"x\"", "(1,2)", "(0.5, 1)", "(1e2,)",
-    ",", "/", ")", " ,", "\t1.5", "1.5\t", "1.5,", "1.5/", "1.5)", "1.5*2", "1.5x", "1.5e",
-    "1.5e+", "1.5+", "--1", "+-1", "1.2.3", ".", "+", "-", "e5", "******", "*5", "5-",
-    "1e5+3", "1e3.", "1234567890", "0.00000000", "9999999999", "1e22", "1e23", "1e-22",
-    "1e-23", "12345e-25", "999e20", "1d-3", "1Q+2", "1q2", ".5", "5.", "-.5", "0e999",
-    "1e999", "0.1e-21", "4.9e-24", "2-22", "2+22", "2+23", "0.1234E-05", "N/A", "-",
-    "1.0E+0.5", "1.0E 05", "1 .5", "- 1", "12 34", "0*0.5", "-1*5", "\x1A", "1.5\x80",
+    "3*0.5",   "3*",       "1.5-3",   "0.1234-100", "1e400",      "1e-400",     "-0",
+    "+0.0",    "-0.0E+05", "T",       "t",          "F",          ".T.",        ".f",
+    "true",    "'0.5'",    "\"x\"",   "(1,2)",      "(0.5, 1)",   "(1e2,)",     ",",
+    "/",       ")",        " ,",      "\t1.5",      "1.5\t",      "1.5,",       "1.5/",
+    "1.5)",    "1.5*2",    "1.5x",    "1.5e",       "1.5e+",      "1.5+",       "--1",
+    "+-1",     "1.2.3",    ".",       "+",          "-",          "e5",         "******",
+    "*5",      "5-",       "1e5+3",   "1e3.",       "1234567890", "0.00000000", "9999999999",
+    "1e22",    "1e23",     "1e-22",   "1e-23",      "12345e-25",  "999e20",     "1d-3",
+    "1Q+2",    "1q2",      ".5",      "5.",         "-.5",        "0e999",      "1e999",
+    "0.1e-21", "4.9e-24",  "2-22",    "2+22",       "2+23",       "0.1234E-05", "N/A",
+    "-",       "1.0E+0.5", "1.0E 05", "1 .5",       "- 1",        "12 34",      "0*0.5",
+    "-1*5",    "\x1A",     "1.5\x80",
 };
 
 std::string fit(std::string s, int w) {
@@ -153,7 +158,8 @@ struct RealColumn {
   void run(std::uint64_t seed, int families) {
     std::mt19937_64 rng(seed);
     for (int f = 0; f < families; ++f) {
-      std::string base = rng() % 6 == 0 ? fit(NASTY[rng() % NASTY.size()], W) : number_shape(rng, W);
+      std::string base =
+          rng() % 6 == 0 ? fit(NASTY[rng() % NASTY.size()], W) : number_shape(rng, W);
       for (int k = 0; k < 12; ++k) {
         std::string text = same_shape(rng, base);
         if (k % 4 == 3) text[rng() % W] = any_char(rng);  // one character away
@@ -231,7 +237,8 @@ struct IntegerColumn {
     static const char* const ODD[] = {"-", "+", ",", ".", "\t", "*", "e", "1 2", "12 "};
     for (int f = 0; f < families; ++f) {
       int blanks = static_cast<int>(rng() % (W + 1));
-      std::string base = std::string(static_cast<std::size_t>(blanks), ' ') + digits(rng, W - blanks);
+      std::string base =
+          std::string(static_cast<std::size_t>(blanks), ' ') + digits(rng, W - blanks);
       if (rng() % 5 == 0) base = fit(std::string(ODD[rng() % 9]) + digits(rng, W), W);
       for (int k = 0; k < 8; ++k) {
         std::string text = same_shape(rng, base);
@@ -264,7 +271,7 @@ TEST(FieldQuick, LineShapeBlocksAgreeWithBytes) {
       // The ranges the plans use (a digit, a sign, one byte, any byte, none)
       // and any other.
       static const unsigned char RANGES[][2] = {{'0', '9'}, {'+', '-'}, {' ', ' '}, {'.', '.'},
-                                                {'E', 'E'}, {0, 0xFF}, {0xFF, 0}};
+                                                {'E', 'E'}, {0, 0xFF},  {0xFF, 0}};
       int r = static_cast<int>(rng() % 8);
       shape.low[i] = r < 7 ? RANGES[r][0] : static_cast<unsigned char>(rng());
       shape.high[i] = r < 7 ? RANGES[r][1] : static_cast<unsigned char>(rng());
@@ -290,12 +297,13 @@ constexpr FieldRange REAL_RANGES[] = {{35, 40}, {43, 49}, {52, 61}, {64, 73}, {7
 // when one of them fails.
 bool convert_in_full(const char* line, NodeRow* row) {
   std::int32_t* ints[] = {&row->year, &row->julian_day, &row->hour, &row->minute, &row->node_no};
-  double* reals[] = {&row->depth, &row->grtemp, &row->water, &row->ice, &row->water_ice,
-                     &row->vapor};
+  double* reals[] = {&row->depth, &row->grtemp,    &row->water,
+                     &row->ice,   &row->water_ice, &row->vapor};
   for (int k = 0; k < 5; ++k) {
     FieldRange r = INTEGER_RANGES[k];
     int w = r.last - r.first + 1;
-    if (convert_integer_field(line + r.first - 1, static_cast<std::size_t>(w), w, ints[k])) return false;
+    if (convert_integer_field(line + r.first - 1, static_cast<std::size_t>(w), w, ints[k]))
+      return false;
   }
   for (int k = 0; k < 6; ++k) {
     FieldRange r = REAL_RANGES[k];
@@ -394,7 +402,8 @@ TEST(FieldQuick, PendingRowsSettleToTheFullConversion) {
           std::memset(line + r.first - 1, ' ', static_cast<std::size_t>(r.last - r.first + 1));
           break;
         }
-        default: break;
+        default:
+          break;
       }
       NodeRow want = expected[i];
       if (!convert_in_full(line, &want)) continue;
@@ -444,8 +453,8 @@ TEST(FieldQuickDeathTest, FirstFailingFieldDecides) {
     NodeRow row{};
     convert_node_row(good.data(), &row);  // every column planned
     convert_node_row(good.data(), &row);
-    EXPECT_EXIT(convert_node_row(c.line.data(), &row), ::testing::ExitedWithCode(severe_exit_status(c.code)),
-                c.message)
+    EXPECT_EXIT(convert_node_row(c.line.data(), &row),
+                ::testing::ExitedWithCode(severe_exit_status(c.code)), c.message)
         << c.line;
   }
 }

@@ -84,9 +84,8 @@ TEST(ChannelOpen, DeviceNames) {
     const char* name;
     PlatformHandle read, write;
   } cases[] = {
-      {"con", "CON", in, out},         {"Con.txt", "CON", in, out},
-      {"CONIN$", "CONIN$", in, in},    {"conout$", "CONOUT$", out, out},
-      {"err", "ERR", err, err},        {"User", "USER", out, out},
+      {"con", "CON", in, out},          {"Con.txt", "CON", in, out}, {"CONIN$", "CONIN$", in, in},
+      {"conout$", "CONOUT$", out, out}, {"err", "ERR", err, err},    {"User", "USER", out, out},
   };
   for (const DeviceCase& c : cases) {
     connect(UNIT, c.typed);
@@ -110,8 +109,8 @@ TEST(ChannelOpen, NamesThatAreNotDevices) {
   std::filesystem::path saved = std::filesystem::current_path();
   std::filesystem::current_path(dir.path());
   // On Linux NUL, AUX, COMn and PRN with an extension are files too.
-  for (const char* typed : {"err.txt", "user.x", "conin$.a", "lpt1.txt", "line.dat", "CON.",
-                            "nul2", "xcon", "nul.dat", "aux.txt", "com1.csv", "prn.txt"}) {
+  for (const char* typed : {"err.txt", "user.x", "conin$.a", "lpt1.txt", "line.dat", "CON.", "nul2",
+                            "xcon", "nul.dat", "aux.txt", "com1.csv", "prn.txt"}) {
     connect(UNIT, typed);
     Channel* ch = channel_of(UNIT);
     EXPECT_EQ(std::string(ch->name), dir.path() + "/" + typed) << typed;

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "recordio/common/conditions.h"
-#include "recordio/input/input.h"
 #include "recordio/common/layout.h"
+#include "recordio/input/input.h"
 #include "tests/support/test_support.h"
 
 using namespace depthseries;
@@ -80,9 +80,14 @@ TEST(FieldInput, IntegerLayoutsOnInternalRecords) {
     const RecordLayout* layout;
     std::int32_t value;
   } cases[] = {
-      {"1998", &I4, 1998},   {"365", &I3, 365},          {"23", &I2, 23},
-      {" 7", &I2, 7},        {"2147483647", &I10, 2147483647},
-      {"  59", &I3, 5},      {"xx12", &SKIP_I2, 12},      {"12345", &I2, 12},
+      {"1998", &I4, 1998},
+      {"365", &I3, 365},
+      {"23", &I2, 23},
+      {" 7", &I2, 7},
+      {"2147483647", &I10, 2147483647},
+      {"  59", &I3, 5},
+      {"xx12", &SKIP_I2, 12},
+      {"12345", &I2, 12},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -101,23 +106,18 @@ struct TextCase {
 
 TEST(FieldInput, TextFields) {
   const TextCase cases[] = {
-      {" S", &A2, 2, " S"},
-      {"CL", &A2, 2, "CL"},
-      {"C", &A2, 2, "C "},
-      {"", &A2, 2, "  "},
-      {" ", &A, 1, " "},
-      {"", &A, 1, " "},
-      {"yes", &A, 1, "y"},
-      {"a\tb\x01", &A, 6, "a\tb\x01  "},
-      {"abcde", &A5, 2, "de"},   // a wider field keeps its rightmost characters
-      {"abc", &A5, 2, " "},      // ... of the blank-filled field
-      {"ab", &A2, 5, "ab   "},   // a narrower one is blank-filled after
+      {" S", &A2, 2, " S"},    {"CL", &A2, 2, "CL"},
+      {"C", &A2, 2, "C "},     {"", &A2, 2, "  "},
+      {" ", &A, 1, " "},       {"", &A, 1, " "},
+      {"yes", &A, 1, "y"},     {"a\tb\x01", &A, 6, "a\tb\x01  "},
+      {"abcde", &A5, 2, "de"},  // a wider field keeps its rightmost characters
+      {"abc", &A5, 2, " "},     // ... of the blank-filled field
+      {"ab", &A2, 5, "ab   "},  // a narrower one is blank-filled after
   };
   for (const TextCase& c : cases) {
     SCOPED_TRACE(c.record);
     std::string out(static_cast<std::size_t>(c.n), '#');
-    read_with_layout_internal(c.record, std::strlen(c.record), *c.layout,
-                              in_text(out.data(), c.n));
+    read_with_layout_internal(c.record, std::strlen(c.record), *c.layout, in_text(out.data(), c.n));
     std::string expected = c.stored;
     expected.resize(static_cast<std::size_t>(c.n), ' ');
     EXPECT_EQ(out, expected);
@@ -151,9 +151,8 @@ TEST(FieldInputChannel, ConsoleTextAndIntegerLines) {
   line150[119] = 'L';
   std::string out = run("aacci", "abc\r\n" + line150 + "\n\nYes\n 1,5\n", &status);
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(out, "a [abc" + std::string(117, ' ') + "]\n" +
-                 "a [" + line150.substr(0, 120) + "]\n" +
-                 "c [ ]\n" + "c [Y]\n" + "i 1\n");
+  EXPECT_EQ(out, "a [abc" + std::string(117, ' ') + "]\n" + "a [" + line150.substr(0, 120) + "]\n" +
+                     "c [ ]\n" + "c [Y]\n" + "i 1\n");
 }
 
 TEST(FieldInputChannel, ConsoleConditions) {
@@ -180,9 +179,8 @@ TEST(FieldInputChannel, CapturedEndOfFileLeavesTheLine) {
   ChildResult r = run_child({INPUT_DRIVER_PATH, "AAAA", path}, StdinSource::null());
   EXPECT_EQ(r.status, 0) << r.err;
   std::string last = "A 0 [last" + std::string(97, ' ') + "]\n";
-  EXPECT_EQ(r.out, "A 0 [first" + std::string(96, ' ') + "]\n" + last +
-                   "A -1 [last" + std::string(97, ' ') + "]\n" + "A -1 [last" +
-                   std::string(97, ' ') + "]\n");
+  EXPECT_EQ(r.out, "A 0 [first" + std::string(96, ' ') + "]\n" + last + "A -1 [last" +
+                       std::string(97, ' ') + "]\n" + "A -1 [last" + std::string(97, ' ') + "]\n");
   EXPECT_EQ(r.err, "");
 }
 

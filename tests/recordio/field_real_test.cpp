@@ -91,8 +91,7 @@ TEST(FieldReal, FixedWorkedFieldTexts) {
       {NAN_, 2, 0, "**"},
   };
   for (const RealCase& c : cases) {
-    EXPECT_EQ(fixed_field(c.value, c.w, c.d), c.text)
-        << c.value << " in F" << c.w << "." << c.d;
+    EXPECT_EQ(fixed_field(c.value, c.w, c.d), c.text) << c.value << " in F" << c.w << "." << c.d;
   }
 }
 
@@ -142,8 +141,7 @@ TEST(FieldReal, ExponentWorkedFieldTexts) {
       {INF, 12, 4, " Infinity   "},
   };
   for (const RealCase& c : cases) {
-    EXPECT_EQ(exponent_field(c.value, c.w, c.d), c.text)
-        << c.value << " in E" << c.w << "." << c.d;
+    EXPECT_EQ(exponent_field(c.value, c.w, c.d), c.text) << c.value << " in E" << c.w << "." << c.d;
   }
 }
 
@@ -245,9 +243,14 @@ double random_double(std::mt19937_64& rng) {
                     static_cast<int>(rng() % 40) - 20);
       double v = std::strtod(text, nullptr);
       switch ((bits >> 8) % 3) {
-        case 0: v = std::nextafter(v, INFINITY); break;
-        case 1: v = std::nextafter(v, -INFINITY); break;
-        default: break;
+        case 0:
+          v = std::nextafter(v, INFINITY);
+          break;
+        case 1:
+          v = std::nextafter(v, -INFINITY);
+          break;
+        default:
+          break;
       }
       return (bits >> 16) & 1 ? -v : v;
     }
@@ -267,16 +270,16 @@ TEST(FieldReal, AgreesWithExactReferenceOnRandomDoubles) {
     std::string got(field, static_cast<std::size_t>(w));
     std::string want = reference_fixed(v, w, fd);
     if (got != want) {
-      ADD_FAILURE() << std::hexfloat << v << " in F" << w << "." << fd << ": [" << got
-                    << "] want [" << want << "]";
+      ADD_FAILURE() << std::hexfloat << v << " in F" << w << "." << fd << ": [" << got << "] want ["
+                    << want << "]";
       ++failures;
     }
     edit_exponent(v, w, ed, field);
     got.assign(field, static_cast<std::size_t>(w));
     want = reference_exponent(v, w, ed);
     if (got != want) {
-      ADD_FAILURE() << std::hexfloat << v << " in E" << w << "." << ed << ": [" << got
-                    << "] want [" << want << "]";
+      ADD_FAILURE() << std::hexfloat << v << " in E" << w << "." << ed << ": [" << got << "] want ["
+                    << want << "]";
       ++failures;
     }
   }

@@ -21,9 +21,8 @@ TEST(FieldText, WidthPadsOnTheLeftOrCuts) {
     int w;
     const char* text;
   } const cases[] = {
-      {"SM", 2, "SM"}, {"F", 2, " F"},       {"F", 1, "F"},
-      {"SM", 1, "S"},  {" ", 1, " "},        {"abc", 6, "   abc"},
-      {"abcdef", 3, "abc"},
+      {"SM", 2, "SM"}, {"F", 2, " F"},       {"F", 1, "F"},        {"SM", 1, "S"},
+      {" ", 1, " "},   {"abc", 6, "   abc"}, {"abcdef", 3, "abc"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(text_field(c.value, c.w), c.text) << c.value << " in A" << c.w;

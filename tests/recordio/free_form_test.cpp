@@ -1,3 +1,5 @@
+#include "recordio/input/free_form.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -11,7 +13,6 @@
 
 #include "recordio/channel/channel.h"
 #include "recordio/common/conditions.h"
-#include "recordio/input/free_form.h"
 #include "recordio/input/input.h"
 #include "tests/support/test_support.h"
 
@@ -41,50 +42,28 @@ void check(const Case& c) {
 // The typed target depth, as one record: values, and what is left alone.
 TEST(FreeForm, TypedDepthLines) {
   const Case cases[] = {
-      {"0.15", 0, 0.15},
-      {" .5", 0, 0.5},
-      {"1", 0, 1.0},
-      {"2.5e-1", 0, 0.25},
-      {"2.5E-1", 0, 0.25},
-      {"2.5d-1", 0, 0.25},
-      {"2.5Q-1", 0, 0.25},
-      {"-0.3", 0, -0.3},
-      {"+0.3", 0, 0.3},
-      {"1.5-3", 0, 0.0015},
-      {"1e", 0, 1.0},
-      {"0.3 0.4", 0, 0.3},
-      {"0.3,", 0, 0.3},
-      {"0,3", 0, 0.0},
-      {"0.3 m", 0, 0.3},
-      {"0.3/", 0, 0.3},
-      {"0.3)", 0, 0.3},
-      {"\t 0.3\t", 0, 0.3},
-      {"1e-400", 0, 0.0},
-      {"-1e-400", 0, -0.0},
-      {"-0", 0, -0.0},
-      {"t", 0, -1.0},
-      {"true", 0, -1.0},
-      {".T.", 0, -1.0},
-      {"ten", 0, -1.0},
-      {"f", 0, 0.0},
-      {"false", 0, 0.0},
-      {"five", 0, 0.0},
-      {".f", 0, 0.0},
-      {" ,", 0, UNCHANGED},
-      {",5", 0, UNCHANGED},
-      {"/", 0, UNCHANGED},
-      {"3*0.5", 0, 0.5},
-      {"+3*0.5", 0, 0.5},
-      {"3*", 0, UNCHANGED},
-      {"3* 7", 0, UNCHANGED},
-      {"3*,7", 0, UNCHANGED},
-      {"3*/", 0, UNCHANGED},
-      {"2*T", 0, -1.0},
-      {"2*(1.5, 2)", 0, 1.5},
-      {"(0.5, 1)", 0, 0.5},
-      {"( -0.5 , +1.5E-3 ) x", 0, -0.5},
-      {"(2,3.)", 0, 2.0},
-      {"(1.5-3,7d2)", 0, 0.0015},
+      {"0.15", 0, 0.15},      {" .5", 0, 0.5},
+      {"1", 0, 1.0},          {"2.5e-1", 0, 0.25},
+      {"2.5E-1", 0, 0.25},    {"2.5d-1", 0, 0.25},
+      {"2.5Q-1", 0, 0.25},    {"-0.3", 0, -0.3},
+      {"+0.3", 0, 0.3},       {"1.5-3", 0, 0.0015},
+      {"1e", 0, 1.0},         {"0.3 0.4", 0, 0.3},
+      {"0.3,", 0, 0.3},       {"0,3", 0, 0.0},
+      {"0.3 m", 0, 0.3},      {"0.3/", 0, 0.3},
+      {"0.3)", 0, 0.3},       {"\t 0.3\t", 0, 0.3},
+      {"1e-400", 0, 0.0},     {"-1e-400", 0, -0.0},
+      {"-0", 0, -0.0},        {"t", 0, -1.0},
+      {"true", 0, -1.0},      {".T.", 0, -1.0},
+      {"ten", 0, -1.0},       {"f", 0, 0.0},
+      {"false", 0, 0.0},      {"five", 0, 0.0},
+      {".f", 0, 0.0},         {" ,", 0, UNCHANGED},
+      {",5", 0, UNCHANGED},   {"/", 0, UNCHANGED},
+      {"3*0.5", 0, 0.5},      {"+3*0.5", 0, 0.5},
+      {"3*", 0, UNCHANGED},   {"3* 7", 0, UNCHANGED},
+      {"3*,7", 0, UNCHANGED}, {"3*/", 0, UNCHANGED},
+      {"2*T", 0, -1.0},       {"2*(1.5, 2)", 0, 1.5},
+      {"(0.5, 1)", 0, 0.5},   {"( -0.5 , +1.5E-3 ) x", 0, -0.5},
+      {"(2,3.)", 0, 2.0},     {"(1.5-3,7d2)", 0, 0.0015},
   };
   for (const Case& c : cases) check(c);
 }
@@ -238,8 +217,9 @@ TEST(FreeFormDeathTest, InternalRecordDiagnostics) {
 // Field texts in the shapes of profile columns and of typing slips: the
 // quick road and the grammar must give the same status and the same bits.
 std::string random_field(std::mt19937_64& rng) {
-  static const char ALPHABET[] = "0123456789012345678901234567890123456789"
-                                 "..........eEdDqQ++--  ,,/*()'\"Tf\tx";
+  static const char ALPHABET[] =
+      "0123456789012345678901234567890123456789"
+      "..........eEdDqQ++--  ,,/*()'\"Tf\tx";
   std::string s;
   int kind = static_cast<int>(rng() % 4);
   if (kind == 0) {
@@ -262,11 +242,14 @@ std::string random_field(std::mt19937_64& rng) {
       std::snprintf(buf, sizeof buf, "%s", t.c_str());
     }
   } else {
-    std::snprintf(buf, sizeof buf, "%.*g", 1 + digits, v * std::pow(10.0, static_cast<int>(rng() % 80) - 40));
+    std::snprintf(buf, sizeof buf, "%.*g", 1 + digits,
+                  v * std::pow(10.0, static_cast<int>(rng() % 80) - 40));
   }
   s = buf;
   if (rng() % 4 == 0) s = "-" + s;
-  if (rng() % 8 == 0) s.insert(s.begin() + static_cast<long>(rng() % (s.size() + 1)), ALPHABET[rng() % (sizeof ALPHABET - 1)]);
+  if (rng() % 8 == 0)
+    s.insert(s.begin() + static_cast<long>(rng() % (s.size() + 1)),
+             ALPHABET[rng() % (sizeof ALPHABET - 1)]);
   int width = static_cast<int>(s.size() + rng() % 4);
   while (static_cast<int>(s.size()) < width) s = " " + s;
   if (rng() % 6 == 0) s += " x";
@@ -293,8 +276,7 @@ struct DriverRun {
   int status;
   std::string out, err;
 };
-DriverRun run_driver(const std::string& ops, const StdinSource& in,
-                     const std::string& unit5 = "") {
+DriverRun run_driver(const std::string& ops, const StdinSource& in, const std::string& unit5 = "") {
   std::vector<std::string> argv{INPUT_DRIVER_PATH, ops};
   if (!unit5.empty()) argv.push_back(unit5);
   ChildResult r = run_child(argv, in);

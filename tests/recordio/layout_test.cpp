@@ -30,8 +30,8 @@ TEST(Layout, ItemsOfTheNotation) {
   for (int i = 0; i < a.count; ++i) EXPECT_EQ(a.items[i].kind, b.items[i].kind) << i;
 
   constexpr RecordLayout fields = make_layout("(I10, F9.3, E12.4, A, A2, 12X)");
-  const EditKind kinds[] = {EditKind::kInteger, EditKind::kFixed, EditKind::kExponent, EditKind::kText, EditKind::kTextWidth,
-                            EditKind::kSkip};
+  const EditKind kinds[] = {EditKind::kInteger, EditKind::kFixed,     EditKind::kExponent,
+                            EditKind::kText,    EditKind::kTextWidth, EditKind::kSkip};
   ASSERT_EQ(fields.count, 6);
   for (int i = 0; i < 6; ++i) EXPECT_EQ(fields.items[i].kind, kinds[i]) << i;
   EXPECT_EQ(fields.items[1].width, 9);

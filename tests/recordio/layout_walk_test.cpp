@@ -1,10 +1,11 @@
+#include "recordio/output/layout_walk.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "recordio/common/conditions.h"
-#include "recordio/output/layout_walk.h"
 
 using namespace depthseries;
 
@@ -58,14 +59,13 @@ std::vector<std::string> texts(const Walked& w) {
 
 using Texts = std::vector<std::string>;
 
-constexpr RecordLayout DATA_RECORD =
-    make_layout("(4(I5), 3X, A2, 1X, 2(F9.3), 4(E12.4), 3X, A1)");
+constexpr RecordLayout DATA_RECORD = make_layout("(4(I5), 3X, A2, 1X, 2(F9.3), 4(E12.4), 3X, A1)");
 
 TEST(LayoutWalk, DepthSampleRecordIsNinetySixColumns) {
-  Walked w = walk(DATA_RECORD, {out_integer(2008), out_integer(45), out_integer(6),
-                                out_integer(30), out_text("SM", 2), out_real(0.5),
-                                out_real(282.5), out_real(0.1234), out_real(0.0),
-                                out_real(0.1234), out_real(0.000012), out_text("F", 1)});
+  Walked w =
+      walk(DATA_RECORD, {out_integer(2008), out_integer(45), out_integer(6), out_integer(30),
+                         out_text("SM", 2), out_real(0.5), out_real(282.5), out_real(0.1234),
+                         out_real(0.0), out_real(0.1234), out_real(0.000012), out_text("F", 1)});
   ASSERT_EQ(w.condition, 0);
   ASSERT_EQ(w.records.size(), 1u);
   EXPECT_EQ(w.records[0].text,
@@ -74,10 +74,9 @@ TEST(LayoutWalk, DepthSampleRecordIsNinetySixColumns) {
   EXPECT_FALSE(w.records[0].held);
   // A blank last value still occupies column 96; overflowing fields each
   // show their own asterisks and leave the others alone.
-  w = walk(DATA_RECORD, {out_integer(100000), out_integer(45), out_integer(-10000),
-                         out_integer(30), out_text("SM", 2), out_real(1e6),
-                         out_real(282.5), out_real(-0.1234), out_real(0.0),
-                         out_real(0.1234), out_real(0.000012), out_text(" ", 1)});
+  w = walk(DATA_RECORD, {out_integer(100000), out_integer(45), out_integer(-10000), out_integer(30),
+                         out_text("SM", 2), out_real(1e6), out_real(282.5), out_real(-0.1234),
+                         out_real(0.0), out_real(0.1234), out_real(0.000012), out_text(" ", 1)});
   ASSERT_EQ(w.condition, 0);
   EXPECT_EQ(texts(w), Texts{"*****   45*****   30   SM *********  282.500 -0.1234E+00"
                             "  0.0000E+00  0.1234E+00  0.1200E-04    "});
@@ -94,8 +93,7 @@ TEST(LayoutWalk, LiteralsFieldsAndSkips) {
   constexpr RecordLayout only_skip = make_layout("(5X)");
   EXPECT_EQ(texts(walk(only_skip, {})), Texts{""});
   constexpr RecordLayout text_no_width = make_layout("(A, '|', A)");
-  EXPECT_EQ(texts(walk(text_no_width, {out_text("abc", 3), out_text("de", 2)})),
-            Texts{"abc|de"});
+  EXPECT_EQ(texts(walk(text_no_width, {out_text("abc", 3), out_text("de", 2)})), Texts{"abc|de"});
 }
 
 TEST(LayoutWalk, ValuesRunningOutStopAtTheNextDataItem) {
@@ -149,8 +147,8 @@ TEST(LayoutWalk, ValuesLeftAtTheEndResumeInANewRecord) {
   for (int i = 1; i <= 11; ++i) v.push_back(out_integer(i));
   EXPECT_EQ(texts(walk(groups, v)), (Texts{" 1 2-345", "678", "9**"}));
   constexpr RecordLayout lead = make_layout("('h',2(I2))");
-  EXPECT_EQ(texts(walk(lead, {out_integer(1), out_integer(2), out_integer(3),
-                              out_integer(4), out_integer(5)})),
+  EXPECT_EQ(texts(walk(lead, {out_integer(1), out_integer(2), out_integer(3), out_integer(4),
+                              out_integer(5)})),
             (Texts{"h 1 2", " 3 4", " 5"}));
 }
 

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,8 +20,7 @@ void connect_unit6(const std::string& path) {
 constexpr RecordLayout FREQ = make_layout("(\"freq_id: \", I10)");
 constexpr RecordLayout PROMPT = make_layout("(\" Enter the target depth in meters \",$)");
 constexpr RecordLayout NOTE = make_layout("(\" first \", /, \"second \", $)");
-constexpr RecordLayout DATA_RECORD =
-    make_layout("(4(I5), 3X, A2, 1X, 2(F9.3), 4(E12.4), 3X, A1)");
+constexpr RecordLayout DATA_RECORD = make_layout("(4(I5), 3X, A2, 1X, 2(F9.3), 4(E12.4), 3X, A1)");
 
 TEST(OutputStatement, RecordsReachTheFileWithTheirLineEnds) {
   TempDir dir;
@@ -35,15 +33,13 @@ TEST(OutputStatement, RecordsReachTheFileWithTheirLineEnds) {
   write_free_form(6, " ", 1);
   write_formatted(6, NOTE, nullptr, 0);
   write_free_form(6, "abc", 3);
-  OutValue sample[] = {out_integer(2008), out_integer(45), out_integer(6), out_integer(30),
-                       out_text("SM", 2),  out_real(0.5),    out_real(282.5),
-                       out_real(0.1234),   out_real(0.0),    out_real(0.1234),
-                       out_real(0.000012), out_text("F", 1)};
+  OutValue sample[] = {out_integer(2008), out_integer(45),  out_integer(6),     out_integer(30),
+                       out_text("SM", 2), out_real(0.5),    out_real(282.5),    out_real(0.1234),
+                       out_real(0.0),     out_real(0.1234), out_real(0.000012), out_text("F", 1)};
   write_formatted(6, DATA_RECORD, sample, 12);
-  OutValue special[] = {out_integer(1), out_integer(2), out_integer(3), out_integer(4),
-                        out_text("SM", 2), out_real(NAN), out_real(INFINITY),
-                        out_real(-INFINITY), out_real(0.0), out_real(0.0),
-                        out_real(0.0), out_text("T", 1)};
+  OutValue special[] = {out_integer(1),    out_integer(2), out_integer(3),     out_integer(4),
+                        out_text("SM", 2), out_real(NAN),  out_real(INFINITY), out_real(-INFINITY),
+                        out_real(0.0),     out_real(0.0),  out_real(0.0),      out_text("T", 1)};
   write_formatted(6, DATA_RECORD, special, 12);
   close_channel(6);
   EXPECT_EQ(read_file(path),
@@ -75,8 +71,7 @@ TEST(OutputStatementDeath, FailuresEndTheRunWithTheirCondition) {
         connect_unit6(path);
         write_formatted(6, integer, real, 1);
       },
-      testing::ExitedWithCode(61),
-      "severe \\(61\\): format/variable-type mismatch, unit 6, file ");
+      testing::ExitedWithCode(61), "severe \\(61\\): format/variable-type mismatch, unit 6, file ");
 }
 
 TEST(OutputStatementDeath, ReadOnlyFileIsRefusedBeforeAnyByte) {

@@ -1,5 +1,7 @@
 // Diagnostic lines: their form, the platform error line before them, the
 // listing after a severe one, and the message catalogue.
+#include "recordio/ending/termination.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -7,7 +9,6 @@
 
 #include "recordio/common/conditions.h"
 #include "recordio/common/messages.h"
-#include "recordio/ending/termination.h"
 
 using namespace depthseries;
 
@@ -36,11 +37,11 @@ TEST(TerminationDeathTest, SevereDiagnosticListsTheStackAndExitsWithTheNumber) {
               testing::ExitedWithCode(39),
               "^depthseries: Input/output error\n"
               "depthseries: severe \\(39\\): error during read, unit -4, file CONIN\\$\n");
-  EXPECT_EXIT(issue_diagnostic(severe_code(kCondInputConversion), kUnitInternal,
-                               kNameInternalFormatted, 0),
-              testing::ExitedWithCode(64),
-              "^depthseries: severe \\(64\\): input conversion error, unit -5, file Internal "
-              "Formatted Read\n");
+  EXPECT_EXIT(
+      issue_diagnostic(severe_code(kCondInputConversion), kUnitInternal, kNameInternalFormatted, 0),
+      testing::ExitedWithCode(64),
+      "^depthseries: severe \\(64\\): input conversion error, unit -5, file Internal "
+      "Formatted Read\n");
   EXPECT_EXIT(raise_severe_with_note(kCondInputConversion, 5, "/p.txt", "node count 0"),
               testing::ExitedWithCode(64),
               "^depthseries: node count 0\n"
@@ -48,8 +49,7 @@ TEST(TerminationDeathTest, SevereDiagnosticListsTheStackAndExitsWithTheNumber) {
 }
 
 TEST(Termination, EveryConditionHasItsMessage) {
-  const int numbers[] = {9,  10, 20, 22, 24, 28, 29, 30, 38, 39,
-                         40, 42, 43, 47, 59, 60, 61, 64, 66};
+  const int numbers[] = {9, 10, 20, 22, 24, 28, 29, 30, 38, 39, 40, 42, 43, 47, 59, 60, 61, 64, 66};
   for (int n : numbers) {
     ASSERT_NE(message_text(n), nullptr) << n;
     EXPECT_NE(std::string(message_text(n)).find(", unit %d, file %s"), std::string::npos) << n;

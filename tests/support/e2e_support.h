@@ -82,12 +82,33 @@ inline std::string row_line(const RowText& r) {
 // The three-node profile of the worked example: one block, freq_id 15.
 inline std::vector<RowText> example_rows() {
   RowText a, b, c;
-  a.node = "1"; a.uscs = "SM"; a.depth = "0.0"; a.grtemp = "280.0"; a.water = "0.2";
-  a.ice = "0.0"; a.water_ice = "0.2"; a.vapor = "0.00001"; a.flag = "A";
-  b.node = "2"; b.uscs = "SM"; b.depth = "0.25"; b.grtemp = "282.0"; b.water = "0.3";
-  b.ice = "0.1"; b.water_ice = "0.4"; b.vapor = "0.00002"; b.flag = "B";
-  c.node = "3"; c.uscs = "CL"; c.depth = "0.75"; c.grtemp = "286.0"; c.water = "0.5";
-  c.ice = "0.0"; c.water_ice = "0.5"; c.vapor = "0.00004"; c.flag = "Z";
+  a.node = "1";
+  a.uscs = "SM";
+  a.depth = "0.0";
+  a.grtemp = "280.0";
+  a.water = "0.2";
+  a.ice = "0.0";
+  a.water_ice = "0.2";
+  a.vapor = "0.00001";
+  a.flag = "A";
+  b.node = "2";
+  b.uscs = "SM";
+  b.depth = "0.25";
+  b.grtemp = "282.0";
+  b.water = "0.3";
+  b.ice = "0.1";
+  b.water_ice = "0.4";
+  b.vapor = "0.00002";
+  b.flag = "B";
+  c.node = "3";
+  c.uscs = "CL";
+  c.depth = "0.75";
+  c.grtemp = "286.0";
+  c.water = "0.5";
+  c.ice = "0.0";
+  c.water_ice = "0.5";
+  c.vapor = "0.00004";
+  c.flag = "Z";
   return {a, b, c};
 }
 
@@ -101,7 +122,8 @@ inline std::string profile_text(int node_count, int freq_id, const std::vector<R
 
 inline std::string series_header(const std::string& freq_field) {
   return "freq_id: " + freq_field + "\r\n" +
-         " Year   JD   Hr    M  USCS    Depth   Grtemp    Water         Ice       W + I       Vapor     F/T\r\n"
+         " Year   JD   Hr    M  USCS    Depth   Grtemp    Water         Ice       W + I       "
+         "Vapor     F/T\r\n"
          "                                 m      K\r\n";
 }
 

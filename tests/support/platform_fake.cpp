@@ -7,8 +7,8 @@
 
 namespace depthseries {
 
-OpenOutcome real_platform_open(const char* path, bool create, PlatformHandle* out,
-                               bool* read_only, OpenUse use);
+OpenOutcome real_platform_open(const char* path, bool create, PlatformHandle* out, bool* read_only,
+                               OpenUse use);
 int real_platform_seek_start(PlatformHandle h);
 int real_platform_close(PlatformHandle h);
 

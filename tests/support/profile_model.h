@@ -31,8 +31,17 @@ inline void model_exponent_field(double v, char* out) {
   int e = std::atoi(tmp + 6) + 1;
   if (e > 99 || e < -99) e = e > 0 ? 99 : -99;  // the model's values never get there
   int a = e < 0 ? -e : e;
-  const char text[] = {'0', '.', tmp[0], tmp[2], tmp[3], tmp[4], 'E', e < 0 ? '-' : '+',
-                       static_cast<char>('0' + a / 10), static_cast<char>('0' + a % 10), '\0'};
+  const char text[] = {'0',
+                       '.',
+                       tmp[0],
+                       tmp[2],
+                       tmp[3],
+                       tmp[4],
+                       'E',
+                       e < 0 ? '-' : '+',
+                       static_cast<char>('0' + a / 10),
+                       static_cast<char>('0' + a % 10),
+                       '\0'};
   std::memcpy(out, text, sizeof text);
 }
 
@@ -40,8 +49,7 @@ inline void model_exponent_field(double v, char* out) {
 // that puts the bottom node at `bottom` (found by bisection). When even equal
 // steps reach past it, the steps are equal. nodes: 2 to kModelNodesMax;
 // bottom: above 0 and below 99.9995 (the depth column is %6.3f).
-inline void model_start(ProfileModel* m, int nodes, double bottom, int start_day,
-                        const char* eol) {
+inline void model_start(ProfileModel* m, int nodes, double bottom, int start_day, const char* eol) {
   m->nodes = nodes;
   m->year = 2008;
   m->day = start_day;
@@ -70,13 +78,12 @@ inline void model_start(ProfileModel* m, int nodes, double bottom, int start_day
 
 // The three header lines. Returns the byte count written to out.
 inline int model_header(const ProfileModel& m, char* out, std::size_t cap) {
-  return std::snprintf(
-      out, cap,
-      " Soil state profile     %4d nodes,freq%10d%s"
-      " Ground model output, hourly time steps%s"
-      " Year  JD   Hr   M  Node USCS  Depth  Grtemp   Water       Ice         W+I"
-      "         Vapor        F/T%s",
-      m.nodes, 1, m.eol, m.eol, m.eol);
+  return std::snprintf(out, cap,
+                       " Soil state profile     %4d nodes,freq%10d%s"
+                       " Ground model output, hourly time steps%s"
+                       " Year  JD   Hr   M  Node USCS  Depth  Grtemp   Water       Ice         W+I"
+                       "         Vapor        F/T%s",
+                       m.nodes, 1, m.eol, m.eol, m.eol);
 }
 
 // The row of node i (0-based) at the current time step, line end included.
@@ -99,8 +106,8 @@ inline int model_row(const ProfileModel& m, int i, char* out, std::size_t cap) {
   model_exponent_field(vapor, v);
   return std::snprintf(out, cap,
                        " %4d  %3d   %2d   %2d  %3d   %.2s    %6.3f  %7.3f  %s  %s  %s  %s   %c%s",
-                       m.year, m.day, m.hour, 0, i + 1, CLASSES[(i * 6) / m.nodes], z, temp, w,
-                       ic, wi, v, ice > 0.0 ? (water > 0.0 ? 'P' : 'F') : 'T', m.eol);
+                       m.year, m.day, m.hour, 0, i + 1, CLASSES[(i * 6) / m.nodes], z, temp, w, ic,
+                       wi, v, ice > 0.0 ? (water > 0.0 ? 'P' : 'F') : 'T', m.eol);
 }
 
 inline void model_next_hour(ProfileModel* m) {

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -13,8 +14,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-
-#include <gtest/gtest.h>
 
 extern char** environ;
 
@@ -93,8 +92,7 @@ Spawned spawn(const std::vector<std::string>& argv, const StdinSource& in,
     child_out = out_pipe.w;
     s.out = out_pipe.r;
   } else {
-    child_out = open(options.stdout_path.c_str(),
-                     O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    child_out = open(options.stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   }
   s.err = err_pipe.r;
 
@@ -134,8 +132,8 @@ Spawned spawn(const std::vector<std::string>& argv, const StdinSource& in,
 
 // Moves bytes: input to the child, its output to the strings. Returns false
 // when both output pipes are closed or the deadline passed.
-bool pump_once(Spawned& s, const std::string& input, std::size_t& written,
-               ChildResult& r, int timeout_ms) {
+bool pump_once(Spawned& s, const std::string& input, std::size_t& written, ChildResult& r,
+               int timeout_ms) {
   pollfd fds[3];
   int n = 0;
   int in_at = -1, out_at = -1, err_at = -1;
@@ -319,8 +317,8 @@ ChildResult LiveChild::finish() {
 
 TempDir::TempDir() {
   const char* base = std::getenv("TMPDIR");
-  std::string tmpl = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
-                     "/depthseries-test-XXXXXX";
+  std::string tmpl =
+      std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/depthseries-test-XXXXXX";
   std::vector<char> buf(tmpl.begin(), tmpl.end());
   buf.push_back('\0');
   if (mkdtemp(buf.data()) == nullptr) std::abort();

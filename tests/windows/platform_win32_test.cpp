@@ -5,9 +5,8 @@
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
-#include <windows.h>
-
 #include <float.h>
+#include <windows.h>
 
 #include <cmath>
 #include <cstring>
@@ -37,8 +36,7 @@ std::wstring wide(const std::string& s) {
 }
 
 std::string narrow(const std::wstring& w) {
-  int n = WideCharToMultiByte(CP_UTF8, 0, w.c_str(), -1, nullptr, 0, nullptr,
-                              nullptr);
+  int n = WideCharToMultiByte(CP_UTF8, 0, w.c_str(), -1, nullptr, 0, nullptr, nullptr);
   std::string s(static_cast<std::size_t>(n), '\0');
   WideCharToMultiByte(CP_UTF8, 0, w.c_str(), -1, s.data(), n, nullptr, nullptr);
   s.resize(static_cast<std::size_t>(n - 1));
@@ -46,8 +44,8 @@ std::string narrow(const std::wstring& w) {
 }
 
 void write_file(const std::string& path, const std::string& bytes) {
-  HANDLE h = CreateFileW(wide(path).c_str(), GENERIC_WRITE, 0, nullptr,
-                         CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE h = CreateFileW(wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(h, INVALID_HANDLE_VALUE);
   DWORD done = 0;
   WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr);
@@ -55,9 +53,8 @@ void write_file(const std::string& path, const std::string& bytes) {
 }
 
 std::string read_file(const std::string& path) {
-  HANDLE h = CreateFileW(wide(path).c_str(), GENERIC_READ,
-                         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE h = CreateFileW(wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return "<missing>";
   std::string bytes;
   char buf[4096];
@@ -86,8 +83,8 @@ class Win32Dir : public ::testing::Test {
     wchar_t old[MAX_PATH];
     GetCurrentDirectoryW(MAX_PATH, old);
     old_cwd_ = old;
-    dir_ = std::wstring(tmp) + L"ds-" + std::to_wstring(GetCurrentProcessId()) +
-           L"-" + std::to_wstring(GetTickCount64());
+    dir_ = std::wstring(tmp) + L"ds-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+           std::to_wstring(GetTickCount64());
     ASSERT_TRUE(CreateDirectoryW(dir_.c_str(), nullptr));
     ASSERT_TRUE(SetCurrentDirectoryW(dir_.c_str()));
   }
@@ -128,11 +125,11 @@ TEST_F(PlatformOpen, RefusalsMapToConditions) {
     bool create;
     int condition;
   } cases[] = {
-      {"missing.txt", false, 29},         // file not found
-      {"nowhere\\missing.txt", false, 29}, // path not found
-      {"nowhere\\new.txt", true, 29},     // no folder to create it in
-      {"", false, 29},                    // an empty name names no file
-      {"folder", false, 9},               // a directory is never connected
+      {"missing.txt", false, 29},           // file not found
+      {"nowhere\\missing.txt", false, 29},  // path not found
+      {"nowhere\\new.txt", true, 29},       // no folder to create it in
+      {"", false, 29},                      // an empty name names no file
+      {"folder", false, 9},                 // a directory is never connected
       {"folder", true, 9},
   };
   for (const Case& c : cases) {
@@ -176,9 +173,8 @@ TEST_F(PlatformOpen, SecondWriterIsASharingViolation) {
     EXPECT_EQ(second, kNoHandle);
   }
   // Readers that let the holder write are still welcome.
-  HANDLE reader = CreateFileW(L"profile.txt", GENERIC_READ,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE reader = CreateFileW(L"profile.txt", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   EXPECT_NE(reader, INVALID_HANDLE_VALUE);
   CloseHandle(reader);
   EXPECT_EQ(platform_close(first), 0);
@@ -188,9 +184,8 @@ TEST_F(PlatformOpen, SecondWriterIsASharingViolation) {
 TEST_F(PlatformOpen, ReadOnlyFileIsConnectedForReadingOnly) {
   write_file("locked.txt", "old\r\n");
   ASSERT_TRUE(SetFileAttributesW(L"locked.txt", FILE_ATTRIBUTE_READONLY));
-  HANDLE probe = CreateFileW(L"locked.txt", GENERIC_WRITE, FILE_SHARE_READ,
-                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                             nullptr);
+  HANDLE probe = CreateFileW(L"locked.txt", GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (probe != INVALID_HANDLE_VALUE) {
     CloseHandle(probe);
     GTEST_SKIP() << "this user may write read-only files (a superuser on a "
@@ -229,8 +224,7 @@ TEST_F(PlatformOpen, DevicesOpenByTheirOwnNames) {
   EXPECT_STREQ(platform_device_path("COM1"), "COM1");
   PlatformHandle h = kNoHandle;
   bool ro = true;
-  ASSERT_EQ(open_file(platform_device_path("NUL"), true, &h, &ro).condition,
-            0);
+  ASSERT_EQ(open_file(platform_device_path("NUL"), true, &h, &ro).condition, 0);
   EXPECT_FALSE(ro);
   EXPECT_EQ(platform_stream_kind(h), StreamKind::kOther);
   EXPECT_EQ(platform_write(h, "gone\r\n", 6), 0);
@@ -298,8 +292,7 @@ TEST_F(PlatformStream, PipesHaveNoPositionAndEndWhenTheWriterCloses) {
 
 TEST(PlatformStd, StandardStreamsAreTheProcessOwn) {
   EXPECT_EQ(win(platform_std_stream(StdStream::kInput)), GetStdHandle(STD_INPUT_HANDLE));
-  EXPECT_EQ(win(platform_std_stream(StdStream::kOutput)),
-            GetStdHandle(STD_OUTPUT_HANDLE));
+  EXPECT_EQ(win(platform_std_stream(StdStream::kOutput)), GetStdHandle(STD_OUTPUT_HANDLE));
   EXPECT_EQ(win(platform_std_stream(StdStream::kError)), GetStdHandle(STD_ERROR_HANDLE));
 }
 
@@ -343,8 +336,8 @@ TEST(PlatformExit, StatusesAreFull32BitCodes) {
   EXPECT_EQ(platform_event_status(kEventInterrupt), 0xC000013Au);
   EXPECT_EQ(platform_event_status(kEventBreak), 1u);
   EXPECT_EQ(platform_event_status(kEventClose), 2u);
-  EXPECT_EXIT(platform_exit(0xC000001Du),
-              ::testing::ExitedWithCode(static_cast<int>(0xC000001Du)), "");
+  EXPECT_EXIT(platform_exit(0xC000001Du), ::testing::ExitedWithCode(static_cast<int>(0xC000001Du)),
+              "");
   EXPECT_EXIT(platform_exit(0), ::testing::ExitedWithCode(0), "");
 }
 

@@ -14,8 +14,7 @@
 namespace {
 
 std::string narrow(const std::wstring& w) {
-  int n = WideCharToMultiByte(CP_UTF8, 0, w.c_str(), -1, nullptr, 0, nullptr,
-                              nullptr);
+  int n = WideCharToMultiByte(CP_UTF8, 0, w.c_str(), -1, nullptr, 0, nullptr, nullptr);
   std::string s(static_cast<std::size_t>(n), '\0');
   WideCharToMultiByte(CP_UTF8, 0, w.c_str(), -1, s.data(), n, nullptr, nullptr);
   s.resize(static_cast<std::size_t>(n - 1));
@@ -34,13 +33,12 @@ std::wstring program_path() {
 
 HANDLE open_inheritable(const std::wstring& path, DWORD access, DWORD how) {
   SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
-  return CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                     &sa, how, FILE_ATTRIBUTE_NORMAL, nullptr);
+  return CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, how,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 std::string read_all(const std::wstring& path) {
-  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ,
-                         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return "<missing>";
   std::string bytes;
@@ -104,8 +102,8 @@ class Program : public ::testing::Test {
   void SetUp() override {
     wchar_t tmp[MAX_PATH];
     GetTempPathW(MAX_PATH, tmp);
-    dir_ = std::wstring(tmp) + L"dsp-" + std::to_wstring(GetCurrentProcessId()) +
-           L"-" + std::to_wstring(GetTickCount64());
+    dir_ = std::wstring(tmp) + L"dsp-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+           std::to_wstring(GetTickCount64());
     ASSERT_TRUE(CreateDirectoryW(dir_.c_str(), nullptr));
   }
   void TearDown() override {
@@ -138,8 +136,8 @@ class Program : public ::testing::Test {
     PROCESS_INFORMATION pi{};
     std::wstring exe = program_path();
     std::wstring cmd = L"\"" + exe + L"\"";
-    BOOL started = CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, TRUE,
-                                  0, nullptr, dir_.c_str(), &si, &pi);
+    BOOL started = CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                  dir_.c_str(), &si, &pi);
     EXPECT_TRUE(started) << narrow(exe) << " error " << GetLastError();
     if (started) {
       if (WaitForSingleObject(pi.hProcess, 20000) != WAIT_OBJECT_0) {
@@ -193,9 +191,8 @@ TEST_F(Program, MissingProfileEndsWithTheFullConditionCode) {
   Result r = run("missing.txt\r\n");
   EXPECT_EQ(r.code, 0xC000001Du);
   EXPECT_EQ(r.out, " Enter the name of the input file ");
-  EXPECT_EQ(first_line(r.err),
-            "depthseries: severe (29): file not found, unit 5, file " +
-                narrow(file(L"missing.txt")));
+  EXPECT_EQ(first_line(r.err), "depthseries: severe (29): file not found, unit 5, file " +
+                                   narrow(file(L"missing.txt")));
 }
 
 // The profile file is held by the program itself: the second connection is a
@@ -208,8 +205,7 @@ TEST_F(Program, OutputNamingTheProfileIsASharingViolation) {
   std::string second = r.err.substr(r.err.find('\n') + 1);
   EXPECT_EQ(r.err.rfind("depthseries: ", 0), 0u) << r.err;
   EXPECT_EQ(first_line(second),
-            "depthseries: severe (30): open failure, unit 6, file " +
-                narrow(file(L"P.TXT")));
+            "depthseries: severe (30): open failure, unit 6, file " + narrow(file(L"P.TXT")));
   EXPECT_EQ(read_all(file(L"p.txt")), profile);
 }
 
