@@ -45,7 +45,7 @@ NR <= 3 { next }
     hour[i] = substr($0, 14, 2) + 0; minute[i] = substr($0, 19, 2) + 0
     node[i] = substr($0, 23, 3) + 0; grtemp[i] = substr($0, 43, 7) + 0
     water[i] = substr($0, 52, 10) + 0; ice[i] = substr($0, 64, 10) + 0
-    water_ice[i] = substr($0, 76, 10) + 0; vapor[i] = substr($0, 88, 10) + 0
+    water_ice[i] = substr($0, 76, 10) + 0; vapour[i] = substr($0, 88, 10) + 0
   }
   if (i < n) next
   i = 0

@@ -24,7 +24,7 @@ struct Column {
 
 // depth, grtemp, water (the four contents share one form)
 constexpr Column REAL_COLUMNS[] = {{35, 40}, {43, 49}, {52, 61}};
-// year, julian_day, hour, minute, node_no
+// year, day_of_year, hour, minute, node_no
 constexpr Column INTEGER_COLUMNS[] = {{2, 5}, {8, 10}, {14, 15}, {19, 20}, {23, 25}};
 
 const std::vector<std::string>& rows() {

@@ -108,7 +108,7 @@ int real_column(const char* line, int first, int last, double* out) {
 // The row's thirteen fields in the order of the program; 0 or the condition.
 int convert_row(const char* line, NodeRow* row) {
   static const int INTEGERS[5][2] = {{2, 5}, {8, 10}, {14, 15}, {19, 20}, {23, 25}};
-  std::int32_t* ints[5] = {&row->year, &row->julian_day, &row->hour, &row->minute, &row->node_no};
+  std::int32_t* ints[5] = {&row->year, &row->day_of_year, &row->hour, &row->minute, &row->node_no};
   for (int k = 0; k < 5; ++k) {
     if (int c = integer_column(line, INTEGERS[k][0], INTEGERS[k][1], ints[k])) return c;
   }
@@ -116,7 +116,7 @@ int convert_row(const char* line, NodeRow* row) {
   row->uscs[1] = line[29];
   static const int REALS[6][2] = {{35, 40}, {43, 49}, {52, 61}, {64, 73}, {76, 85}, {88, 97}};
   double* reals[6] = {&row->depth, &row->grtemp,    &row->water,
-                      &row->ice,   &row->water_ice, &row->vapor};
+                      &row->ice,   &row->water_ice, &row->vapour};
   for (int k = 0; k < 6; ++k) {
     if (int c = real_column(line, REALS[k][0], REALS[k][1], reals[k])) return c;
   }
@@ -125,14 +125,14 @@ int convert_row(const char* line, NodeRow* row) {
 }
 
 bool same_row(const NodeRow& a, const NodeRow& b) {
-  return a.year == b.year && a.julian_day == b.julian_day && a.hour == b.hour &&
+  return a.year == b.year && a.day_of_year == b.day_of_year && a.hour == b.hour &&
          a.minute == b.minute && a.node_no == b.node_no && a.uscs[0] == b.uscs[0] &&
          a.uscs[1] == b.uscs[1] && std::memcmp(&a.depth, &b.depth, sizeof a.depth) == 0 &&
          std::memcmp(&a.grtemp, &b.grtemp, sizeof a.grtemp) == 0 &&
          std::memcmp(&a.water, &b.water, sizeof a.water) == 0 &&
          std::memcmp(&a.ice, &b.ice, sizeof a.ice) == 0 &&
          std::memcmp(&a.water_ice, &b.water_ice, sizeof a.water_ice) == 0 &&
-         std::memcmp(&a.vapor, &b.vapor, sizeof a.vapor) == 0 && a.ft_flag == b.ft_flag;
+         std::memcmp(&a.vapour, &b.vapour, sizeof a.vapour) == 0 && a.ft_flag == b.ft_flag;
 }
 
 ProfileBlock block;
@@ -141,7 +141,7 @@ ProfileBlock taken;
 
 void trace_sample(Trace& t, const DepthSample& s) {
   t.add(s.year);
-  t.add(s.julian_day);
+  t.add(s.day_of_year);
   t.add(s.hour);
   t.add(s.minute);
   t.add(s.uscs);
@@ -150,7 +150,7 @@ void trace_sample(Trace& t, const DepthSample& s) {
   t.add(s.water);
   t.add(s.ice);
   t.add(s.water_ice);
-  t.add(s.vapor);
+  t.add(s.vapour);
   t.add(s.ft_flag);
 }
 

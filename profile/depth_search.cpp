@@ -30,7 +30,7 @@ bool find_depth_sample(ProfileBlock& block, int node_count, double target_depth,
     settle_profile_row(&block, j);
 
     s->year = lower.year;
-    s->julian_day = lower.julian_day;
+    s->day_of_year = lower.day_of_year;
     s->hour = lower.hour;
     s->minute = lower.minute;
     s->depth = target_depth;
@@ -41,7 +41,7 @@ bool find_depth_sample(ProfileBlock& block, int node_count, double target_depth,
       s->water = lower.water;
       s->ice = lower.ice;
       s->water_ice = lower.water_ice;
-      s->vapor = lower.vapor;
+      s->vapour = lower.vapour;
       return true;
     }
     std::memcpy(s->uscs, upper.uscs, sizeof s->uscs);
@@ -53,7 +53,7 @@ bool find_depth_sample(ProfileBlock& block, int node_count, double target_depth,
     s->water = interpolate(d1, upper.water, d2, lower.water, dt);
     s->ice = interpolate(d1, upper.ice, d2, lower.ice, dt);
     s->water_ice = interpolate(d1, upper.water_ice, d2, lower.water_ice, dt);
-    s->vapor = interpolate(d1, upper.vapor, d2, lower.vapor, dt);
+    s->vapour = interpolate(d1, upper.vapour, d2, lower.vapour, dt);
     return true;
   }
   return false;

@@ -127,13 +127,13 @@ FIELD_QUICK_INLINE void convert_after_depth(const char* line, const std::uint64_
   real_column<52, 61, 2>(line, misfits, acc, &row->water);
   real_column<64, 73, 3>(line, misfits, acc, &row->ice);
   real_column<76, 85, 4>(line, misfits, acc, &row->water_ice);
-  real_column<88, 97, 5>(line, misfits, acc, &row->vapor);
+  real_column<88, 97, 5>(line, misfits, acc, &row->vapour);
 }
 
 FIELD_QUICK_INLINE void convert_before_depth(const char* line, const std::uint64_t misfits[2],
                                              RowAccelerator* acc, NodeRow* row) {
   integer_column<2, 5, 0>(line, misfits, acc, &row->year);
-  integer_column<8, 10, 1>(line, misfits, acc, &row->julian_day);
+  integer_column<8, 10, 1>(line, misfits, acc, &row->day_of_year);
   integer_column<14, 15, 2>(line, misfits, acc, &row->hour);
   integer_column<19, 20, 3>(line, misfits, acc, &row->minute);
   integer_column<23, 25, 4>(line, misfits, acc, &row->node_no);

@@ -15,9 +15,9 @@ struct ProfileHeader {
 };
 
 struct NodeRow {
-  std::int32_t year, julian_day, hour, minute, node_no;
+  std::int32_t year, day_of_year, hour, minute, node_no;
   char uscs[2];
-  double depth, grtemp, water, ice, water_ice, vapor;
+  double depth, grtemp, water, ice, water_ice, vapour;
   char ft_flag;
 };
 
@@ -43,9 +43,9 @@ struct ProfileBlock {
 };
 
 struct DepthSample {
-  std::int32_t year, julian_day, hour, minute;
+  std::int32_t year, day_of_year, hour, minute;
   char uscs[2];
-  double depth, grtemp, water, ice, water_ice, vapor;
+  double depth, grtemp, water, ice, water_ice, vapour;
   char ft_flag;
 };
 

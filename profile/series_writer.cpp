@@ -25,9 +25,9 @@ void write_series_header(int unit, std::int32_t freq_id) {
 
 void write_depth_sample(int unit, const DepthSample& s) {
   const OutValue values[] = {
-      out_integer(s.year), out_integer(s.julian_day), out_integer(s.hour), out_integer(s.minute),
-      out_text(s.uscs, 2), out_real(s.depth),         out_real(s.grtemp),  out_real(s.water),
-      out_real(s.ice),     out_real(s.water_ice),     out_real(s.vapor),   out_text(&s.ft_flag, 1),
+      out_integer(s.year), out_integer(s.day_of_year), out_integer(s.hour), out_integer(s.minute),
+      out_text(s.uscs, 2), out_real(s.depth),          out_real(s.grtemp),  out_real(s.water),
+      out_real(s.ice),     out_real(s.water_ice),      out_real(s.vapour),  out_text(&s.ft_flag, 1),
   };
   write_formatted(unit, kSampleLayout, values, 12);
 }

@@ -56,7 +56,7 @@ void csv_open(const char* path, int unit) {
     return;
   }
   char target[kPendingNameMax];
-  renamed_at_close = pending_file_begin(path, unit, target) == PendingTarget::temporary;
+  renamed_at_close = pending_file_begin(path, unit, target) == PendingTarget::kTemporary;
   std::strncpy(shown_name, path, sizeof shown_name - 1);
   bool read_only = false;
   OpenRefusal r = open_refusal(platform_open(target, true, &stream, &read_only));
@@ -77,7 +77,7 @@ void csv_write_header() {
 
 void csv_write_sample(const DepthSample& s) {
   if (kBufferSize - used < kRecordMax) flush();
-  used += format_iso_time(buffer + used, s.year, s.julian_day, s.hour, s.minute);
+  used += format_iso_time(buffer + used, s.year, s.day_of_year, s.hour, s.minute);
   put(",", 1);
   put_real(s.depth);
   put(",", 1);
@@ -91,7 +91,7 @@ void csv_write_sample(const DepthSample& s) {
   put(",", 1);
   put_real(s.water_ice);
   put(",", 1);
-  put_real(s.vapor);
+  put_real(s.vapour);
   put(",", 1);
   used += format_csv_text(buffer + used, &s.ft_flag, 1);
   put("\n", 1);

@@ -11,8 +11,9 @@ bool parse_export_format(const char* text, ExportFormat* out) {
   static constexpr struct {
     const char* name;
     ExportFormat format;
-  } kFormats[] = {
-      {"text", ExportFormat::text}, {"csv", ExportFormat::csv}, {"netcdf", ExportFormat::netcdf}};
+  } kFormats[] = {{"text", ExportFormat::kText},
+                  {"csv", ExportFormat::kCsv},
+                  {"netcdf", ExportFormat::kNetcdf}};
   for (const auto& f : kFormats)
     if (!std::strcmp(text, f.name)) {
       *out = f.format;
@@ -33,16 +34,16 @@ const char* settle_export_options(ExportOptions* o, const char* profile, const c
                                   const double* depths, int depth_count, const char** arg) {
   *arg = nullptr;
   if (o->nodes) {
-    if (o->format_given && o->format != ExportFormat::netcdf)
+    if (o->format_given && o->format != ExportFormat::kNetcdf)
       return "--nodes writes the NetCDF format only (--format netcdf)";
     if (depth_count > 0) return "--nodes writes every node and takes no --depth";
-    o->format = ExportFormat::netcdf;
+    o->format = ExportFormat::kNetcdf;
   }
-  if (o->format == ExportFormat::text) {
+  if (o->format == ExportFormat::kText) {
     if (o->output) return "--output needs --format csv or --format netcdf";
     return nullptr;
   }
-  if (o->format == ExportFormat::netcdf && !netcdf_available())
+  if (o->format == ExportFormat::kNetcdf && !netcdf_available())
     return "the netcdf format is not available in this build (csv is)";
 
   for (int k = 0; k < depth_count; ++k)
@@ -51,7 +52,7 @@ const char* settle_export_options(ExportOptions* o, const char* profile, const c
   *arg = o->output;
   if (o->output && !*o->output) return "empty file name for --output";
   if (o->output && !std::strcmp(o->output, "-")) {
-    if (o->format == ExportFormat::netcdf) return "NetCDF cannot go to standard output:";
+    if (o->format == ExportFormat::kNetcdf) return "NetCDF cannot go to standard output:";
     o->to_stdout = true;
     return nullptr;
   }
@@ -61,7 +62,7 @@ const char* settle_export_options(ExportOptions* o, const char* profile, const c
   } else {
     *arg = profile;
     if (!made_output_name(o->path, sizeof o->path, profile, out_dir,
-                          o->format == ExportFormat::csv ? ".csv" : ".nc"))
+                          o->format == ExportFormat::kCsv ? ".csv" : ".nc"))
       return "file name too long for";
   }
   *arg = o->path;

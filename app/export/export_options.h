@@ -6,12 +6,12 @@
 
 namespace depthseries {
 
-enum class ExportFormat { text, csv, netcdf };
+enum class ExportFormat { kText, kCsv, kNetcdf };
 
 constexpr std::size_t kExportNameMax = 1024;
 
 struct ExportOptions {
-  ExportFormat format = ExportFormat::text;
+  ExportFormat format = ExportFormat::kText;
   bool format_given = false;
   bool nodes = false;
   const char* output = nullptr;  // --output as given; "-" is standard output
@@ -30,7 +30,7 @@ bool parse_export_format(const char* text, ExportFormat* out);
 bool netcdf_available();
 
 // True when the run writes a CSV or NetCDF file instead of depth series files.
-inline bool exporting(const ExportOptions& o) { return o.format != ExportFormat::text || o.nodes; }
+inline bool exporting(const ExportOptions& o) { return o.format != ExportFormat::kText || o.nodes; }
 
 // Checks the combination of options and settles the format (--nodes means
 // netcdf) and the output path (STEM.csv or STEM.nc in out_dir by default).

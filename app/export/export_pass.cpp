@@ -79,7 +79,7 @@ void export_open(const ExportOptions& options, const char* profile, const double
   pass.profile = profile;
   pass.count = count;
   for (int k = 0; k < count; ++k) pass.depths[k] = depths[k];
-  if (options.format == ExportFormat::csv)
+  if (options.format == ExportFormat::kCsv)
     csv_open(options.to_stdout ? nullptr : options.path, kExportUnit);
 #ifdef DEPTHSERIES_HAVE_NETCDF
   else
@@ -89,7 +89,7 @@ void export_open(const ExportOptions& options, const char* profile, const double
 
 void export_header(const ProfileHeader& header) {
   (void)header;  // the node count, for the NetCDF nodes file only
-  if (pass.options->format == ExportFormat::csv) {
+  if (pass.options->format == ExportFormat::kCsv) {
     csv_write_header();
     return;
   }
@@ -115,7 +115,7 @@ void export_block(ProfileBlock& block, int node_count) {
 #endif
   for (int k = 0; k < pass.count; ++k)
     pass.found[k] = find_depth_sample(block, node_count, pass.depths[k], &pass.samples[k]);
-  if (pass.options->format == ExportFormat::csv) {
+  if (pass.options->format == ExportFormat::kCsv) {
     for (int k = 0; k < pass.count; ++k)
       if (pass.found[k]) csv_write_sample(pass.samples[k]);
     return;
@@ -126,7 +126,7 @@ void export_block(ProfileBlock& block, int node_count) {
 }
 
 void export_finish() {
-  if (pass.options->format == ExportFormat::csv) {
+  if (pass.options->format == ExportFormat::kCsv) {
     csv_close();
     return;
   }

@@ -183,7 +183,7 @@ void netcdf_open(const char* path, int unit) {
   file.defining = true;
   std::snprintf(file.shown, sizeof file.shown, "%s", path);
   char temp[kPendingNameMax];
-  if (pending_file_begin(path, unit, temp) == PendingTarget::direct)
+  if (pending_file_begin(path, unit, temp) == PendingTarget::kDirect)
     raise_severe_with_note(kCondOpenFailure, unit, path,
                            "a NetCDF file is written to a regular file, not to a device or pipe");
   // Created here first, for the same diagnostics as any other output file.
@@ -244,7 +244,7 @@ std::size_t begin_step(const NodeRow& first) {
   }
   if (file.filled == file.chunk_steps) write_chunk();
   times[file.filled] = static_cast<double>(
-      minutes_since_year_start(base_year, first.year, first.julian_day, first.hour, first.minute));
+      minutes_since_year_start(base_year, first.year, first.day_of_year, first.hour, first.minute));
   return file.filled++;
 }
 
@@ -264,7 +264,7 @@ void netcdf_put_depth_step(const NodeRow& first, const DepthSample* samples, con
     values[1][at] = s.water;
     values[2][at] = s.ice;
     values[3][at] = s.water_ice;
-    values[4][at] = s.vapor;
+    values[4][at] = s.vapour;
     flags[at] = static_cast<unsigned char>(s.ft_flag);
     std::memcpy(classes + at * kSoilClassLength, s.uscs, kSoilClassLength);
   }
@@ -280,7 +280,7 @@ void netcdf_put_node_step(const ProfileBlock& block) {
     values[1][at] = r.water;
     values[2][at] = r.ice;
     values[3][at] = r.water_ice;
-    values[4][at] = r.vapor;
+    values[4][at] = r.vapour;
     flags[at] = static_cast<unsigned char>(r.ft_flag);
     std::memcpy(classes + at * kSoilClassLength, r.uscs, kSoilClassLength);
   }

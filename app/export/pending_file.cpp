@@ -37,7 +37,7 @@ PendingTarget pending_file_begin(const char* final_path, int unit, char* temp) {
     raise_severe(kCondPermissionDenied, unit, final_path, 0);
   if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
     std::snprintf(temp, kPendingNameMax, "%s", final_path);
-    return PendingTarget::direct;
+    return PendingTarget::kDirect;
   }
   // A name no other run picks at the same moment, and that does not end in
   // the final name's extension.
@@ -48,7 +48,7 @@ PendingTarget pending_file_begin(const char* final_path, int unit, char* temp) {
   std::snprintf(temp_name, sizeof temp_name, "%s.tmp%06llx", final_path, salt & 0xFFFFFFull);
   std::snprintf(temp, kPendingNameMax, "%s", temp_name);
   set_failed_end_cleanup(remove_temporary);
-  return PendingTarget::temporary;
+  return PendingTarget::kTemporary;
 }
 
 void pending_file_hold(PlatformHandle h) { held.store(h); }

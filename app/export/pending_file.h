@@ -16,8 +16,8 @@ constexpr std::size_t kPendingNameMax = 1100;
 // Where the bytes of final_path go. A folder named as the file ends the run
 // (condition 9, as for a depth series file).
 enum class PendingTarget {
-  temporary,  // *temp names a fresh file beside final_path, removed unless committed
-  direct,     // final_path is a device or a pipe: written as it is, no renaming
+  kTemporary,  // *temp names a fresh file beside final_path, removed unless committed
+  kDirect,     // final_path is a device or a pipe: written as it is, no renaming
 };
 PendingTarget pending_file_begin(const char* final_path, int unit, char* temp);
 

@@ -11,7 +11,7 @@ void open_year(ActiveLayerState* s, std::int32_t year, const NodeRow& row) {
   s->open = true;
   s->has_depth = false;
   s->current = {year,     std::numeric_limits<double>::quiet_NaN(),
-                row.year, row.julian_day,
+                row.year, row.day_of_year,
                 row.hour, row.minute,
                 false};
 }
@@ -38,7 +38,7 @@ bool active_layer_step(ActiveLayerState* s, std::int32_t year, const NodeRow& ro
     s->has_depth = true;
     s->current.thickness_m = thaw.depth_m;
     s->current.at_year = row.year;
-    s->current.at_day = row.julian_day;
+    s->current.at_day = row.day_of_year;
     s->current.at_hour = row.hour;
     s->current.at_minute = row.minute;
     s->current.reached_bottom = thaw.reached_bottom;

@@ -104,7 +104,7 @@ void products_block(ProfileBlock& block, int node_count) {
     if (state.thaw) {
       CsvLine line;
       csv_clear(&line);
-      csv_time(&line, top.year, top.julian_day, top.hour, top.minute);
+      csv_time(&line, top.year, top.day_of_year, top.hour, top.minute);
       csv_real(&line, thaw.depth_m);
       csv_integer(&line, thaw.reached_bottom ? 1 : 0);
       csv_line(kThawUnit, line.text, line.length);

@@ -5,12 +5,12 @@
 namespace depthseries {
 
 std::int64_t step_minutes(const NodeRow& row) {
-  return minutes_since_year_start(1970, row.year, row.julian_day, row.hour, row.minute);
+  return minutes_since_year_start(1970, row.year, row.day_of_year, row.hour, row.minute);
 }
 
 std::int32_t step_calendar_year(const NodeRow& row) {
   std::int32_t y = row.year;
-  std::int64_t into = minutes_since_year_start(y, y, row.julian_day, row.hour, row.minute);
+  std::int64_t into = minutes_since_year_start(y, y, row.day_of_year, row.hour, row.minute);
   std::int64_t year_minutes = (is_leap_year(y) ? 366 : 365) * std::int64_t{1440};
   // A wild day or hour could carry over many years: walk until it fits.
   while (into >= year_minutes) {

@@ -44,13 +44,13 @@ int on_library_error(PLCHAR_VECTOR message) {
 
 const char* device_of(PictureFormat f) {
   switch (f) {
-    case PictureFormat::png:
+    case PictureFormat::kPng:
       return "pngcairo";
     // The library's own SVG device keeps text as text (searchable,
     // selectable); the cairo one turns every glyph into a path.
-    case PictureFormat::svg:
+    case PictureFormat::kSvg:
       return "svg";
-    case PictureFormat::pdf:
+    case PictureFormat::kPdf:
       return "pdfcairo";
   }
   return "pngcairo";

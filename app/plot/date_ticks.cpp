@@ -12,7 +12,7 @@ namespace depthseries {
 
 namespace {
 
-enum class Unit { hour, day, month, year };
+enum class Unit { kHour, kDay, kMonth, kYear };
 
 struct Spacing {
   Unit unit;
@@ -26,12 +26,12 @@ constexpr double kMonth = 30.436875 * kDay;
 constexpr double kYear = 365.2425 * kDay;
 
 constexpr Spacing kSpacings[] = {
-    {Unit::hour, 1, kHour},       {Unit::hour, 3, 3 * kHour},   {Unit::hour, 6, 6 * kHour},
-    {Unit::hour, 12, 12 * kHour}, {Unit::day, 1, kDay},         {Unit::day, 2, 2 * kDay},
-    {Unit::day, 7, 7 * kDay},     {Unit::day, 14, 14 * kDay},   {Unit::month, 1, kMonth},
-    {Unit::month, 3, 3 * kMonth}, {Unit::month, 6, 6 * kMonth}, {Unit::year, 1, kYear},
-    {Unit::year, 2, 2 * kYear},   {Unit::year, 5, 5 * kYear},   {Unit::year, 10, 10 * kYear},
-    {Unit::year, 20, 20 * kYear}, {Unit::year, 50, 50 * kYear}, {Unit::year, 100, 100 * kYear},
+    {Unit::kHour, 1, kHour},       {Unit::kHour, 3, 3 * kHour},   {Unit::kHour, 6, 6 * kHour},
+    {Unit::kHour, 12, 12 * kHour}, {Unit::kDay, 1, kDay},         {Unit::kDay, 2, 2 * kDay},
+    {Unit::kDay, 7, 7 * kDay},     {Unit::kDay, 14, 14 * kDay},   {Unit::kMonth, 1, kMonth},
+    {Unit::kMonth, 3, 3 * kMonth}, {Unit::kMonth, 6, 6 * kMonth}, {Unit::kYear, 1, kYear},
+    {Unit::kYear, 2, 2 * kYear},   {Unit::kYear, 5, 5 * kYear},   {Unit::kYear, 10, 10 * kYear},
+    {Unit::kYear, 20, 20 * kYear}, {Unit::kYear, 50, 50 * kYear}, {Unit::kYear, 100, 100 * kYear},
 };
 
 constexpr int kMonthStart[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
@@ -55,17 +55,17 @@ void put_label(DateTick* t, Unit unit) {
   iso_of(t->seconds, iso);
   // iso: YYYY-MM-DDTHH:MM (a year of four digits in any time a profile holds)
   switch (unit) {
-    case Unit::hour:
+    case Unit::kHour:
       // The year is left to the axis caption: the labels stay apart.
       std::snprintf(t->label, sizeof t->label, "%.5s %.5s", iso + 5, iso + 11);
       break;
-    case Unit::day:
+    case Unit::kDay:
       std::snprintf(t->label, sizeof t->label, "%.10s", iso);
       break;
-    case Unit::month:
+    case Unit::kMonth:
       std::snprintf(t->label, sizeof t->label, "%.7s", iso);
       break;
-    case Unit::year:
+    case Unit::kYear:
       std::snprintf(t->label, sizeof t->label, "%.4s", iso);
       break;
   }
@@ -78,15 +78,15 @@ int date_ticks(double t0, double t1, DateTick* out) {
   const Spacing* s = &kSpacings[sizeof kSpacings / sizeof kSpacings[0] - 1];
   for (const Spacing& c : kSpacings) {
     // Hour labels are the widest: fewer of them fit.
-    double fit = c.unit == Unit::hour ? 6.0 : 8.0;
+    double fit = c.unit == Unit::kHour ? 6.0 : 8.0;
     if ((t1 - t0) / c.approx_seconds <= fit) {
       s = &c;
       break;
     }
   }
   int n = 0;
-  if (s->unit == Unit::hour || s->unit == Unit::day) {
-    double step = s->unit == Unit::hour ? s->count * kHour : s->count * kDay;
+  if (s->unit == Unit::kHour || s->unit == Unit::kDay) {
+    double step = s->unit == Unit::kHour ? s->count * kHour : s->count * kDay;
     for (double t = std::ceil(t0 / step) * step; t <= t1 && n < kDateTicksMax; t += step)
       out[n++].seconds = t;
   } else {
@@ -95,7 +95,7 @@ int date_ticks(double t0, double t1, DateTick* out) {
     std::int64_t year = std::atoll(iso);
     std::int64_t month = (iso[5] - '0') * 10 + (iso[6] - '0') - 1;
     std::int64_t index = year * 12 + month;
-    std::int64_t every = s->unit == Unit::month ? s->count : s->count * 12;
+    std::int64_t every = s->unit == Unit::kMonth ? s->count : s->count * 12;
     index = (index + every - 1) / every * every;
     for (; n < kDateTicksMax; index += every) {
       double t = month_start_seconds(index);

@@ -56,13 +56,13 @@ void pictures_begin(const PictureRequests& requests, int node_count, const char*
   state.section = state.series = state.trumpet = false;
   for (int k = 0; k < requests.count; ++k) {
     switch (requests.items[k].kind) {
-      case PictureKind::section:
+      case PictureKind::kSection:
         state.section = true;
         break;
-      case PictureKind::series:
+      case PictureKind::kSeries:
         state.series = true;
         break;
-      case PictureKind::trumpet:
+      case PictureKind::kTrumpet:
         state.trumpet = true;
         break;
     }
@@ -86,13 +86,13 @@ void pictures_end() {
     const PictureRequest& r = state.requests.items[k];
     int unit = kFirstPictureUnit + k;
     switch (r.kind) {
-      case PictureKind::section:
+      case PictureKind::kSection:
         section_draw(state.section_data, r, unit);
         break;
-      case PictureKind::series:
+      case PictureKind::kSeries:
         series_draw(state.series_data, r, unit);
         break;
-      case PictureKind::trumpet:
+      case PictureKind::kTrumpet:
         trumpet_draw(state.trumpet_data, r, unit);
         break;
     }

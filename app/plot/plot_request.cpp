@@ -12,9 +12,9 @@ struct KindName {
   PictureKind kind;
 };
 constexpr KindName kKinds[] = {
-    {"section", PictureKind::section},
-    {"series", PictureKind::series},
-    {"trumpet", PictureKind::trumpet},
+    {"section", PictureKind::kSection},
+    {"series", PictureKind::kSeries},
+    {"trumpet", PictureKind::kTrumpet},
 };
 
 struct FormatName {
@@ -22,9 +22,9 @@ struct FormatName {
   PictureFormat format;
 };
 constexpr FormatName kFormats[] = {
-    {"png", PictureFormat::png},
-    {"svg", PictureFormat::svg},
-    {"pdf", PictureFormat::pdf},
+    {"png", PictureFormat::kPng},
+    {"svg", PictureFormat::kSvg},
+    {"pdf", PictureFormat::kPdf},
 };
 
 bool same_ignoring_case(const char* a, const char* b) {
@@ -90,6 +90,6 @@ bool pictures_available() {
 #endif
 }
 
-bool picture_needs_depths(PictureKind kind) { return kind == PictureKind::series; }
+bool picture_needs_depths(PictureKind kind) { return kind == PictureKind::kSeries; }
 
 }  // namespace depthseries

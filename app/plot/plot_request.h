@@ -9,8 +9,8 @@ namespace depthseries {
 constexpr std::size_t kPictureNameMax = 256;
 constexpr int kPicturesMax = 16;
 
-enum class PictureKind { section, series, trumpet };
-enum class PictureFormat { png, svg, pdf };
+enum class PictureKind { kSection, kSeries, kTrumpet };
+enum class PictureFormat { kPng, kSvg, kPdf };
 
 struct PictureRequest {
   PictureKind kind;

@@ -256,7 +256,7 @@ std::string random_profile(std::mt19937& rng, std::vector<double>* node_depths) 
       std::snprintf(buf, sizeof buf, "%.3f", frac(rng));
       t.water_ice = buf;
       std::snprintf(buf, sizeof buf, "%.2e", frac(rng) / 1e4);
-      t.vapor = buf;
+      t.vapour = buf;
       t.flag = std::string(1, "FTP "[rng() % 4]);
       rows.push_back(t);
     }

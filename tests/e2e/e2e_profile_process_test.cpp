@@ -98,7 +98,7 @@ TEST_F(Profile, BadYearKeepsTheRecordsBefore) {
 
 TEST_F(Profile, BlankRealColumnIsEndOfFileOfItsField) {
   std::vector<RowText> rows = example_rows();
-  rows[2].vapor = "";
+  rows[2].vapour = "";
   ChildResult r = pass(profile_text(3, 15, rows));
   EXPECT_EQ(low_byte(r.status), 24);
   EXPECT_EQ(first_line(r.err), "depthseries: " + shown_path(dir.file("p.txt")) +

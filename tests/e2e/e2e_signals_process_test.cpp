@@ -90,7 +90,7 @@ std::string block_profile(int blocks) {
       r.water = value;
       r.ice = "0.0";
       r.water_ice = value;
-      r.vapor = "0.00001";
+      r.vapour = "0.00001";
       r.flag = j < 2 ? "A" : "B";
       s += row_line(r) + "\r\n";
     }

@@ -89,8 +89,8 @@ Settled settle(ExportFormat format, bool format_given, bool nodes, const char* o
 }
 
 TEST(ExportOptions, DefaultsAndRefusals) {
-  constexpr ExportFormat csv = ExportFormat::csv, nc = ExportFormat::netcdf,
-                         text = ExportFormat::text;
+  constexpr ExportFormat csv = ExportFormat::kCsv, nc = ExportFormat::kNetcdf,
+                         text = ExportFormat::kText;
   Settled s = settle(csv, true, false, nullptr, {"0.5", "1"});
   EXPECT_EQ(s.why, nullptr);
   EXPECT_EQ(s.path, "soil.profile.csv");

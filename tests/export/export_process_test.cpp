@@ -214,12 +214,12 @@ TEST_F(ExportFiles, CsvAndNetcdfHoldTheInterpolatedDoublesBitForBit) {
   for (std::size_t t = 0; t < nt; ++t) {
     const NodeRow& first = p.blocks[t].rows[1];
     EXPECT_EQ(time[t], static_cast<double>(depthseries::minutes_since_year_start(
-                           2008, first.year, first.julian_day, first.hour, first.minute)));
+                           2008, first.year, first.day_of_year, first.hour, first.minute)));
     for (std::size_t k = 0; k < nd; ++k) {
       DepthSample s;
       bool found = find_depth_sample(p.blocks[t], p.node_count, depths[k], &s);
       std::size_t at = t * nd + k;
-      const double expected[] = {s.grtemp, s.water, s.ice, s.water_ice, s.vapor};
+      const double expected[] = {s.grtemp, s.water, s.ice, s.water_ice, s.vapour};
       for (int v = 0; v < 5; ++v)
         EXPECT_TRUE(same_bits(values[v][at], found ? expected[v] : NC_FILL_DOUBLE))
             << value_names[v] << " step " << t << " depth " << depths[k];
@@ -231,7 +231,7 @@ TEST_F(ExportFiles, CsvAndNetcdfHoldTheInterpolatedDoublesBitForBit) {
       ASSERT_LT(next, records.size());
       const std::vector<std::string>& f = records[next++];
       ASSERT_EQ(f.size(), 9u);
-      EXPECT_EQ(f[0], iso_time(s.year, s.julian_day, s.hour, s.minute));
+      EXPECT_EQ(f[0], iso_time(s.year, s.day_of_year, s.hour, s.minute));
       EXPECT_EQ(f[1], shortest(depths[k]));
       EXPECT_EQ(f[2], std::string(s.uscs, 2));
       for (int v = 0; v < 5; ++v)
@@ -265,7 +265,7 @@ TEST_F(ExportFiles, NodesHoldEveryRowAsRead) {
     for (std::size_t n = 0; n < nn; ++n) {
       const NodeRow& row = p.blocks[t].rows[n + 1];
       const double expected[] = {row.depth, row.grtemp,    row.water,
-                                 row.ice,   row.water_ice, row.vapor};
+                                 row.ice,   row.water_ice, row.vapour};
       std::size_t at = t * nn + n;
       for (int v = 0; v < 6; ++v)
         EXPECT_TRUE(same_bits(values[v][at], expected[v])) << names[v] << " " << t << " " << n;

@@ -35,7 +35,7 @@ std::string two_year_profile() {
       r.depth = depths[j];
       r.grtemp = s.t[j];
       r.water = r.ice = r.water_ice = "0.1";
-      r.vapor = "0.00001";
+      r.vapour = "0.00001";
       rows.push_back(r);
     }
   }

@@ -75,14 +75,14 @@ TEST(StepTime, CalendarYearAfterCarries) {
   for (const Case& c : cases) {
     NodeRow row{};
     row.year = c.year;
-    row.julian_day = c.day;
+    row.day_of_year = c.day;
     row.hour = c.hour;
     row.minute = c.minute;
     EXPECT_EQ(step_calendar_year(row), c.calendar_year) << c.year << " " << c.day << " " << c.hour;
   }
   NodeRow row{};
   row.year = 1970;
-  row.julian_day = 2;
+  row.day_of_year = 2;
   row.hour = 1;
   row.minute = 30;
   EXPECT_EQ(step_minutes(row), 1440 + 90);
@@ -91,7 +91,7 @@ TEST(StepTime, CalendarYearAfterCarries) {
 NodeRow at(int year, int day, int hour) {
   NodeRow r{};
   r.year = year;
-  r.julian_day = day;
+  r.day_of_year = day;
   r.hour = hour;
   return r;
 }

@@ -32,7 +32,7 @@ void fill_step(int k) {
     NodeRow& r = block.rows[j];
     r = {};
     r.year = 2008;
-    r.julian_day = 105 + k / 24;
+    r.day_of_year = 105 + k / 24;
     r.hour = k % 24;
     r.depth = 0.2 * (j - 1);
     r.grtemp = 273.15 + 5.0 - 5.0 * r.depth;
@@ -84,7 +84,7 @@ TEST_F(Pictures, SectionColoursAndIsotherm) {
     fill_step(k);
     section_step(&p, block, kNodes, 60.0 * static_cast<double>(step_minutes(block.rows[1])));
   }
-  PictureRequest png = request("section.png", PictureKind::section, PictureFormat::png);
+  PictureRequest png = request("section.png", PictureKind::kSection, PictureFormat::kPng);
   section_draw(p, png, 110);
   DecodedPng image = decode_png(png.name);
   ASSERT_TRUE(image.ok);
@@ -133,9 +133,9 @@ TEST_F(Pictures, SvgFilesCarryTitleAndAxisLabels) {
     trumpet_step(&trumpet, block, kNodes, step_calendar_year(block.rows[1]));
   }
   trumpet_finish(&trumpet);
-  PictureRequest a = request("section.svg", PictureKind::section, PictureFormat::svg);
-  PictureRequest b = request("series.svg", PictureKind::series, PictureFormat::svg);
-  PictureRequest c = request("trumpet.svg", PictureKind::trumpet, PictureFormat::svg);
+  PictureRequest a = request("section.svg", PictureKind::kSection, PictureFormat::kSvg);
+  PictureRequest b = request("series.svg", PictureKind::kSeries, PictureFormat::kSvg);
+  PictureRequest c = request("trumpet.svg", PictureKind::kTrumpet, PictureFormat::kSvg);
   section_draw(section, a, 110);
   series_draw(series, b, 111);
   trumpet_draw(trumpet, c, 112);
@@ -166,7 +166,7 @@ TEST_F(Pictures, SvgFilesCarryTitleAndAxisLabels) {
 TEST_F(Pictures, ProfileWithoutStepsStillGivesAPicture) {
   SectionPicture p;
   section_start(&p, kNodes, "empty.txt");
-  PictureRequest pdf = request("empty.pdf", PictureKind::section, PictureFormat::pdf);
+  PictureRequest pdf = request("empty.pdf", PictureKind::kSection, PictureFormat::kPdf);
   section_draw(p, pdf, 110);
   std::string bytes = slurp(pdf.name);
   EXPECT_EQ(bytes.rfind("%PDF-", 0), 0u);

@@ -21,7 +21,7 @@ ProfileBlock make_block(std::initializer_list<Node> nodes) {
   for (const Node& n : nodes) {
     NodeRow& r = b.rows[i];
     r.year = 2000 + i;
-    r.julian_day = 10 + i;
+    r.day_of_year = 10 + i;
     r.hour = i;
     r.minute = 30 + i;
     std::memcpy(r.uscs, n.uscs, 2);
@@ -30,7 +30,7 @@ ProfileBlock make_block(std::initializer_list<Node> nodes) {
     r.water = n.grtemp / 1000.0;
     r.ice = n.grtemp / 2000.0;
     r.water_ice = n.grtemp / 4000.0;
-    r.vapor = n.grtemp / 1e7;
+    r.vapour = n.grtemp / 1e7;
     r.ft_flag = n.flag;
     ++i;
   }
@@ -56,7 +56,7 @@ TEST(DepthSearch, InterpolatesBetweenNeighbours) {
     EXPECT_EQ(std::memcmp(s.uscs, "SM", 2), 0);
     EXPECT_EQ(s.ft_flag, 'A');
     EXPECT_EQ(s.year, 2002);
-    EXPECT_EQ(s.julian_day, 12);
+    EXPECT_EQ(s.day_of_year, 12);
     EXPECT_EQ(s.hour, 2);
     EXPECT_EQ(s.minute, 32);
   }
@@ -85,7 +85,7 @@ TEST(DepthSearch, ExactLowerNodeCopiesIt) {
   DepthSample s{};
   ASSERT_TRUE(find_depth_sample(b, 3, 0.75, &s));
   EXPECT_EQ(s.grtemp, 286.0);
-  EXPECT_EQ(s.vapor, b.rows[3].vapor);
+  EXPECT_EQ(s.vapour, b.rows[3].vapour);
   EXPECT_EQ(std::memcmp(s.uscs, "CL", 2), 0);
   EXPECT_EQ(s.ft_flag, 'Z');
 }

@@ -179,10 +179,10 @@ TEST(FieldQuick, RealColumnsAgreeWithTheGrammar) {
   grtemp.run(2, 40000);
   RealColumn<50, 10> water;
   water.run(3, 40000);
-  RealColumn<86, 10> vapor;
-  vapor.run(4, 40000);
-  for (auto* c : {&depth.taken, &grtemp.taken, &water.taken, &vapor.taken}) EXPECT_GT(*c, 150000);
-  for (auto* c : {&depth.by_plan, &grtemp.by_plan, &water.by_plan, &vapor.by_plan}) {
+  RealColumn<86, 10> vapour;
+  vapour.run(4, 40000);
+  for (auto* c : {&depth.taken, &grtemp.taken, &water.taken, &vapour.taken}) EXPECT_GT(*c, 150000);
+  for (auto* c : {&depth.by_plan, &grtemp.by_plan, &water.by_plan, &vapour.by_plan}) {
     EXPECT_GT(*c, 100000);
   }
 }
@@ -296,9 +296,9 @@ constexpr FieldRange REAL_RANGES[] = {{35, 40}, {43, 49}, {52, 61}, {64, 73}, {7
 // The row the full conversions make of the line, starting from `row`; false
 // when one of them fails.
 bool convert_in_full(const char* line, NodeRow* row) {
-  std::int32_t* ints[] = {&row->year, &row->julian_day, &row->hour, &row->minute, &row->node_no};
+  std::int32_t* ints[] = {&row->year, &row->day_of_year, &row->hour, &row->minute, &row->node_no};
   double* reals[] = {&row->depth, &row->grtemp,    &row->water,
-                     &row->ice,   &row->water_ice, &row->vapor};
+                     &row->ice,   &row->water_ice, &row->vapour};
   for (int k = 0; k < 5; ++k) {
     FieldRange r = INTEGER_RANGES[k];
     int w = r.last - r.first + 1;
@@ -320,13 +320,13 @@ bool convert_in_full(const char* line, NodeRow* row) {
 
 void expect_same_row(const NodeRow& a, const NodeRow& b, const std::string& line) {
   EXPECT_EQ(a.year, b.year) << line;
-  EXPECT_EQ(a.julian_day, b.julian_day) << line;
+  EXPECT_EQ(a.day_of_year, b.day_of_year) << line;
   EXPECT_EQ(a.hour, b.hour) << line;
   EXPECT_EQ(a.minute, b.minute) << line;
   EXPECT_EQ(a.node_no, b.node_no) << line;
   EXPECT_EQ(std::memcmp(a.uscs, b.uscs, 2), 0) << line;
   for (auto m : {&NodeRow::depth, &NodeRow::grtemp, &NodeRow::water, &NodeRow::ice,
-                 &NodeRow::water_ice, &NodeRow::vapor}) {
+                 &NodeRow::water_ice, &NodeRow::vapour}) {
     EXPECT_EQ(bits(a.*m), bits(b.*m)) << line;
   }
   EXPECT_EQ(a.ft_flag, b.ft_flag) << line;

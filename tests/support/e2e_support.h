@@ -58,7 +58,7 @@ inline std::string header_line(int node_count, int freq_id) {
 
 struct RowText {
   std::string year = "2008", day = "45", hour = "6", minute = "30", node = "1";
-  std::string uscs = "SM", depth, grtemp, water, ice, water_ice, vapor, flag = "A";
+  std::string uscs = "SM", depth, grtemp, water, ice, water_ice, vapour, flag = "A";
 };
 
 inline std::string row_line(const RowText& r) {
@@ -74,7 +74,7 @@ inline std::string row_line(const RowText& r) {
   put_right(line, 52, 61, r.water);
   put_right(line, 64, 73, r.ice);
   put_right(line, 76, 85, r.water_ice);
-  put_right(line, 88, 97, r.vapor);
+  put_right(line, 88, 97, r.vapour);
   put_right(line, 101, 101, r.flag);
   return line;
 }
@@ -89,7 +89,7 @@ inline std::vector<RowText> example_rows() {
   a.water = "0.2";
   a.ice = "0.0";
   a.water_ice = "0.2";
-  a.vapor = "0.00001";
+  a.vapour = "0.00001";
   a.flag = "A";
   b.node = "2";
   b.uscs = "SM";
@@ -98,7 +98,7 @@ inline std::vector<RowText> example_rows() {
   b.water = "0.3";
   b.ice = "0.1";
   b.water_ice = "0.4";
-  b.vapor = "0.00002";
+  b.vapour = "0.00002";
   b.flag = "B";
   c.node = "3";
   c.uscs = "CL";
@@ -107,7 +107,7 @@ inline std::vector<RowText> example_rows() {
   c.water = "0.5";
   c.ice = "0.0";
   c.water_ice = "0.5";
-  c.vapor = "0.00004";
+  c.vapour = "0.00004";
   c.flag = "Z";
   return {a, b, c};
 }

@@ -98,12 +98,12 @@ inline int model_row(const ProfileModel& m, int i, char* out, std::size_t cap) {
   double total = 0.18 + 0.25 * (1.0 - std::exp(-z / 1.5));
   double ice = temp < 273.15 ? total * std::fmin(1.0, (273.15 - temp) / 2.0) : 0.0;
   double water = total - ice;
-  double vapor = 1.0e-5 * std::exp((temp - 273.15) / 17.0);
+  double vapour = 1.0e-5 * std::exp((temp - 273.15) / 17.0);
   char w[12], ic[12], wi[12], v[12];
   model_exponent_field(water, w);
   model_exponent_field(ice, ic);
   model_exponent_field(water + ice, wi);
-  model_exponent_field(vapor, v);
+  model_exponent_field(vapour, v);
   return std::snprintf(out, cap,
                        " %4d  %3d   %2d   %2d  %3d   %.2s    %6.3f  %7.3f  %s  %s  %s  %s   %c%s",
                        m.year, m.day, m.hour, 0, i + 1, CLASSES[(i * 6) / m.nodes], z, temp, w, ic,
