@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/depth_text.h"
-#include "app/export/made_name.h"
+#include "app/output/made_name.h"
 #include "app/scripted_pass.h"
 #include "recordio/output/output.h"
 #include "recordio/platform/platform.h"

@@ -6,8 +6,8 @@
 #include <filesystem>
 
 #include "app/depth_pass.h"
-#include "app/export/csv_fields.h"
 #include "app/export/export_pass.h"
+#include "app/output/csv_fields.h"
 #include "profile/profile_reader.h"
 #include "profile/units.h"
 #include "recordio/channel/channel.h"

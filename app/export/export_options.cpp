@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/export/made_name.h"
+#include "app/output/made_name.h"
 
 namespace depthseries {
 

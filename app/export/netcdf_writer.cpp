@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/export/csv_fields.h"
-#include "app/export/pending_file.h"
+#include "app/output/csv_fields.h"
+#include "app/output/pending_file.h"
 #include "recordio/channel/open_refusal.h"
 #include "recordio/common/conditions.h"
 #include "recordio/ending/termination.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/export/csv_fields.h"
+#include "app/output/csv_fields.h"
 #include "recordio/channel/channel.h"
 
 namespace depthseries {

@@ -6,10 +6,10 @@
 
 #include "app/permafrost/active_layer.h"
 #include "app/permafrost/product_csv.h"
-#include "app/permafrost/step_time.h"
 #include "app/permafrost/thaw_depth.h"
 #include "app/permafrost/yearly_stats.h"
 #include "profile/depth_search.h"
+#include "profile/step_time.h"
 #include "recordio/channel/channel.h"
 
 namespace depthseries {

@@ -2,12 +2,10 @@
 // surface down.
 #pragma once
 
+#include "profile/melting_point.h"
 #include "profile/profile_types.h"
 
 namespace depthseries {
-
-// The melting point the products measure against, in kelvin.
-constexpr double kMeltingPointK = 273.15;
 
 struct ThawDepth {
   double depth_m;       // NaN when a temperature it depends on is not a number

@@ -123,11 +123,6 @@ void canvas_escape(const char* text, char* out, std::size_t cap) {
   out[n] = '\0';
 }
 
-const char* canvas_base_name(const char* path) {
-  const char* slash = std::strrchr(path, '/');
-  return slash ? slash + 1 : path;
-}
-
 void canvas_line_legend(const LegendLine* lines, int count) {
   std::size_t n = static_cast<std::size_t>(count);
   std::vector<PLINT> opts(n, PL_LEGEND_LINE), text_colours(n, kInkColour), colours(n), styles(n);

@@ -51,7 +51,4 @@ void canvas_title(const char* text);
 // Copies text for the plotting library, which takes '#' as an escape.
 void canvas_escape(const char* text, char* out, std::size_t cap);
 
-// The file name without its folders.
-const char* canvas_base_name(const char* path);
-
 }  // namespace depthseries

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/export/csv_fields.h"
+#include "profile/calendar.h"
 
 namespace depthseries {
 
@@ -51,7 +51,7 @@ double month_start_seconds(std::int64_t month_index) {
 }
 
 void put_label(DateTick* t, Unit unit) {
-  char iso[kCsvTimeMax];
+  char iso[kIsoTimeMax];
   iso_of(t->seconds, iso);
   // iso: YYYY-MM-DDTHH:MM (a year of four digits in any time a profile holds)
   switch (unit) {
@@ -90,7 +90,7 @@ int date_ticks(double t0, double t1, DateTick* out) {
     for (double t = std::ceil(t0 / step) * step; t <= t1 && n < kDateTicksMax; t += step)
       out[n++].seconds = t;
   } else {
-    char iso[kCsvTimeMax];
+    char iso[kIsoTimeMax];
     iso_of(t0, iso);
     std::int64_t year = std::atoll(iso);
     std::int64_t month = (iso[5] - '0') * 10 + (iso[6] - '0') - 1;
@@ -116,7 +116,7 @@ void date_caption(double t0, double t1, char* out, int cap) {
     std::snprintf(out, static_cast<std::size_t>(cap), "Time");
     return;
   }
-  char a[kCsvTimeMax], b[kCsvTimeMax];
+  char a[kIsoTimeMax], b[kIsoTimeMax];
   iso_of(t0, a);
   iso_of(t1, b);
   if (std::strncmp(a, b, 4) == 0)

@@ -9,10 +9,10 @@
 #include "recordio/ending/termination.h"
 
 #ifdef DEPTHSERIES_HAVE_PLPLOT
-#include "app/permafrost/step_time.h"
 #include "app/plot/section_picture.h"
 #include "app/plot/series_picture.h"
 #include "app/plot/trumpet_picture.h"
+#include "profile/step_time.h"
 #endif
 
 namespace depthseries {

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/output/made_name.h"
+
 namespace depthseries {
 
 namespace {
@@ -64,8 +66,7 @@ bool parse_picture_request(const char* value, PictureRequest* out, const char** 
     *why = "file name too long in";
     return false;
   }
-  const char* slash = std::strrchr(file, '/');
-  const char* base = slash ? slash + 1 : file;
+  const char* base = output_base_name(file);
   const char* dot = std::strrchr(base, '.');
   bool format_known = false;
   for (const FormatName& f : kFormats) {

@@ -6,8 +6,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/permafrost/thaw_depth.h"
+#include "app/output/made_name.h"
 #include "app/plot/canvas.h"
+#include "profile/melting_point.h"
 
 namespace depthseries {
 
@@ -40,7 +41,7 @@ void section_start(SectionPicture* p, int node_count, const char* profile_name) 
   buckets_init(&p->columns, node_count, kSectionColumns, false);
   p->depths.assign(static_cast<std::size_t>(node_count), 0.0);
   char name[260];
-  canvas_escape(canvas_base_name(profile_name), name, sizeof name);
+  canvas_escape(output_base_name(profile_name), name, sizeof name);
   std::snprintf(p->title, sizeof p->title, "Ground temperature: %s", name);
 }
 

@@ -7,9 +7,10 @@
 #include <cstdio>
 #include <limits>
 
-#include "app/permafrost/thaw_depth.h"
+#include "app/output/made_name.h"
 #include "app/plot/canvas.h"
 #include "profile/depth_search.h"
+#include "profile/melting_point.h"
 
 namespace depthseries {
 
@@ -79,7 +80,7 @@ void series_start(SeriesPicture* p, const double* depths, int depth_count,
   buckets_init(&p->columns, depth_count, kSeriesColumns, true);
   p->depths.assign(depths, depths + depth_count);
   char name[260];
-  canvas_escape(canvas_base_name(profile_name), name, sizeof name);
+  canvas_escape(output_base_name(profile_name), name, sizeof name);
   std::snprintf(p->title, sizeof p->title, "Ground temperature at depth: %s", name);
 }
 

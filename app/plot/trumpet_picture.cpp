@@ -7,8 +7,9 @@
 #include <cstdio>
 #include <limits>
 
-#include "app/permafrost/thaw_depth.h"
+#include "app/output/made_name.h"
 #include "app/plot/canvas.h"
+#include "profile/melting_point.h"
 
 namespace depthseries {
 
@@ -74,7 +75,7 @@ void trumpet_start(TrumpetPicture* p, int node_count, const char* profile_name) 
   p->year = 0;
   p->years_seen = 0;
   char name[260];
-  canvas_escape(canvas_base_name(profile_name), name, sizeof name);
+  canvas_escape(output_base_name(profile_name), name, sizeof name);
   std::snprintf(p->title, sizeof p->title, "Yearly min, max (solid) and mean (dashed): %s", name);
 }
 

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "app/export/csv_fields.h"
 #include "app/export/export_options.h"
 #include "app/export/export_pass.h"
+#include "app/output/csv_fields.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "app/export/csv_fields.h"
+#include "app/output/csv_fields.h"
 #include "profile/depth_search.h"
 #include "profile/profile_reader.h"
 #include "tests/support/e2e_support.h"

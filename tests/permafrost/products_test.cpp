@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "app/permafrost/active_layer.h"
-#include "app/permafrost/step_time.h"
 #include "app/permafrost/thaw_depth.h"
 #include "app/permafrost/yearly_stats.h"
+#include "profile/step_time.h"
 
 namespace depthseries {
 namespace {

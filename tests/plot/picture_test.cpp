@@ -9,11 +9,11 @@
 #include <sstream>
 #include <string>
 
-#include "app/permafrost/step_time.h"
 #include "app/plot/canvas.h"
 #include "app/plot/section_picture.h"
 #include "app/plot/series_picture.h"
 #include "app/plot/trumpet_picture.h"
+#include "profile/step_time.h"
 #include "tests/plot/picture_files.h"
 
 namespace depthseries {

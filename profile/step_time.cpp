@@ -1,6 +1,6 @@
-#include "app/permafrost/step_time.h"
+#include "profile/step_time.h"
 
-#include "app/export/csv_fields.h"
+#include "profile/calendar.h"
 
 namespace depthseries {
 

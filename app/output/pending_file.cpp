@@ -1,4 +1,4 @@
-#include "app/export/pending_file.h"
+#include "app/output/pending_file.h"
 
 #include <atomic>
 #include <chrono>

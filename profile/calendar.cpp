@@ -1,9 +1,6 @@
-#include "app/export/csv_fields.h"
+#include "profile/calendar.h"
 
-#include <charconv>
-#include <cmath>
 #include <cstdio>
-#include <cstring>
 
 namespace depthseries {
 
@@ -55,38 +52,9 @@ std::size_t format_iso_time(char* out, std::int32_t year, std::int32_t day_of_ye
   std::int64_t y;
   int m, d;
   civil_from_days(days, &y, &m, &d);
-  int n = std::snprintf(out, kCsvTimeMax, "%04lld-%02d-%02dT%02d:%02d", static_cast<long long>(y),
+  int n = std::snprintf(out, kIsoTimeMax, "%04lld-%02d-%02dT%02d:%02d", static_cast<long long>(y),
                         m, d, static_cast<int>(rest / 60), static_cast<int>(rest % 60));
   return n > 0 ? static_cast<std::size_t>(n) : 0;
-}
-
-std::size_t format_shortest_real(char* out, double v) {
-  if (std::isnan(v)) {
-    std::memcpy(out, "nan", 4);
-    return 3;
-  }
-  // to_chars without a precision gives the shortest text that round-trips.
-  auto r = std::to_chars(out, out + kCsvRealMax - 1, v);
-  *r.ptr = '\0';
-  return static_cast<std::size_t>(r.ptr - out);
-}
-
-std::size_t format_csv_text(char* out, const char* text, std::size_t n) {
-  bool quote = false;
-  for (std::size_t i = 0; i < n; ++i)
-    if (text[i] == ',' || text[i] == '"' || text[i] == '\r' || text[i] == '\n') quote = true;
-  if (!quote) {
-    std::memcpy(out, text, n);
-    return n;
-  }
-  std::size_t k = 0;
-  out[k++] = '"';
-  for (std::size_t i = 0; i < n; ++i) {
-    if (text[i] == '"') out[k++] = '"';
-    out[k++] = text[i];
-  }
-  out[k++] = '"';
-  return k;
 }
 
 }  // namespace depthseries

@@ -1,14 +1,24 @@
-#include "app/export/made_name.h"
+#include "app/output/made_name.h"
 
 #include <cstdio>
 #include <cstring>
 
 namespace depthseries {
 
+const char* output_base_name(const char* path) {
+  const char* base = path;
+  for (const char* p = path; *p; ++p) {
+#ifdef _WIN32
+    if (*p == '\\' || *p == ':') base = p + 1;
+#endif
+    if (*p == '/') base = p + 1;
+  }
+  return base;
+}
+
 bool made_output_name(char* out, std::size_t cap, const char* profile, const char* out_dir,
                       const char* suffix) {
-  const char* base = std::strrchr(profile, '/');
-  base = base ? base + 1 : profile;
+  const char* base = output_base_name(profile);
   std::size_t stem = std::strlen(base);
   const char* dot = std::strrchr(base, '.');
   if (dot && dot != base) stem = static_cast<std::size_t>(dot - base);
