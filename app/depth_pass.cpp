@@ -1,37 +1,74 @@
 #include "app/depth_pass.h"
 
-#include "profile/depth_search.h"
+#include "app/series_files.h"
 #include "profile/profile_reader.h"
-#include "profile/series_writer.h"
+#include "profile/step_time.h"
 
 namespace depthseries {
 
 namespace {
-// One block for every pass of the run: nothing is allocated per block or row.
+// One block and one set of samples for every pass of the run: nothing is
+// allocated per block or row.
 ProfileBlock block;
+DepthSample samples[kTargetDepthsMax];
+
+void check(const OutputProblem& problem) {
+  if (problem) raise_output_problem(problem);
+}
 }  // namespace
 
-void run_depth_pass(DepthTarget* targets, int count, BlockWatcher watcher) {
+void run_depth_pass(const double* depths, int count, Output* const* outputs, int output_count,
+                    PassResult* result) {
   // A null value keeps what its field held: from a cleared block, it reads 0
   // in the first block of every pass, so one depth always gives one file.
   block = ProfileBlock{};
+  result->have_range = false;
+  for (int k = 0; k < count; ++k) result->bracketed[k] = false;
+  bool settle = false;
+  for (int i = 0; i < output_count; ++i) settle = settle || outputs[i]->reads_every_node();
   ProfileHeader header = read_profile_header();
-  for (int k = 0; k < count; ++k) {
-    targets[k].bracketed = false;
-    if (targets[k].series_unit != 0) write_series_header(targets[k].series_unit, header.freq_id);
-  }
-  if (watcher.after_header != nullptr) watcher.after_header(watcher.context, header);
-  DepthSample sample;
+  for (int i = 0; i < output_count; ++i) check(outputs[i]->begin(header));
+  bool found[kTargetDepthsMax];
   while (read_profile_block(header.node_count, &block)) {
-    for (int k = 0; k < count; ++k) {
-      if (targets[k].series_unit == 0 && targets[k].bracketed) continue;
-      if (!find_depth_sample(block, header.node_count, targets[k].depth, &sample)) continue;
-      targets[k].bracketed = true;
-      if (targets[k].series_unit != 0) write_depth_sample(targets[k].series_unit, sample);
+    const int n = header.node_count;
+    if (!result->have_range) {
+      result->have_range = true;
+      result->top_depth = block.rows[1].depth;
+      result->bottom_depth = block.rows[n].depth;
     }
-    if (watcher.after_block != nullptr)
-      watcher.after_block(watcher.context, block, header.node_count);
+    // An output that looks at every node needs no row waiting; the depth
+    // search alone settles the rows it brackets.
+    if (settle) settle_profile_block(&block);
+    for (int k = 0; k < count; ++k) {
+      found[k] = find_depth_sample(block, n, depths[k], &samples[k]);
+      result->bracketed[k] = result->bracketed[k] || found[k];
+    }
+    const Step step{block,
+                    n,
+                    block.rows[1],
+                    step_minutes(block.rows[1]),
+                    step_calendar_year(block.rows[1]),
+                    count,
+                    depths,
+                    samples,
+                    found};
+    for (int i = 0; i < output_count; ++i) check(outputs[i]->step(step));
   }
+  for (int i = 0; i < output_count; ++i) check(outputs[i]->end());
+}
+
+void run_depth_pass(DepthTarget* targets, int count) {
+  double depths[kTargetDepthsMax] = {};
+  SeriesFile files[kTargetDepthsMax] = {};
+  for (int k = 0; k < count; ++k) {
+    depths[k] = targets[k].depth;
+    files[k] = {targets[k].series_unit, nullptr};
+  }
+  SeriesFiles series(files, count);
+  Output* outputs[] = {&series};
+  static PassResult result;
+  run_depth_pass(depths, count, outputs, 1, &result);
+  for (int k = 0; k < count; ++k) targets[k].bracketed = result.bracketed[k];
 }
 
 }  // namespace depthseries

@@ -1,26 +1,33 @@
-// The depth pass: the whole profile file on the profile unit, read once, to
-// one depth series file per target depth. The dialogue runs it for one depth,
-// the scripted form for many, with other outputs fed block by block.
+// The depth pass: the whole profile file on the profile unit, read once. For
+// each block it makes one step (the time, the calendar year and the sample
+// at every requested depth, each searched once) and hands it to every
+// output in the order given. The dialogue runs it for one depth series
+// file, the scripted form for every output it makes.
 #pragma once
 
-#include "profile/profile_types.h"
+#include "app/output/output.h"
+#include "profile/depth_search.h"
+
 namespace depthseries {
 
+// What the pass saw, for the warnings after it.
+struct PassResult {
+  bool bracketed[kTargetDepthsMax];  // some time step bracketed depth k
+  bool have_range;                   // a complete block was read
+  double top_depth, bottom_depth;    // its first and last node
+};
+
+// The profile unit at the first line of the profile file; every output
+// opened. A problem an output returns ends the run.
+void run_depth_pass(const double* depths, int count, Output* const* outputs, int output_count,
+                    PassResult* result);
+
+// The dialogue's form: one depth series file per target on a connected unit.
 struct DepthTarget {
   double depth;
-  int series_unit;  // freshly connected; 0 when the depth has no depth series file
+  int series_unit;  // freshly connected
   bool bracketed;   // set by the pass: some time step bracketed the depth
 };
-
-// Called after the header and after every block (the scripted form feeds its
-// other outputs and shows its progress there).
-struct BlockWatcher {
-  void (*after_header)(void* context, const ProfileHeader& header);
-  void (*after_block)(void* context, ProfileBlock& block, int node_count);
-  void* context;
-};
-
-// The profile unit at the first line of the profile file.
-void run_depth_pass(DepthTarget* targets, int count, BlockWatcher watcher = {});
+void run_depth_pass(DepthTarget* targets, int count);
 
 }  // namespace depthseries

@@ -8,6 +8,9 @@
 #include "app/depth_pass.h"
 #include "app/export/export_pass.h"
 #include "app/output/csv_fields.h"
+#include "app/permafrost/products_pass.h"
+#include "app/plot/pictures_pass.h"
+#include "app/series_files.h"
 #include "profile/profile_reader.h"
 #include "profile/units.h"
 #include "recordio/channel/channel.h"
@@ -22,94 +25,70 @@ using namespace depthseries;
 namespace {
 
 // A progress line on standard error while it is a terminal: share of the file
-// read and the rate, rewritten in place a few times a second.
-struct Progress {
-  bool shown;
-  long long size;
-  std::chrono::steady_clock::time_point start, last;
-  unsigned blocks;
-};
-
-void progress_start(Progress* p) {
-  p->shown = false;
-  p->blocks = 0;
-  p->size = -1;
-  if (platform_stream_kind(platform_std_stream(StdStream::kError)) != StreamKind::kConsole) return;
-  p->size = channel_file_size(kProfileUnit);
-  if (p->size <= 0) return;
-  p->start = p->last = std::chrono::steady_clock::now();
-  p->shown = true;
-}
-
-void progress_update(Progress* p) {
-  if (!p->shown) return;
-  auto now = std::chrono::steady_clock::now();
-  if (now - p->last < std::chrono::milliseconds(250)) return;
-  p->last = now;
-  long long pos = channel_position(kProfileUnit);
-  if (pos < 0) return;
-  double seconds = std::chrono::duration<double>(now - p->start).count();
-  double rate = seconds > 0 ? static_cast<double>(pos) / seconds / 1e6 : 0.0;
-  char line[128];
-  int n = std::snprintf(line, sizeof line, "\rdepthseries: %3d%% of %.1f MB read, %.0f MB/s\033[K",
-                        static_cast<int>(pos * 100 / p->size), static_cast<double>(p->size) / 1e6,
-                        rate);
-  if (n > 0)
-    (void)platform_write(platform_std_stream(StdStream::kError), line, static_cast<std::size_t>(n));
-}
-
-void progress_clear(Progress* p) {
-  if (!p->shown) return;
-  static const char clear[] = "\r\033[K";
-  (void)platform_write(platform_std_stream(StdStream::kError), clear, sizeof clear - 1);
-}
-
-// Everything the pass feeds besides the depth series files.
-struct PassOutputs {
-  const ScriptedRun* run;
-  double depths[kTargetDepthsMax];
-  bool exporting, products, pictures;
-  bool have_range;
-  double top_depth, bottom_depth;  // of the first block, for the warnings
-  Progress progress;
-};
-
-PassOutputs outputs;
-DepthTarget targets[kTargetDepthsMax];
-
-void after_header(void* context, const ProfileHeader& header) {
-  PassOutputs* o = static_cast<PassOutputs*>(context);
-  const ScriptedRun& run = *o->run;
-  if (o->exporting) export_header(header);
-  if (o->products) products_begin(o->depths, run.depth_count);
-  if (o->pictures)
-    pictures_begin(run.pictures, header.node_count, run.profile, o->depths, run.depth_count);
-}
-
-void after_block(void* context, ProfileBlock& block, int node_count) {
-  PassOutputs* o = static_cast<PassOutputs*>(context);
-  if (!o->have_range) {
-    o->have_range = true;
-    o->top_depth = block.rows[1].depth;
-    o->bottom_depth = block.rows[node_count].depth;
+// read and the rate, rewritten in place a few times a second. An output of
+// the pass like the others, first in the list, so that the line is gone
+// before the files are finished.
+class ProgressLine final : public Output {
+ public:
+  [[nodiscard]] OutputProblem open() override {
+    shown_ = false;
+    blocks_ = 0;
+    size_ = -1;
+    if (platform_stream_kind(platform_std_stream(StdStream::kError)) != StreamKind::kConsole)
+      return {};
+    size_ = channel_file_size(kProfileUnit);
+    if (size_ <= 0) return {};
+    start_ = last_ = std::chrono::steady_clock::now();
+    shown_ = true;
+    return {};
   }
-  // These look at every node (or search on their own): no row may wait.
-  if (o->exporting || o->products || o->pictures) settle_profile_block(&block);
-  if (o->exporting) export_block(block, node_count);
-  if (o->products) products_block(block, node_count);
-  if (o->pictures) pictures_block(block, node_count);
-  if ((++o->progress.blocks & 63) == 0) progress_update(&o->progress);
-}
+  [[nodiscard]] OutputProblem begin(const ProfileHeader&) override { return {}; }
+  [[nodiscard]] OutputProblem step(const Step&) override {
+    if ((++blocks_ & 63) == 0) update();
+    return {};
+  }
+  [[nodiscard]] OutputProblem end() override {
+    if (!shown_) return {};
+    static const char clear[] = "\r\033[K";
+    (void)platform_write(platform_std_stream(StdStream::kError), clear, sizeof clear - 1);
+    return {};
+  }
+  [[nodiscard]] bool reads_every_node() const override { return false; }
+
+ private:
+  void update() {
+    if (!shown_) return;
+    auto now = std::chrono::steady_clock::now();
+    if (now - last_ < std::chrono::milliseconds(250)) return;
+    last_ = now;
+    long long pos = channel_position(kProfileUnit);
+    if (pos < 0) return;
+    double seconds = std::chrono::duration<double>(now - start_).count();
+    double rate = seconds > 0 ? static_cast<double>(pos) / seconds / 1e6 : 0.0;
+    char line[128];
+    int n =
+        std::snprintf(line, sizeof line, "\rdepthseries: %3d%% of %.1f MB read, %.0f MB/s\033[K",
+                      static_cast<int>(pos * 100 / size_), static_cast<double>(size_) / 1e6, rate);
+    if (n > 0)
+      (void)platform_write(platform_std_stream(StdStream::kError), line,
+                           static_cast<std::size_t>(n));
+  }
+
+  bool shown_ = false;
+  long long size_ = -1;
+  std::chrono::steady_clock::time_point start_, last_;
+  unsigned blocks_ = 0;
+};
 
 // A depth no time step bracketed: the file is complete but holds no record,
 // which a script must not take for a result.
-bool warn_unbracketed(const PassOutputs& o, int count) {
+bool warn_unbracketed(const PassResult& o, const double* depths, int count) {
   bool any = false;
   for (int k = 0; k < count; ++k) {
-    if (targets[k].bracketed) continue;
+    if (o.bracketed[k]) continue;
     any = true;
     char depth[kCsvRealMax], top[kCsvRealMax], bottom[kCsvRealMax];
-    format_shortest_real(depth, targets[k].depth);
+    format_shortest_real(depth, depths[k]);
     char line[300];
     if (o.have_range) {
       format_shortest_real(top, o.top_depth);
@@ -144,40 +123,36 @@ void make_out_dir(const char* dir) {
 }  // namespace
 
 void run_scripted_pass(const ScriptedRun& run) {
-  PassOutputs& o = outputs;
-  o.run = &run;
-  o.exporting = exporting(run.exported);
-  o.products = products_requested(run.products);
-  o.pictures = run.pictures.count > 0;
-  o.have_range = false;
-  for (int k = 0; k < run.depth_count; ++k) o.depths[k] = run.depths[k].depth;
+  static double depths[kTargetDepthsMax];
+  static SeriesFile files[kTargetDepthsMax];
+  for (int k = 0; k < run.depth_count; ++k) {
+    depths[k] = run.depths[k].depth;
+    files[k] = {run.series_files ? kScriptedFirstUnit + k : 0, run.depths[k].name};
+  }
+  // The outputs in the order they open, begin, step and end.
+  ProgressLine progress;
+  SeriesFiles series(files, run.series_files ? run.depth_count : 0);
+  ExportOutput exported(run.exported, run.profile, depths, run.depth_count);
+  PicturesOutput pictures(run.pictures, run.profile, depths, run.depth_count);
+  ProductsOutput products(run.products);
+  Output* outputs[5];
+  int count = 0;
+  outputs[count++] = &progress;
+  outputs[count++] = &series;
+  if (exporting(run.exported)) outputs[count++] = &exported;
+  if (run.pictures.count > 0) outputs[count++] = &pictures;
+  if (products_requested(run.products)) outputs[count++] = &products;
 
   start_run();
   open_channel(kProfileUnit, run.profile, std::strlen(run.profile), "old", OpenUse::kSharedInput);
   if (run.out_dir) make_out_dir(run.out_dir);
-  for (int k = 0; k < run.depth_count; ++k) {
-    int unit = 0;
-    if (run.series_files) {
-      unit = kScriptedFirstUnit + k;
-      open_channel(unit, run.depths[k].name, std::strlen(run.depths[k].name), "unknown",
-                   OpenUse::kOutput);
-      // Records in large writes, written out at every end of the run.
-      gather_records(unit);
-    }
-    targets[k] = {run.depths[k].depth, unit, false};
-  }
-  if (o.exporting) export_open(run.exported, run.profile, o.depths, run.depth_count);
-  if (o.pictures) pictures_check(run.pictures);
-  if (o.products) products_open(run.products);
+  for (int i = 0; i < count; ++i)
+    if (OutputProblem p = outputs[i]->open()) raise_output_problem(p);
 
-  progress_start(&o.progress);
-  run_depth_pass(targets, run.depth_count, {after_header, after_block, &o});
-  progress_clear(&o.progress);
-  if (o.exporting) export_finish();
-  if (o.products) products_end();
-  if (o.pictures) pictures_end();
+  static PassResult result;
+  run_depth_pass(depths, run.depth_count, outputs, count, &result);
   close_channel(kProfileUnit);
-  bool unbracketed = warn_unbracketed(o, run.depth_count);
+  bool unbracketed = warn_unbracketed(result, depths, run.depth_count);
   stop_run(unbracketed ? kUnbracketedDepthStatus : 0);
 }
 

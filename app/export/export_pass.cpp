@@ -8,22 +8,11 @@
 #ifdef DEPTHSERIES_HAVE_NETCDF
 #include "app/export/netcdf_writer.h"
 #endif
-#include "profile/depth_search.h"
 #include "recordio/platform/platform.h"
 
 namespace depthseries {
 
 namespace {
-
-struct Pass {
-  const ExportOptions* options;
-  const char* profile;
-  int count;
-  double depths[kTargetDepthsMax];
-  DepthSample samples[kTargetDepthsMax];
-  bool found[kTargetDepthsMax];
-};
-Pass pass;
 
 bool shell_plain(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
@@ -31,12 +20,12 @@ bool shell_plain(char c) {
 }
 
 #ifdef DEPTHSERIES_HAVE_NETCDF
-void history_text(char* out, std::size_t cap) {
+void history_text(const ExportOptions& options, char* out, std::size_t cap) {
   char when[32] = "";
   std::time_t now = std::time(nullptr);
   if (const std::tm* t = std::gmtime(&now))
     std::strftime(when, sizeof when, "%Y-%m-%dT%H:%M:%SZ", t);
-  format_history(out, cap, pass.options->argc, pass.options->argv, when);
+  format_history(out, cap, options.argc, options.argv, when);
 }
 #endif
 
@@ -73,66 +62,63 @@ std::size_t format_history(char* out, std::size_t cap, int argc, char** argv,
   return n;
 }
 
-void export_open(const ExportOptions& options, const char* profile, const double* depths,
-                 int count) {
-  pass.options = &options;
-  pass.profile = profile;
-  pass.count = count;
-  for (int k = 0; k < count; ++k) pass.depths[k] = depths[k];
-  if (options.format == ExportFormat::kCsv)
-    csv_open(options.to_stdout ? nullptr : options.path, kExportUnit);
+OutputProblem ExportOutput::open() {
+  if (options_.format == ExportFormat::kCsv)
+    csv_open(options_.to_stdout ? nullptr : options_.path, kExportUnit);
 #ifdef DEPTHSERIES_HAVE_NETCDF
   else
-    netcdf_open(options.path, kExportUnit);
+    netcdf_open(options_.path, kExportUnit);
 #endif
+  return {};
 }
 
-void export_header(const ProfileHeader& header) {
+OutputProblem ExportOutput::begin(const ProfileHeader& header) {
   (void)header;  // the node count, for the NetCDF nodes file only
-  if (pass.options->format == ExportFormat::kCsv) {
+  if (options_.format == ExportFormat::kCsv) {
     csv_write_header();
-    return;
+    return {};
   }
 #ifdef DEPTHSERIES_HAVE_NETCDF
   static char source[4096];
-  if (platform_absolute_path(pass.profile, source, sizeof source) == 0)
-    std::snprintf(source, sizeof source, "%s", pass.profile);
+  if (platform_absolute_path(profile_, source, sizeof source) == 0)
+    std::snprintf(source, sizeof source, "%s", profile_);
   static char history[16384];
-  history_text(history, sizeof history);
-  if (pass.options->nodes)
+  history_text(options_, history, sizeof history);
+  if (options_.nodes)
     netcdf_define_nodes(header.node_count, source, history);
   else
-    netcdf_define_depths(pass.depths, pass.count, source, history);
+    netcdf_define_depths(depths_, depth_count_, source, history);
 #endif
+  return {};
 }
 
-void export_block(ProfileBlock& block, int node_count) {
+OutputProblem ExportOutput::step(const Step& step) {
 #ifdef DEPTHSERIES_HAVE_NETCDF
-  if (pass.options->nodes) {
-    netcdf_put_node_step(block);
-    return;
+  if (options_.nodes) {
+    netcdf_put_node_step(step.block);
+    return {};
   }
 #endif
-  for (int k = 0; k < pass.count; ++k)
-    pass.found[k] = find_depth_sample(block, node_count, pass.depths[k], &pass.samples[k]);
-  if (pass.options->format == ExportFormat::kCsv) {
-    for (int k = 0; k < pass.count; ++k)
-      if (pass.found[k]) csv_write_sample(pass.samples[k]);
-    return;
+  if (options_.format == ExportFormat::kCsv) {
+    for (int k = 0; k < step.depth_count; ++k)
+      if (step.found[k]) csv_write_sample(step.samples[k]);
+    return {};
   }
 #ifdef DEPTHSERIES_HAVE_NETCDF
-  netcdf_put_depth_step(block.rows[1], pass.samples, pass.found);
+  netcdf_put_depth_step(step.top, step.samples, step.found);
 #endif
+  return {};
 }
 
-void export_finish() {
-  if (pass.options->format == ExportFormat::kCsv) {
+OutputProblem ExportOutput::end() {
+  if (options_.format == ExportFormat::kCsv) {
     csv_close();
-    return;
+    return {};
   }
 #ifdef DEPTHSERIES_HAVE_NETCDF
   netcdf_close();
 #endif
+  return {};
 }
 
 }  // namespace depthseries

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/export/export_options.h"
+#include "app/output/output.h"
 #include "profile/profile_types.h"
 #include "profile/units.h"
 
@@ -12,11 +13,24 @@ namespace depthseries {
 // The unit diagnostics name for the output file: the first output unit.
 constexpr int kExportUnit = kScriptedFirstUnit;
 
-void export_open(const ExportOptions& options, const char* profile, const double* depths,
-                 int count);
-void export_header(const ProfileHeader& header);
-void export_block(ProfileBlock& block, int node_count);
-void export_finish();
+// The CSV or NetCDF file as an output of the pass.
+class ExportOutput final : public Output {
+ public:
+  ExportOutput(const ExportOptions& options, const char* profile, const double* depths, int count)
+      : options_(options), profile_(profile), depths_(depths), depth_count_(count) {}
+  [[nodiscard]] OutputProblem open() override;
+  [[nodiscard]] OutputProblem begin(const ProfileHeader& header) override;
+  [[nodiscard]] OutputProblem step(const Step& step) override;
+  [[nodiscard]] OutputProblem end() override;
+  // The CSV and the depths' NetCDF take the samples only.
+  [[nodiscard]] bool reads_every_node() const override { return options_.nodes; }
+
+ private:
+  const ExportOptions& options_;
+  const char* profile_;
+  const double* depths_;
+  int depth_count_;
+};
 
 // The NetCDF history attribute: "<UTC time>: <command line>", each argument
 // that a shell would split or expand in single quotes. Returns the length.

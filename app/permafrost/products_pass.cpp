@@ -8,8 +8,6 @@
 #include "app/permafrost/product_csv.h"
 #include "app/permafrost/thaw_depth.h"
 #include "app/permafrost/yearly_stats.h"
-#include "profile/depth_search.h"
-#include "profile/step_time.h"
 #include "recordio/channel/channel.h"
 
 namespace depthseries {
@@ -23,7 +21,7 @@ constexpr char kYearlyHeader[] = "year,depth_m,min_K,mean_K,max_K,steps_above_0C
 struct ProductsState {
   bool thaw, active_layer, yearly;
   ActiveLayerState layer;
-  double depths[kTargetDepthsMax];
+  const double* depths;  // the step's, in the order given
   int depth_count;
   bool year_open;
   std::int32_t year;
@@ -76,31 +74,35 @@ bool products_requested(const ProductFiles& files) {
   return files.thaw[0] || files.active_layer[0] || files.yearly[0];
 }
 
-void products_open(const ProductFiles& files) {
+OutputProblem ProductsOutput::open() {
+  const ProductFiles& files = files_;
   state.thaw = files.thaw[0] != '\0';
   state.active_layer = files.active_layer[0] != '\0';
   state.yearly = files.yearly[0] != '\0';
   if (state.thaw) csv_open(kThawUnit, files.thaw);
   if (state.active_layer) csv_open(kActiveLayerUnit, files.active_layer);
   if (state.yearly) csv_open(kYearlyUnit, files.yearly);
+  return {};
 }
 
-void products_begin(const double* depths, int depth_count) {
-  if (depth_count > kTargetDepthsMax) depth_count = kTargetDepthsMax;
-  state.depth_count = depth_count;
-  for (int k = 0; k < depth_count; ++k) state.depths[k] = depths[k];
+OutputProblem ProductsOutput::begin(const ProfileHeader&) {
+  state.depths = nullptr;
+  state.depth_count = 0;
   state.year_open = false;
   active_layer_start(&state.layer);
   if (state.thaw) write_header(kThawUnit, kThawHeader);
   if (state.active_layer) write_header(kActiveLayerUnit, kActiveLayerHeader);
   if (state.yearly) write_header(kYearlyUnit, kYearlyHeader);
+  return {};
 }
 
-void products_block(ProfileBlock& block, int node_count) {
-  const NodeRow& top = block.rows[1];
-  std::int32_t year = step_calendar_year(top);
+OutputProblem ProductsOutput::step(const Step& step) {
+  const NodeRow& top = step.top;
+  std::int32_t year = step.calendar_year;
+  state.depths = step.depths;
+  state.depth_count = step.depth_count;
   if (state.thaw || state.active_layer) {
-    ThawDepth thaw = thaw_depth(block, node_count);
+    ThawDepth thaw = thaw_depth(step.block, step.node_count);
     if (state.thaw) {
       CsvLine line;
       csv_clear(&line);
@@ -116,14 +118,13 @@ void products_block(ProfileBlock& block, int node_count) {
   if (state.yearly) {
     if (state.year_open && state.year != year) write_yearly_lines();
     if (!state.year_open || state.year != year) start_yearly_year(year);
-    DepthSample sample;
     for (int k = 0; k < state.depth_count; ++k)
-      if (find_depth_sample(block, node_count, state.depths[k], &sample))
-        yearly_add(&state.stats[k], sample.grtemp);
+      if (step.found[k]) yearly_add(&state.stats[k], step.samples[k].grtemp);
   }
+  return {};
 }
 
-void products_end() {
+OutputProblem ProductsOutput::end() {
   ActiveLayerYear finished;
   if (state.active_layer && active_layer_finish(&state.layer, &finished))
     write_active_layer_year(finished);
@@ -131,6 +132,7 @@ void products_end() {
   if (state.thaw) close_channel(kThawUnit);
   if (state.active_layer) close_channel(kActiveLayerUnit);
   if (state.yearly) close_channel(kYearlyUnit);
+  return {};
 }
 
 }  // namespace depthseries

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 
+#include "app/output/output.h"
 #include "profile/depth_search.h"
 #include "profile/profile_types.h"
 
@@ -24,18 +25,21 @@ struct ProductFiles {
 
 bool products_requested(const ProductFiles& files);
 
-// Connects the requested files (a refused one ends the run) before anything
-// is read; the headers are written by products_begin.
-void products_open(const ProductFiles& files);
+// The product files as an output of the pass: open connects the requested
+// files before anything is read (a refused one ends the run in the record
+// layer), begin writes their header lines, step takes one time step (the
+// yearly statistics at the step's depths), end writes the years still open
+// and closes the files.
+class ProductsOutput final : public Output {
+ public:
+  explicit ProductsOutput(const ProductFiles& files) : files_(files) {}
+  [[nodiscard]] OutputProblem open() override;
+  [[nodiscard]] OutputProblem begin(const ProfileHeader& header) override;
+  [[nodiscard]] OutputProblem step(const Step& step) override;
+  [[nodiscard]] OutputProblem end() override;
 
-// After the profile header: the header lines, and the depths of the yearly
-// statistics (at most kTargetDepthsMax).
-void products_begin(const double* depths, int depth_count);
-
-// One time step.
-void products_block(ProfileBlock& block, int node_count);
-
-// The years still open, then the files are closed.
-void products_end();
+ private:
+  const ProductFiles& files_;
+};
 
 }  // namespace depthseries

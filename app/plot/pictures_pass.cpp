@@ -5,19 +5,16 @@
 #include <cstring>
 #include <filesystem>
 
-#include "recordio/common/conditions.h"
-#include "recordio/ending/termination.h"
-
 #ifdef DEPTHSERIES_HAVE_PLPLOT
 #include "app/plot/section_picture.h"
 #include "app/plot/series_picture.h"
 #include "app/plot/trumpet_picture.h"
-#include "profile/step_time.h"
 #endif
 
 namespace depthseries {
 
-void pictures_check(const PictureRequests& requests) {
+OutputProblem PicturesOutput::open() {
+  const PictureRequests& requests = requests_;
   for (int k = 0; k < requests.count; ++k) {
     const char* name = requests.items[k].name;
     std::error_code ignored;
@@ -25,13 +22,13 @@ void pictures_check(const PictureRequests& requests) {
     // Appending writes nothing and leaves the content as it was.
     std::FILE* f = std::fopen(name, "ab");
     if (!f) {
-      char note[300];
-      std::snprintf(note, sizeof note, "cannot write the picture: %s", std::strerror(errno));
-      raise_severe_with_note(kCondOpenFailure, kFirstPictureUnit + k, name, note);
+      std::snprintf(note_, sizeof note_, "cannot write the picture: %s", std::strerror(errno));
+      return {kCondOpenFailure, kFirstPictureUnit + k, name, 0, note_};
     }
     std::fclose(f);
     if (!existed) std::filesystem::remove(name, ignored);
   }
+  return {};
 }
 
 #ifdef DEPTHSERIES_HAVE_PLPLOT
@@ -50,8 +47,9 @@ PicturesState state;
 
 }  // namespace
 
-void pictures_begin(const PictureRequests& requests, int node_count, const char* profile_name,
-                    const double* depths, int depth_count) {
+OutputProblem PicturesOutput::begin(const ProfileHeader& header) {
+  const PictureRequests& requests = requests_;
+  const int node_count = header.node_count;
   state.requests = requests;
   state.section = state.series = state.trumpet = false;
   for (int k = 0; k < requests.count; ++k) {
@@ -67,20 +65,22 @@ void pictures_begin(const PictureRequests& requests, int node_count, const char*
         break;
     }
   }
-  if (state.section) section_start(&state.section_data, node_count, profile_name);
-  if (state.series) series_start(&state.series_data, depths, depth_count, profile_name);
-  if (state.trumpet) trumpet_start(&state.trumpet_data, node_count, profile_name);
+  if (state.section) section_start(&state.section_data, node_count, profile_);
+  if (state.series) series_start(&state.series_data, depths_, depth_count_, profile_);
+  if (state.trumpet) trumpet_start(&state.trumpet_data, node_count, profile_);
+  return {};
 }
 
-void pictures_block(ProfileBlock& block, int node_count) {
-  const NodeRow& top = block.rows[1];
-  double seconds = 60.0 * static_cast<double>(step_minutes(top));
-  if (state.section) section_step(&state.section_data, block, node_count, seconds);
-  if (state.series) series_step(&state.series_data, block, node_count, seconds);
-  if (state.trumpet) trumpet_step(&state.trumpet_data, block, node_count, step_calendar_year(top));
+OutputProblem PicturesOutput::step(const Step& step) {
+  double seconds = 60.0 * static_cast<double>(step.minutes);
+  if (state.section) section_step(&state.section_data, step.block, step.node_count, seconds);
+  if (state.series) series_step(&state.series_data, step.samples, step.found, seconds);
+  if (state.trumpet)
+    trumpet_step(&state.trumpet_data, step.block, step.node_count, step.calendar_year);
+  return {};
 }
 
-void pictures_end() {
+OutputProblem PicturesOutput::end() {
   if (state.trumpet) trumpet_finish(&state.trumpet_data);
   for (int k = 0; k < state.requests.count; ++k) {
     const PictureRequest& r = state.requests.items[k];
@@ -97,14 +97,15 @@ void pictures_end() {
         break;
     }
   }
+  return {};
 }
 
 #else
 
 // Without the plotting library the command line refuses every picture.
-void pictures_begin(const PictureRequests&, int, const char*, const double*, int) {}
-void pictures_block(ProfileBlock&, int) {}
-void pictures_end() {}
+OutputProblem PicturesOutput::begin(const ProfileHeader&) { return {}; }
+OutputProblem PicturesOutput::step(const Step&) { return {}; }
+OutputProblem PicturesOutput::end() { return {}; }
 
 #endif
 

@@ -2,6 +2,7 @@
 // gathered block by block in fixed memory, and drawn once the file is read.
 #pragma once
 
+#include "app/output/output.h"
 #include "app/plot/plot_request.h"
 #include "profile/profile_types.h"
 
@@ -16,15 +17,25 @@ struct PictureRequests {
   int count;
 };
 
-// Before anything is read: every picture's file can be written (a refused
-// one ends the run). A file that was not there is not left behind.
-void pictures_check(const PictureRequests& requests);
+// The pictures as an output of the pass. open: every picture's file can be
+// written (a file that was not there is not left behind); begin and step
+// gather what each picture needs; end draws and writes every picture.
+class PicturesOutput final : public Output {
+ public:
+  PicturesOutput(const PictureRequests& requests, const char* profile_name, const double* depths,
+                 int depth_count)
+      : requests_(requests), profile_(profile_name), depths_(depths), depth_count_(depth_count) {}
+  [[nodiscard]] OutputProblem open() override;
+  [[nodiscard]] OutputProblem begin(const ProfileHeader& header) override;
+  [[nodiscard]] OutputProblem step(const Step& step) override;
+  [[nodiscard]] OutputProblem end() override;
 
-// After the profile header.
-void pictures_begin(const PictureRequests& requests, int node_count, const char* profile_name,
-                    const double* depths, int depth_count);
-void pictures_block(ProfileBlock& block, int node_count);
-// Draws and writes every picture.
-void pictures_end();
+ private:
+  const PictureRequests& requests_;
+  const char* profile_;
+  const double* depths_;
+  int depth_count_;
+  char note_[300] = {};
+};
 
 }  // namespace depthseries

@@ -84,14 +84,11 @@ void series_start(SeriesPicture* p, const double* depths, int depth_count,
   std::snprintf(p->title, sizeof p->title, "Ground temperature at depth: %s", name);
 }
 
-void series_step(SeriesPicture* p, ProfileBlock& block, int node_count, double seconds) {
+void series_step(SeriesPicture* p, const DepthSample* samples, const bool* found, double seconds) {
   double t[kProfileBlockRows];
-  DepthSample sample;
   int n = p->columns.values;
   for (int i = 0; i < n; ++i)
-    t[i] = find_depth_sample(block, node_count, p->depths[static_cast<std::size_t>(i)], &sample)
-               ? sample.grtemp
-               : std::numeric_limits<double>::quiet_NaN();
+    t[i] = found[i] ? samples[i].grtemp : std::numeric_limits<double>::quiet_NaN();
   buckets_add(&p->columns, seconds, t);
 }
 

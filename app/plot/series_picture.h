@@ -21,7 +21,9 @@ struct SeriesPicture {
 
 void series_start(SeriesPicture* p, const double* depths, int depth_count,
                   const char* profile_name);
-void series_step(SeriesPicture* p, ProfileBlock& block, int node_count, double seconds);
+// One step: samples[i] holds depth i's values where found[i] (the pass
+// searched them once for every output).
+void series_step(SeriesPicture* p, const DepthSample* samples, const bool* found, double seconds);
 void series_draw(const SeriesPicture& p, const PictureRequest& request, int unit);
 
 }  // namespace depthseries

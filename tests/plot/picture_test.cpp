@@ -13,6 +13,7 @@
 #include "app/plot/section_picture.h"
 #include "app/plot/series_picture.h"
 #include "app/plot/trumpet_picture.h"
+#include "profile/depth_search.h"
 #include "profile/step_time.h"
 #include "tests/plot/picture_files.h"
 
@@ -129,7 +130,10 @@ TEST_F(Pictures, SvgFilesCarryTitleAndAxisLabels) {
     fill_step(k);
     double seconds = 60.0 * static_cast<double>(step_minutes(block.rows[1]));
     section_step(&section, block, kNodes, seconds);
-    series_step(&series, block, kNodes, seconds);
+    DepthSample samples[3];
+    bool found[3];
+    for (int d = 0; d < 3; ++d) found[d] = find_depth_sample(block, kNodes, depths[d], &samples[d]);
+    series_step(&series, samples, found, seconds);
     trumpet_step(&trumpet, block, kNodes, step_calendar_year(block.rows[1]));
   }
   trumpet_finish(&trumpet);

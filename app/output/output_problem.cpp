@@ -1,0 +1,13 @@
+#include "app/output/output_problem.h"
+
+#include "recordio/ending/termination.h"
+
+namespace depthseries {
+
+void raise_output_problem(const OutputProblem& problem) {
+  if (problem.note != nullptr)
+    raise_severe_with_note(problem.condition, problem.unit, problem.name, problem.note);
+  raise_severe(problem.condition, problem.unit, problem.name, problem.error);
+}
+
+}  // namespace depthseries

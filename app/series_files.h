@@ -1,0 +1,30 @@
+// The depth series files as an output of the pass: one file per depth, its
+// header after the profile header, one record per step that brackets the
+// depth.
+#pragma once
+
+#include "app/output/output.h"
+
+namespace depthseries {
+
+struct SeriesFile {
+  int unit;          // 0: the depth has no file
+  const char* name;  // connected by open(); nullptr: the unit is connected already
+};
+
+class SeriesFiles final : public Output {
+ public:
+  SeriesFiles(const SeriesFile* files, int count) : files_(files), count_(count) {}
+  [[nodiscard]] OutputProblem open() override;
+  [[nodiscard]] OutputProblem begin(const ProfileHeader& header) override;
+  [[nodiscard]] OutputProblem step(const Step& step) override;
+  [[nodiscard]] OutputProblem end() override { return {}; }
+  // The samples are all it writes.
+  [[nodiscard]] bool reads_every_node() const override { return false; }
+
+ private:
+  const SeriesFile* files_;
+  int count_;
+};
+
+}  // namespace depthseries
