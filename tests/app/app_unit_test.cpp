@@ -1,0 +1,123 @@
+// The app library in-process: output names, the export options' usage
+// errors as values, and an output's problem as a value.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "app/export/export_options.h"
+#include "app/output/made_name.h"
+#include "app/plot/pictures_pass.h"
+
+namespace depthseries {
+namespace {
+
+TEST(OutputNames, BaseNameAndMadeName) {
+  EXPECT_STREQ(output_base_name("runs/a/soil.txt"), "soil.txt");
+  EXPECT_STREQ(output_base_name("soil.txt"), "soil.txt");
+  EXPECT_STREQ(output_base_name("runs/"), "");
+#ifdef _WIN32
+  EXPECT_STREQ(output_base_name("C:runs\\a/soil.txt"), "soil.txt");
+  EXPECT_STREQ(output_base_name("C:soil.txt"), "soil.txt");
+#else
+  // A backslash is part of a POSIX file name.
+  EXPECT_STREQ(output_base_name("runs\\soil.txt"), "runs\\soil.txt");
+#endif
+  struct Case {
+    const char* profile;
+    const char* dir;
+    const char* suffix;
+    const char* made;
+  } const cases[] = {
+      {"runs/soil_profile.txt", nullptr, ".csv", "soil_profile.csv"},
+      {"soil_profile.txt", "out", "_0.500m.txt", "out/soil_profile_0.500m.txt"},
+      {"soil_profile.txt", "out/", ".nc", "out/soil_profile.nc"},
+      {".hidden", nullptr, ".csv", ".hidden.csv"},  // a leading dot is no extension
+      {"a.b.c", nullptr, ".nc", "a.b.nc"},
+  };
+  for (const Case& c : cases) {
+    char out[64];
+    ASSERT_TRUE(made_output_name(out, sizeof out, c.profile, c.dir, c.suffix)) << c.profile;
+    EXPECT_STREQ(out, c.made) << c.profile;
+  }
+  char small[8];
+  EXPECT_FALSE(made_output_name(small, sizeof small, "soil_profile.txt", nullptr, ".csv"));
+}
+
+// Each combination the command line refuses comes back as a text and the
+// argument it names; nothing is printed and nothing ends.
+TEST(ExportOptions, UsageErrorsAreValues) {
+  const double one[] = {0.5}, twice[] = {0.5, 0.5};
+  struct Case {
+    ExportFormat format;
+    bool nodes;
+    const char* output;
+    const double* depths;
+    int count;
+    const char* error;  // nullptr: accepted
+    const char* arg;
+  } const cases[] = {
+      {ExportFormat::kText, false, nullptr, one, 1, nullptr, nullptr},
+      {ExportFormat::kText, false, "x.csv", one, 1,
+       "--output needs --format csv or --format netcdf", nullptr},
+      {ExportFormat::kCsv, false, nullptr, twice, 2, "depth given twice", nullptr},
+      {ExportFormat::kCsv, false, "", one, 1, "empty file name for --output", ""},
+      {ExportFormat::kCsv, false, "-", one, 1, nullptr, nullptr},
+      {ExportFormat::kCsv, false, "soil.txt", one, 1,
+       "the output would overwrite the profile file:", "soil.txt"},
+      {ExportFormat::kCsv, true, nullptr, nullptr, 0, nullptr, nullptr},  // format given: csv
+      {ExportFormat::kText, true, nullptr, one, 1, "--nodes writes every node and takes no --depth",
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    ExportOptions o;
+    o.format = c.format;
+    o.format_given = c.format != ExportFormat::kText;
+    o.nodes = c.nodes;
+    o.output = c.output;
+    const char* arg = nullptr;
+    const char* error = settle_export_options(&o, "soil.txt", nullptr, c.depths, c.count, &arg);
+    if (c.nodes && c.format == ExportFormat::kCsv) {
+      EXPECT_STREQ(error, "--nodes writes the NetCDF format only (--format netcdf)");
+      continue;
+    }
+    if (c.error == nullptr) {
+      EXPECT_EQ(error, nullptr) << error;
+      continue;
+    }
+    ASSERT_NE(error, nullptr) << c.error;
+    EXPECT_STREQ(error, c.error);
+    if (c.arg) EXPECT_STREQ(arg, c.arg) << c.error;
+  }
+  ExportOptions o;
+  o.format = ExportFormat::kCsv;
+  const char* arg = nullptr;
+  ASSERT_EQ(settle_export_options(&o, "runs/soil.txt", "out", one, 1, &arg), nullptr);
+  EXPECT_STREQ(o.path, "out/soil.csv");
+}
+
+// A picture that cannot be written is the output's problem, handed back to
+// the pass: condition, the picture's unit and name, and the system's text.
+TEST(OutputProblems, PictureThatCannotBeWritten) {
+  PictureRequests requests{};
+  requests.count = 1;
+  requests.items[0].kind = PictureKind::kSection;
+  requests.items[0].format = PictureFormat::kPng;
+  std::strcpy(requests.items[0].name, "no/such/folder/section.png");
+  const double depths[] = {0.5};
+  PicturesOutput pictures(requests, "soil.txt", depths, 1);
+  OutputProblem p = pictures.open();
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p.condition, kCondOpenFailure);
+  EXPECT_EQ(p.unit, kFirstPictureUnit);
+  EXPECT_STREQ(p.name, "no/such/folder/section.png");
+  ASSERT_NE(p.note, nullptr);
+  EXPECT_EQ(std::string(p.note).rfind("cannot write the picture: ", 0), 0u) << p.note;
+
+  std::strcpy(requests.items[0].name, "writable_section.png");
+  PicturesOutput fine(requests, "soil.txt", depths, 1);
+  EXPECT_FALSE(fine.open());
+}
+
+}  // namespace
+}  // namespace depthseries
