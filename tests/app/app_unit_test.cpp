@@ -87,7 +87,9 @@ TEST(ExportOptions, UsageErrorsAreValues) {
     }
     ASSERT_NE(error, nullptr) << c.error;
     EXPECT_STREQ(error, c.error);
-    if (c.arg) EXPECT_STREQ(arg, c.arg) << c.error;
+    if (c.arg) {
+      EXPECT_STREQ(arg, c.arg) << c.error;
+    }
   }
   ExportOptions o;
   o.format = ExportFormat::kCsv;
