@@ -2,6 +2,7 @@
 // per depth and bracketed time step, LF line ends.
 #pragma once
 
+#include "app/output/output_file.h"
 #include "profile/profile_types.h"
 
 namespace depthseries {
@@ -10,12 +11,18 @@ namespace depthseries {
 constexpr const char kCsvHeader[] =
     "time,depth_m,uscs,temperature_K,water,ice,water_ice,vapour,ft_flag";
 
-// path nullptr: standard output. Otherwise the file is written under a
-// temporary name and renamed at csv_close. Refusals end the run.
-void csv_open(const char* path, int unit);
-void csv_write_header();
-void csv_write_sample(const DepthSample& s);
-// Writes what is buffered, closes and puts the file in place.
-void csv_close();
+class CsvWriter {
+ public:
+  // path nullptr: standard output. Otherwise the file is written under a
+  // temporary name and put in place at close.
+  [[nodiscard]] OutputProblem open(const char* path, int unit);
+  [[nodiscard]] OutputProblem write_header();
+  [[nodiscard]] OutputProblem write_sample(const DepthSample& s);
+  // Writes what is buffered, closes and puts the file in place.
+  [[nodiscard]] OutputProblem close() { return file_.commit(); }
+
+ private:
+  OutputFile file_;
+};
 
 }  // namespace depthseries

@@ -64,7 +64,7 @@ std::size_t format_history(char* out, std::size_t cap, int argc, char** argv,
 
 OutputProblem ExportOutput::open() {
   if (options_.format == ExportFormat::kCsv)
-    csv_open(options_.to_stdout ? nullptr : options_.path, kExportUnit);
+    return csv_.open(options_.to_stdout ? nullptr : options_.path, kExportUnit);
 #ifdef DEPTHSERIES_HAVE_NETCDF
   else
     netcdf_open(options_.path, kExportUnit);
@@ -74,10 +74,7 @@ OutputProblem ExportOutput::open() {
 
 OutputProblem ExportOutput::begin(const ProfileHeader& header) {
   (void)header;  // the node count, for the NetCDF nodes file only
-  if (options_.format == ExportFormat::kCsv) {
-    csv_write_header();
-    return {};
-  }
+  if (options_.format == ExportFormat::kCsv) return csv_.write_header();
 #ifdef DEPTHSERIES_HAVE_NETCDF
   static char source[4096];
   if (platform_absolute_path(profile_, source, sizeof source) == 0)
@@ -101,7 +98,8 @@ OutputProblem ExportOutput::step(const Step& step) {
 #endif
   if (options_.format == ExportFormat::kCsv) {
     for (int k = 0; k < step.depth_count; ++k)
-      if (step.found[k]) csv_write_sample(step.samples[k]);
+      if (step.found[k])
+        if (OutputProblem p = csv_.write_sample(step.samples[k])) return p;
     return {};
   }
 #ifdef DEPTHSERIES_HAVE_NETCDF
@@ -111,10 +109,7 @@ OutputProblem ExportOutput::step(const Step& step) {
 }
 
 OutputProblem ExportOutput::end() {
-  if (options_.format == ExportFormat::kCsv) {
-    csv_close();
-    return {};
-  }
+  if (options_.format == ExportFormat::kCsv) return csv_.close();
 #ifdef DEPTHSERIES_HAVE_NETCDF
   netcdf_close();
 #endif

@@ -3,6 +3,7 @@
 // block as it is read, and put in place at the end.
 #pragma once
 
+#include "app/export/csv_writer.h"
 #include "app/export/export_options.h"
 #include "app/output/output.h"
 #include "profile/profile_types.h"
@@ -30,6 +31,7 @@ class ExportOutput final : public Output {
   const char* profile_;
   const double* depths_;
   int depth_count_;
+  CsvWriter csv_;
 };
 
 // The NetCDF history attribute: "<UTC time>: <command line>", each argument

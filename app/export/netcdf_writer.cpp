@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "app/output/csv_fields.h"
-#include "app/output/pending_file.h"
+#include "app/output/output_file.h"
 #include "recordio/channel/open_refusal.h"
 #include "recordio/common/conditions.h"
 #include "recordio/ending/termination.h"
@@ -47,9 +47,10 @@ constexpr int kDeflateLevel = 1;
 constexpr std::size_t kSoilClassLength = 2;
 
 struct File {
+  OutputFile* output;
   int ncid;
   int unit;
-  char shown[kPendingNameMax];
+  char shown[kOutputNameMax];
   bool nodes;
   bool defining;
   int time_dim, space_dim, class_dim;
@@ -182,16 +183,17 @@ void netcdf_open(const char* path, int unit) {
   file.unit = unit;
   file.defining = true;
   std::snprintf(file.shown, sizeof file.shown, "%s", path);
-  char temp[kPendingNameMax];
-  if (pending_file_begin(path, unit, temp) == PendingTarget::kDirect)
+  static OutputFile output;
+  if (OutputProblem p = output.prepare(path, unit)) raise_output_problem(p);
+  if (output.target() == OutputFile::Target::kDirect)
     raise_severe_with_note(kCondOpenFailure, unit, path,
                            "a NetCDF file is written to a regular file, not to a device or pipe");
-  // Created here first, for the same diagnostics as any other output file.
-  PlatformHandle h;
-  bool read_only = false;
-  OpenRefusal r = open_refusal(platform_open(temp, true, &h, &read_only));
-  if (r.condition != 0) raise_severe(r.condition, unit, path, r.error);
-  (void)platform_close(h);
+  // Created here first, for the same diagnostics as any other output file;
+  // the library writes it by its name.
+  if (OutputProblem p = output.open()) raise_output_problem(p);
+  output.release_handle();
+  file.output = &output;
+  const char* temp = output.write_name();
   // The library's cache need hold no more than the chunks written at once.
   check(nc_set_chunk_cache(kChunkValues * sizeof(double) * 2, 7, 0.75f), "chunk cache");
   check(nc_create(temp, NC_NETCDF4 | NC_CLOBBER, &file.ncid), "create");
@@ -292,7 +294,7 @@ void netcdf_close() {
   write_chunk();
   // Errors of the last writes may surface only here, as the library flushes.
   check(nc_close(file.ncid), "close");
-  pending_file_commit(file.unit);
+  if (OutputProblem p = file.output->commit()) raise_output_problem(p);
 }
 
 }  // namespace depthseries
