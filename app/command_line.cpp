@@ -89,7 +89,7 @@ void write_text(StdStream which, const char* text, std::size_t n) {
   (void)platform_write(platform_std_stream(which), text, n);
 }
 
-[[noreturn]] void usage_error(const char* what, const char* arg) {
+[[noreturn]] void print_usage_error(const char* what, const char* arg) {
   char line[600];
   int n = std::snprintf(line, sizeof line,
                         "depthseries: %s%s%s%s\nTry 'depthseries --help' for more information.\n",
@@ -117,22 +117,24 @@ int series_file_limit() {
 }
 
 // STEM_DEPTHm.txt from the profile file's name and the depth.
-void made_name(const char* profile, double depth, const char* out_dir, char* out, std::size_t cap,
-               const char* whole) {
+[[nodiscard]] UsageError made_name(const char* profile, double depth, const char* out_dir,
+                                   char* out, std::size_t cap, const char* whole) {
   char field[400];
   int w = edit_fixed(depth, sizeof field - 1, 3, field);
   int lead = 0;
   while (lead < w && field[lead] == ' ') ++lead;
   if (field[lead] == '*' || field[lead + 1] == 'N' || field[lead + 1] == 'I')
-    usage_error("depth cannot name a file:", whole);
+    return {"depth cannot name a file:", whole};
   char suffix[sizeof field + 8];
   std::snprintf(suffix, sizeof suffix, "_%.*sm.txt", w - lead, field + lead);
   if (!made_output_name(out, cap, profile, out_dir, suffix))
-    usage_error("file name too long for", whole);
+    return {"file name too long for", whole};
+  return {};
 }
 
 // One -d value: "LIST" or "DEPTH:FILE", LIST being depths joined by commas.
-void take_depths(const char* arg, const char* profile, const char* out_dir, ScriptedRun* run) {
+[[nodiscard]] UsageError take_depths(const char* arg, const char* profile, const char* out_dir,
+                                     ScriptedRun* run) {
   const char* colon = std::strchr(arg, ':');
   std::size_t end = colon ? static_cast<std::size_t>(colon - arg) : std::strlen(arg);
   std::size_t start = 0;
@@ -140,54 +142,57 @@ void take_depths(const char* arg, const char* profile, const char* out_dir, Scri
   for (;;) {
     std::size_t stop = start;
     while (stop < end && arg[stop] != ',') ++stop;
-    if (run->depth_count == kTargetDepthsMax) usage_error("too many depths in", arg);
+    if (run->depth_count == kTargetDepthsMax) return {"too many depths in", arg};
     ScriptedDepth& d = run->depths[run->depth_count];
-    if (!parse_depth_text(arg + start, stop - start, &d.depth)) usage_error("not a depth:", arg);
+    if (!parse_depth_text(arg + start, stop - start, &d.depth)) return {"not a depth:", arg};
     d.name[0] = '\0';
     ++run->depth_count;
     if (stop == end) break;
     start = stop + 1;
   }
   if (colon) {
-    if (run->depth_count - first > 1) usage_error("a FILE takes one depth, not a list:", arg);
-    if (colon[1] == '\0') usage_error("empty file name in", arg);
-    if (std::strlen(colon + 1) > kScriptedNameMax) usage_error("file name too long in", arg);
+    if (run->depth_count - first > 1) return {"a FILE takes one depth, not a list:", arg};
+    if (colon[1] == '\0') return {"empty file name in", arg};
+    if (std::strlen(colon + 1) > kScriptedNameMax) return {"file name too long in", arg};
     std::snprintf(run->depths[first].name, sizeof run->depths[first].name, "%s", colon + 1);
-    return;
+    return {};
   }
   for (int k = first; k < run->depth_count; ++k)
-    made_name(profile, run->depths[k].depth, out_dir, run->depths[k].name, kScriptedNameMax + 1,
-              arg);
+    if (UsageError e = made_name(profile, run->depths[k].depth, out_dir, run->depths[k].name,
+                                 kScriptedNameMax + 1, arg))
+      return e;
+  return {};
 }
 
-void set_product_name(char* out, const char* value, const char* option) {
-  if (!*value) usage_error("empty file name for", option);
-  if (std::strlen(value) > kProductNameMax) usage_error("file name too long:", value);
-  if (*out) usage_error("option given twice:", option);
+[[nodiscard]] UsageError set_product_name(char* out, const char* value, const char* option) {
+  if (!*value) return {"empty file name for", option};
+  if (std::strlen(value) > kProductNameMax) return {"file name too long:", value};
+  if (*out) return {"option given twice:", option};
   std::snprintf(out, kProductNameMax + 1, "%s", value);
+  return {};
 }
 
-void take_picture(const char* value, ScriptedRun* run) {
+[[nodiscard]] UsageError take_picture(const char* value, ScriptedRun* run) {
   if (!pictures_available())
-    usage_error("pictures are not available in this build (no plotting library):", value);
+    return {"pictures are not available in this build (no plotting library):", value};
   PictureRequests& p = run->pictures;
-  if (p.count == kPicturesMax) usage_error("too many pictures:", value);
+  if (p.count == kPicturesMax) return {"too many pictures:", value};
   const char* why = nullptr;
-  if (!parse_picture_request(value, &p.items[p.count], &why)) usage_error(why, value);
+  if (!parse_picture_request(value, &p.items[p.count], &why)) return {why, value};
   ++p.count;
+  return {};
 }
 
 // No two outputs on one name, none on the profile file, and the depths that
 // the series picture and the yearly statistics need.
-void check_outputs(const ScriptedRun& run) {
+[[nodiscard]] UsageError check_outputs(const ScriptedRun& run) {
   const char* names[kTargetDepthsMax + 4 + kPicturesMax];
   int n = 0;
   if (run.series_files)
     for (int k = 0; k < run.depth_count; ++k) names[n++] = run.depths[k].name;
   if (exporting(run.exported) && !run.exported.to_stdout) names[n++] = run.exported.path;
   const ProductFiles& f = run.products;
-  if (f.yearly[0] && run.depth_count == 0)
-    usage_error("--yearly needs a depth (use --depth)", nullptr);
+  if (f.yearly[0] && run.depth_count == 0) return {"--yearly needs a depth (use --depth)", nullptr};
   int to_stdout = run.exported.to_stdout ? 1 : 0;
   for (const char* product : {f.thaw, f.active_layer, f.yearly}) {
     if (!std::strcmp(product, "-"))
@@ -195,20 +200,20 @@ void check_outputs(const ScriptedRun& run) {
     else if (product[0])
       names[n++] = product;
   }
-  if (to_stdout > 1) usage_error("more than one output on standard output ('-')", nullptr);
+  if (to_stdout > 1) return {"more than one output on standard output ('-')", nullptr};
   for (int k = 0; k < run.pictures.count; ++k) {
     const PictureRequest& r = run.pictures.items[k];
     if (picture_needs_depths(r.kind) && run.depth_count == 0)
-      usage_error("the series picture needs a depth (use --depth):", r.name);
+      return {"the series picture needs a depth (use --depth):", r.name};
     names[n++] = r.name;
   }
   for (int k = 0; k < n; ++k) {
     if (!std::strcmp(run.profile, names[k]))
-      usage_error("an output would overwrite the profile file:", names[k]);
+      return {"an output would overwrite the profile file:", names[k]};
     for (int j = 0; j < k; ++j)
-      if (!std::strcmp(names[j], names[k]))
-        usage_error("two outputs write the same file:", names[k]);
+      if (!std::strcmp(names[j], names[k])) return {"two outputs write the same file:", names[k]};
   }
+  return {};
 }
 
 enum LongOnly { kFormat = 1000, kOutput, kNodes, kPlot, kThaw, kActiveLayer, kYearly };
@@ -230,13 +235,17 @@ const option kOptions[] = {
 
 }  // namespace
 
-void run_command_line(int argc, char** argv) {
-  static ScriptedRun run;
+CommandLine parse_command_line(int argc, char** argv, ScriptedRun* out) {
+  ScriptedRun& run = *out;
   // The command line as typed, for the NetCDF history (the parsing below
   // reorders argv).
-  static std::vector<char*> typed(argv, argv + argc);
+  static std::vector<char*> typed;
+  typed.assign(argv, argv + argc);
   run.exported.argc = argc;
   run.exported.argv = typed.data();
+  auto refuse = [](const char* what, const char* arg) {
+    return CommandLine{CommandLine::Action::kUsageError, {what, arg}};
+  };
   const char* depth_args[kTargetDepthsMax];
   int depth_arg_count = 0;
   const char* out_dir = nullptr;
@@ -244,6 +253,7 @@ void run_command_line(int argc, char** argv) {
   // The messages are ours (they name the argument as given); options and the
   // profile may come in any order.
   opterr = 0;
+  optind = 0;
   for (;;) {
     int seen = optind;
     int c = getopt_long(argc, argv, ":d:o:hV", kOptions, nullptr);
@@ -251,23 +261,20 @@ void run_command_line(int argc, char** argv) {
     const char* given = argv[seen < argc ? seen : argc - 1];
     switch (c) {
       case 'h':
-        show_help();
-      case 'V': {
-        static const char version[] = "depthseries " DEPTHSERIES_VERSION "\n";
-        write_text(StdStream::kOutput, version, sizeof version - 1);
-        platform_exit(0);
-      }
+        return {CommandLine::Action::kHelp, {}};
+      case 'V':
+        return {CommandLine::Action::kVersion, {}};
       case 'd':
-        if (depth_arg_count == kTargetDepthsMax) usage_error("too many depths:", optarg);
+        if (depth_arg_count == kTargetDepthsMax) return refuse("too many depths:", optarg);
         depth_args[depth_arg_count++] = optarg;
         break;
       case 'o':
-        if (!*optarg) usage_error("empty folder name for", given);
+        if (!*optarg) return refuse("empty folder name for", given);
         out_dir = optarg;
         break;
       case kFormat:
         if (!parse_export_format(optarg, &run.exported.format))
-          usage_error("unknown format (text, csv or netcdf):", optarg);
+          return refuse("unknown format (text, csv or netcdf):", optarg);
         run.exported.format_given = true;
         break;
       case kOutput:
@@ -277,44 +284,49 @@ void run_command_line(int argc, char** argv) {
         run.exported.nodes = true;
         break;
       case kPlot:
-        take_picture(optarg, &run);
+        if (UsageError e = take_picture(optarg, &run)) return refuse(e.what, e.arg);
         break;
       case kThaw:
-        set_product_name(run.products.thaw, optarg, "--thaw");
+        if (UsageError e = set_product_name(run.products.thaw, optarg, "--thaw"))
+          return refuse(e.what, e.arg);
         break;
       case kActiveLayer:
-        set_product_name(run.products.active_layer, optarg, "--active-layer");
+        if (UsageError e = set_product_name(run.products.active_layer, optarg, "--active-layer"))
+          return refuse(e.what, e.arg);
         break;
       case kYearly:
-        set_product_name(run.products.yearly, optarg, "--yearly");
+        if (UsageError e = set_product_name(run.products.yearly, optarg, "--yearly"))
+          return refuse(e.what, e.arg);
         break;
       case ':':
-        usage_error("option needs a value:", argv[optind - 1]);
+        return refuse("option needs a value:", argv[optind - 1]);
       default:
-        usage_error("unknown option", argv[optind - 1]);
+        return refuse("unknown option", argv[optind - 1]);
     }
   }
-  if (optind >= argc) usage_error("no profile file given", nullptr);
-  if (optind + 1 < argc) usage_error("more than one profile file:", argv[optind + 1]);
+  if (optind >= argc) return refuse("no profile file given", nullptr);
+  if (optind + 1 < argc) return refuse("more than one profile file:", argv[optind + 1]);
   run.profile = argv[optind];
-  if (std::strlen(run.profile) > kScriptedNameMax) usage_error("file name too long:", run.profile);
+  if (std::strlen(run.profile) > kScriptedNameMax)
+    return refuse("file name too long:", run.profile);
 
   bool exported = exporting(run.exported);
   bool extras = run.pictures.count > 0 || products_requested(run.products);
   if (depth_arg_count == 0 && !run.exported.nodes && !extras)
-    usage_error("no depth given (use --depth)", nullptr);
+    return refuse("no depth given (use --depth)", nullptr);
   for (int k = 0; k < depth_arg_count; ++k) {
     if (exported && std::strchr(depth_args[k], ':'))
-      usage_error("a depth's own FILE is for the text format (use --output):", depth_args[k]);
-    take_depths(depth_args[k], run.profile, out_dir, &run);
+      return refuse("a depth's own FILE is for the text format (use --output):", depth_args[k]);
+    if (UsageError e = take_depths(depth_args[k], run.profile, out_dir, &run))
+      return refuse(e.what, e.arg);
   }
   run.series_files = !exported;
   int file_limit = series_file_limit();
   if (run.series_files && run.depth_count > file_limit) {
-    char what[120];
+    static char what[120];
     std::snprintf(what, sizeof what,
                   "too many depth series files, at most %d here (open-file limit):", file_limit);
-    usage_error(what, depth_args[depth_arg_count - 1]);
+    return refuse(what, depth_args[depth_arg_count - 1]);
   }
   if (exported || run.exported.output) {
     double depths[kTargetDepthsMax];
@@ -322,10 +334,29 @@ void run_command_line(int argc, char** argv) {
     const char* bad = nullptr;
     if (const char* why = settle_export_options(&run.exported, run.profile, out_dir, depths,
                                                 run.depth_count, &bad))
-      usage_error(why, bad);
+      return refuse(why, bad);
   }
-  check_outputs(run);
+  if (UsageError e = check_outputs(run)) return refuse(e.what, e.arg);
   run.out_dir = out_dir;
+  return {CommandLine::Action::kRun, {}};
+}
+
+void run_command_line(int argc, char** argv) {
+  static ScriptedRun run;
+  CommandLine c = parse_command_line(argc, argv, &run);
+  switch (c.action) {
+    case CommandLine::Action::kHelp:
+      show_help();
+    case CommandLine::Action::kVersion: {
+      static const char version[] = "depthseries " DEPTHSERIES_VERSION "\n";
+      write_text(StdStream::kOutput, version, sizeof version - 1);
+      platform_exit(0);
+    }
+    case CommandLine::Action::kUsageError:
+      print_usage_error(c.error.what, c.error.arg);
+    case CommandLine::Action::kRun:
+      break;
+  }
   run_scripted_pass(run);
 }
 

@@ -4,7 +4,9 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "app/command_line.h"
 #include "app/export/export_options.h"
 #include "app/output/made_name.h"
 #include "app/plot/pictures_pass.h"
@@ -96,6 +98,55 @@ TEST(ExportOptions, UsageErrorsAreValues) {
   const char* arg = nullptr;
   ASSERT_EQ(settle_export_options(&o, "runs/soil.txt", "out", one, 1, &arg), nullptr);
   EXPECT_STREQ(o.path, "out/soil.csv");
+}
+
+// The command line gives back the settled run or what is wrong with it;
+// printing and the exit status belong to run_command_line alone.
+TEST(CommandLine, ParsingReturnsTheRunOrTheUsageError) {
+  struct Case {
+    std::vector<std::string> args;
+    CommandLine::Action action;
+    const char* what;  // the usage error's text, for kUsageError
+  } const cases[] = {
+      {{"-d", "0.5", "soil.txt"}, CommandLine::Action::kRun, nullptr},
+      {{"--help"}, CommandLine::Action::kHelp, nullptr},
+      {{"-V"}, CommandLine::Action::kVersion, nullptr},
+      {{"soil.txt"}, CommandLine::Action::kUsageError, "no depth given (use --depth)"},
+      {{"-d", "0.5"}, CommandLine::Action::kUsageError, "no profile file given"},
+      {{"-d", "x", "soil.txt"}, CommandLine::Action::kUsageError, "not a depth:"},
+      {{"--bogus", "soil.txt"}, CommandLine::Action::kUsageError, "unknown option"},
+      {{"-d", "0.5", "--thaw", "t.csv", "--thaw", "u.csv", "soil.txt"},
+       CommandLine::Action::kUsageError,
+       "option given twice:"},
+      {{"-d", "0.5", "--yearly", "soil.txt", "soil.txt"},
+       CommandLine::Action::kUsageError,
+       "an output would overwrite the profile file:"},
+      {{"-d", "0.5:a.txt", "-d", "1:a.txt", "soil.txt"},
+       CommandLine::Action::kUsageError,
+       "two outputs write the same file:"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> words{"depthseries"};
+    words.insert(words.end(), c.args.begin(), c.args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    static ScriptedRun run;
+    run = ScriptedRun{};
+    CommandLine got = parse_command_line(static_cast<int>(argv.size()), argv.data(), &run);
+    EXPECT_EQ(got.action, c.action) << words[1];
+    if (c.what) {
+      EXPECT_STREQ(got.error.what, c.what) << words[1];
+    }
+  }
+  static ScriptedRun run;
+  run = ScriptedRun{};
+  std::string a[] = {"depthseries", "-o", "out", "-d", "0.5,2", "runs/soil.txt"};
+  char* argv[] = {a[0].data(), a[1].data(), a[2].data(), a[3].data(), a[4].data(), a[5].data()};
+  ASSERT_EQ(parse_command_line(6, argv, &run).action, CommandLine::Action::kRun);
+  ASSERT_EQ(run.depth_count, 2);
+  EXPECT_STREQ(run.depths[0].name, "out/soil_0.500m.txt");
+  EXPECT_STREQ(run.depths[1].name, "out/soil_2.000m.txt");
+  EXPECT_TRUE(run.series_files);
 }
 
 // A picture that cannot be written is the output's problem, handed back to
