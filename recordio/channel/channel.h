@@ -78,6 +78,10 @@ int record_put(Channel* ch, std::size_t column, const char* bytes, std::size_t n
 // Writes the current record (1..record_length) with CR LF, or without when
 // hold_line_end is set; starts a blank record. 0 or a condition (38, 47).
 int write_record(Channel* ch);
+// One whole record made by the caller, ending in CR LF: the same
+// bytes, writes and conditions as record_put of the record's columns at
+// column 1 followed by write_record.
+int write_whole_record(Channel* ch, const char* bytes, std::size_t n);
 
 // From now on the records of `unit` (a disk file of our own; any other unit
 // is left as it is) are gathered in memory and written in large pieces,
