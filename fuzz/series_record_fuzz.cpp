@@ -2,6 +2,7 @@
 // walk: the same record for any sample, its reals drawn as raw bits (every
 // special and subnormal) or as short decimals (the ties and near-ties of the
 // fields' last digits), and the depth now kept, now changed.
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cmath>

@@ -81,7 +81,7 @@ void write_series_record(int unit, SeriesRecord* r, const DepthSample& s) {
   // NaN target, never bracketed, never comes here.
   if (!r->prepared || std::memcmp(&r->depth, &s.depth, sizeof s.depth) != 0) prepare(r, s.depth);
   edit_sample(r->text, s);
-  Channel* ch = begin_statement(unit);
+  Channel* ch = begin_statement_at(unit, &r->channel_slot);
   // Refused before a single byte is written, as write_formatted refuses.
   if (channel_read_only(ch)) fail_statement(ch, kCondWriteReadonly);
   if (int c = write_whole_record(ch, r->text, sizeof r->text)) fail_statement(ch, c);

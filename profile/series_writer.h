@@ -25,6 +25,7 @@ struct SeriesRecord {
   char text[kSeriesRecordColumns + 2];
   double depth;
   bool prepared = false;
+  int channel_slot = -1;  // where the unit's channel was last found
 };
 
 // The same bytes, statuses and diagnostics as write_depth_sample.

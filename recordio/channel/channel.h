@@ -40,6 +40,10 @@ ChannelName channel_name(const Channel* ch);
 // output, or preconnecting 5 and 6, at first use) and holds it. A held channel
 // gives condition 40 and ends the run.
 Channel* begin_statement(int unit);
+// The same for a unit met statement after statement: *slot (-1 at first)
+// keeps where the unit was last found, so the table is searched only when
+// the unit has moved.
+Channel* begin_statement_at(int unit, int* slot);
 // Ends the statement: clears hold_line_end, releases the channel.
 void end_statement(Channel* ch);
 

@@ -115,4 +115,28 @@ TEST(SeriesRecord, SameBytesAsTheLayoutWalk) { same_bytes_as_the_walk(false); }
 
 TEST(SeriesRecord, SameBytesAsTheLayoutWalkOnAGatheredChannel) { same_bytes_as_the_walk(true); }
 
+// A record keeps where its unit's channel was found; a unit closed and
+// connected again, its old place taken by another unit, is found anew.
+TEST(SeriesRecord, FindsItsUnitAgainAfterItMoved) {
+  ScratchDir dir;
+  const std::string first = dir.file("first.txt"), other = dir.file("other.txt"),
+                    again = dir.file("again.txt");
+  constexpr int kOtherUnit = 33;
+  DepthSample s{2026, 1, 0, 0, {'S', 'M'}, 0.5, 273.15, 0.25, 0.0, 0.25, 1e-7, 'F'};
+  SeriesRecord record;
+  open_channel(kRecordUnit, first.data(), first.size(), "unknown");
+  write_series_record(kRecordUnit, &record, s);
+  close_channel(kRecordUnit);
+  open_channel(kOtherUnit, other.data(), other.size(), "unknown");
+  open_channel(kRecordUnit, again.data(), again.size(), "unknown");
+  s.year = 2027;
+  write_series_record(kRecordUnit, &record, s);
+  close_channel(kRecordUnit);
+  close_channel(kOtherUnit);
+  EXPECT_EQ(get_bytes(other), "");
+  ASSERT_EQ(get_bytes(again).size(), 98u);
+  EXPECT_EQ(get_bytes(again).substr(0, 5), " 2027");
+  EXPECT_EQ(get_bytes(first).substr(0, 5), " 2026");
+}
+
 }  // namespace
