@@ -40,15 +40,33 @@ void prepare(SeriesRecord* r, double depth) {
   r->prepared = true;
 }
 
+// I5 of a value of 0 to 99999, as every date and time field of a profile
+// holds: its digits right-aligned after blanks, which is what edit_integer
+// writes for it. Any other value (a sign, asterisks) goes to edit_integer.
+void edit_i5(std::int32_t v, char* out) {
+  if (v < 0 || v > 99999) {
+    edit_integer(v, kIntegerWidth, out);
+    return;
+  }
+  auto u = static_cast<std::uint32_t>(v);
+  char* t = out + kIntegerWidth;
+  do {
+    *--t = static_cast<char>('0' + u % 10);
+    u /= 10;
+  } while (u != 0);
+  while (t > out) *--t = ' ';
+}
+
 // The record's fields are edited by the same editors the walk calls, with
-// the same widths, so the bytes are the walk's: the walk adds only the
+// the same widths (edit_i5 hands them every value it does not take), so the
+// bytes are the walk's: the walk adds only the
 // placement, which the columns above fix. The editors write every column of
 // their field, so nothing of the previous block's record is left.
 void edit_sample(char* t, const DepthSample& s) {
-  edit_integer(s.year, kIntegerWidth, t);
-  edit_integer(s.day_of_year, kIntegerWidth, t + 5);
-  edit_integer(s.hour, kIntegerWidth, t + 10);
-  edit_integer(s.minute, kIntegerWidth, t + 15);
+  edit_i5(s.year, t);
+  edit_i5(s.day_of_year, t + 5);
+  edit_i5(s.hour, t + 10);
+  edit_i5(s.minute, t + 15);
   t[kUscsAt] = s.uscs[0];
   t[kUscsAt + 1] = s.uscs[1];
   edit_fixed(s.grtemp, kFixedWidth, kFixedDigits, t + kGrtempAt);
