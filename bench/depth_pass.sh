@@ -434,24 +434,30 @@ if ((DO_ICOUNT)); then
   I_TEN=$(icount "$PROGRAM" "${ten[@]}" "$ICOUNT_FILE" </dev/null)
   I_MANY=$(icount "$PROGRAM" "${many[@]}" "$ICOUNT_FILE" </dev/null)
   I_WC=$(icount wc -l "$ICOUNT_FILE" </dev/null)
+  # Start-up, taken off before the per-row figures: it does not grow with the file.
+  I_START=$(icount "$PROGRAM" --version </dev/null)
+  I_WC_START=$(icount wc --version </dev/null)
   I_FLOOR=$(icount "$IO_FLOOR" "$ICOUNT_FILE" "$WORK/icount_floor.txt" </dev/null)
   R_ONE=$(records "$WORK/icount_one.txt")
   R_TEN=$(records "$WORK"/icount_ten_*.txt)
   R_MANY=$(records "$WORK"/icount_many_*.txt)
   echo
   echo "Instructions, $(stat -c %s "$ICOUNT_FILE")-byte profile ($rows rows), by $COUNTER;" \
-    "per record: the instructions the extra depths add, over the records they add:"
+    "per row: after start-up (a --version run) is taken off; per record: the instructions" \
+    "the extra depths add, over the records they add:"
   echo
-  printf '| %-32s | %14s | %9s | %11s | %10s |\n' command instructions "per row" "per record" "/ one"
+  printf '| %-32s | %14s | %9s | %11s | %10s |\n' command instructions "per row" "per record" \
+    "/ one, run"
   printf '|%s|%s:|%s:|%s:|%s:|\n' "$(dashes 34)" "$(dashes 15)" "$(dashes 10)" "$(dashes 12)" "$(dashes 11)"
-  irow() {
-    printf '| %-32s | %14s | %9s | %11s | %10s |\n' "$1" "$2" "$(per "$2" "$rows")" "$3" \
-      "$(ratio "$2" "$I_ONE")"
+  irow() {  # irow LABEL INSTRUCTIONS START PER_RECORD
+    printf '| %-32s | %14s | %9s | %11s | %10s |\n' "$1" "$2" "$(per "$(($2 - $3))" "$rows")" \
+      "$4" "$(ratio "$(($2 - $3))" "$((I_ONE - I_START))")"
   }
-  irow "dialogue, one depth" "$I_DIALOGUE" "$(per "$I_DIALOGUE" "$R_ONE")"
-  irow "scripted, one depth" "$I_ONE" "$(per "$I_ONE" "$R_ONE")"
-  irow "scripted, ten depths" "$I_TEN" "$(per "$((I_TEN - I_ONE))" "$((R_TEN - R_ONE))")"
-  irow "scripted, $MANY depths" "$I_MANY" "$(per "$((I_MANY - I_ONE))" "$((R_MANY - R_ONE))")"
-  irow "wc -l" "$I_WC" -
-  irow "io_floor" "$I_FLOOR" -
+  irow "dialogue, one depth" "$I_DIALOGUE" "$I_START" "$(per "$((I_DIALOGUE - I_START))" "$R_ONE")"
+  irow "scripted, one depth" "$I_ONE" "$I_START" "$(per "$((I_ONE - I_START))" "$R_ONE")"
+  irow "scripted, ten depths" "$I_TEN" "$I_START" "$(per "$((I_TEN - I_ONE))" "$((R_TEN - R_ONE))")"
+  irow "scripted, $MANY depths" "$I_MANY" "$I_START" \
+    "$(per "$((I_MANY - I_ONE))" "$((R_MANY - R_ONE))")"
+  irow "wc -l" "$I_WC" "$I_WC_START" -
+  irow "io_floor" "$I_FLOOR" 0 -
 fi
