@@ -21,6 +21,7 @@ OutputProblem SeriesFiles::open() {
 }
 
 OutputProblem SeriesFiles::begin(const ProfileHeader& header) {
+  records_.assign(static_cast<std::size_t>(count_), SeriesRecord{});
   for (int k = 0; k < count_; ++k)
     if (files_[k].unit != 0) write_series_header(files_[k].unit, header.freq_id);
   return {};
@@ -28,7 +29,8 @@ OutputProblem SeriesFiles::begin(const ProfileHeader& header) {
 
 OutputProblem SeriesFiles::step(const Step& step) {
   for (int k = 0; k < count_; ++k)
-    if (step.found[k] && files_[k].unit != 0) write_depth_sample(files_[k].unit, step.samples[k]);
+    if (step.found[k] && files_[k].unit != 0)
+      write_series_record(files_[k].unit, &records_[static_cast<std::size_t>(k)], step.samples[k]);
   return {};
 }
 

@@ -3,7 +3,10 @@
 // depth.
 #pragma once
 
+#include <vector>
+
 #include "app/output/output.h"
+#include "profile/series_writer.h"
 
 namespace depthseries {
 
@@ -25,6 +28,7 @@ class SeriesFiles final : public Output {
  private:
   const SeriesFile* files_;
   int count_;
+  std::vector<SeriesRecord> records_;  // each file's record, edited in place
 };
 
 }  // namespace depthseries
