@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 #include "app/export/csv_fields.h"
@@ -36,17 +37,13 @@ void keep_year(TrumpetPicture* p) {
   ++ring.seen;
 }
 
-// "2008-07-01 to 2008-12-31 (partial)"; the year alone for a complete one.
-void year_label(const TrumpetYear& y, bool partial, char* out, std::size_t cap) {
-  if (!partial) {
-    std::snprintf(out, cap, "%d", static_cast<int>(y.year));
-    return;
-  }
+// "2008-07-01 to 2008-12-31": the dates of a year's first and last steps.
+std::size_t year_dates(const TrumpetYear& y, char* out, std::size_t cap) {
   char first[kCsvTimeMax], last[kCsvTimeMax];
   format_iso_time(first, y.first.row_year, y.first.row_day, y.first.row_hour, y.first.row_minute);
   format_iso_time(last, y.last.row_year, y.last.row_day, y.last.row_hour, y.last.row_minute);
-  // The dates only: the hours would not fit a legend line.
-  std::snprintf(out, cap, "%.10s to %.10s (partial)", first, last);
+  int n = std::snprintf(out, cap, "%.10s to %.10s", first, last);
+  return n > 0 ? static_cast<std::size_t>(n) : 0;
 }
 
 // One curve against depth, split where a node has no number.
@@ -116,7 +113,21 @@ void trumpet_draw(const TrumpetPicture& p, const PictureRequest& request, int un
                   partial ? "partial " : "complete ");
   else
     std::snprintf(title, sizeof title, "%s", p.title);
-  canvas_title(title);
+  // No complete year: the partial ones are drawn, and the dates they cover
+  // (too long for the legend) go on a line of their own under the title.
+  if (partial && kept > 0) {
+    char dates[400] = "partial years: ";
+    std::size_t n = std::strlen(dates);
+    for (int k = first; k < drawn.seen && n + 30 < sizeof dates; ++k) {
+      if (k > first) n += static_cast<std::size_t>(std::snprintf(dates + n, 3, ", "));
+      n += year_dates(drawn.kept[k % kTrumpetYears], dates + n, sizeof dates - n);
+    }
+    plcol0(kInkColour);
+    plmtex("t", 2.4, 0.5, 0.5, title);
+    plmtex("t", 0.9, 0.5, 0.5, dates);
+  } else {
+    canvas_title(title);
+  }
 
   double lo = 0.0, hi = 0.0;
   for (int k = first; k < drawn.seen; ++k) {
@@ -160,7 +171,8 @@ void trumpet_draw(const TrumpetPicture& p, const PictureRequest& request, int un
   for (int k = 0; k < kept; ++k) {
     LegendLine& l = legend[static_cast<std::size_t>(k)];
     l = {{}, kFirstLineColour + k % kLineColours, 1, 1.5};
-    year_label(drawn.kept[(first + k) % kTrumpetYears], partial, l.text, sizeof l.text);
+    std::snprintf(l.text, sizeof l.text, partial ? "%d (partial)" : "%d",
+                  static_cast<int>(drawn.kept[(first + k) % kTrumpetYears].year));
   }
   legend[static_cast<std::size_t>(kept)] = {"mean", kInkColour, 2, 1.0};
   canvas_line_legend(legend.data(), kept + 1);

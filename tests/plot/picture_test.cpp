@@ -151,7 +151,7 @@ TEST_F(Pictures, SvgFilesCarryTitleAndAxisLabels) {
         "7 m (not in the profile)", "0 °C", "Time (2008)"}},
       {&c,
        {"Yearly min, max (solid) and mean (dashed): warm#cold.txt", "Depth (m)", "Temperature (°C)",
-        "2008-04-14 to 2008-04-15 (partial)", "mean"}},
+        "2008 (partial)", "partial years: 2008-04-14 to 2008-04-15", "mean"}},
   };
   for (const Expect& e : expects) {
     std::string svg = slurp(e.picture->name);
