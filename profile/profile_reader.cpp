@@ -230,7 +230,7 @@ bool take_row(ProfileReader* reader, ProfileBlock* block, int i) {
 // when the line is the file's last, without a line end, and shorter than the
 // row line before it: a row the writer did not finish.
 template <bool kChecked>
-int read_row_line(ProfileReader* reader, char* line, bool* cut) {
+FIELD_QUICK_INLINE int read_row_line(ProfileReader* reader, char* line, bool* cut) {
   Channel* ch = begin_statement(reader->unit);
   const char* text;
   std::size_t length;
