@@ -21,7 +21,7 @@ void BM_DepthPass(benchmark::State& state) {
   start_profile_reader(&reader, kProfileUnit, false);
   for (auto _ : state) {
     open_channel(kSeriesUnit, out.path.data(), out.path.size(), "unknown");
-    DepthTarget target{0.5, kSeriesUnit};
+    DepthTarget target{0.5, kSeriesUnit, false};
     run_depth_pass(&reader, &target, 1);
     close_channel(kSeriesUnit);
     rewind_channel(kProfileUnit);
