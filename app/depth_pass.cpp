@@ -13,11 +13,11 @@ namespace {
 ProfileBlock block;
 }  // namespace
 
-void run_depth_pass(DepthTarget* targets, int count, BlockWatcher watcher) {
+void run_depth_pass(ProfileReader* reader, DepthTarget* targets, int count, BlockWatcher watcher) {
   // A null value keeps what its field held: from a cleared block, it reads 0
   // in the first block of every pass, so one depth always gives one file.
   block = ProfileBlock{};
-  ProfileHeader header = read_profile_header();
+  ProfileHeader header = read_profile_header(reader);
   for (int k = 0; k < count; ++k) {
     targets[k].bracketed = false;
     if (targets[k].series_unit != 0) write_series_header(targets[k].series_unit, header.freq_id);
@@ -25,7 +25,7 @@ void run_depth_pass(DepthTarget* targets, int count, BlockWatcher watcher) {
   if (watcher.after_header != nullptr) watcher.after_header(watcher.context, header);
   DepthSample sample;
   std::vector<SeriesRecord> records(static_cast<std::size_t>(count));
-  while (read_profile_block(header.node_count, &block)) {
+  while (read_profile_block(reader, header.node_count, &block)) {
     for (int k = 0; k < count; ++k) {
       if (targets[k].series_unit == 0 && targets[k].bracketed) continue;
       if (!find_depth_sample(block, header.node_count, targets[k].depth, &sample)) continue;

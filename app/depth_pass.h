@@ -3,6 +3,7 @@
 // the scripted form for many, with other outputs fed block by block.
 #pragma once
 
+#include "profile/profile_reader.h"
 #include "profile/profile_types.h"
 namespace depthseries {
 
@@ -20,7 +21,9 @@ struct BlockWatcher {
   void* context;
 };
 
-// The profile unit at the first line of the profile file.
-void run_depth_pass(DepthTarget* targets, int count, BlockWatcher watcher = {});
+// The reader's unit at the first line of the profile file; reader->end says
+// how the pass ended.
+void run_depth_pass(ProfileReader* reader, DepthTarget* targets, int count,
+                    BlockWatcher watcher = {});
 
 }  // namespace depthseries

@@ -8,6 +8,7 @@
 #include "app/depth_pass.h"
 #include "app/export/csv_fields.h"
 #include "app/export/export_pass.h"
+#include "app/profile_end.h"
 #include "profile/profile_reader.h"
 #include "profile/units.h"
 #include "recordio/channel/channel.h"
@@ -154,6 +155,8 @@ void run_scripted_pass(const ScriptedRun& run) {
 
   start_run();
   open_channel(kProfileUnit, run.profile, std::strlen(run.profile), "old", OpenUse::kSharedInput);
+  ProfileReader reader;
+  start_profile_reader(&reader, kProfileUnit, true);
   if (run.out_dir) make_out_dir(run.out_dir);
   for (int k = 0; k < run.depth_count; ++k) {
     int unit = 0;
@@ -171,14 +174,21 @@ void run_scripted_pass(const ScriptedRun& run) {
   if (o.products) products_open(run.products);
 
   progress_start(&o.progress);
-  run_depth_pass(targets, run.depth_count, {after_header, after_block, &o});
+  run_depth_pass(&reader, targets, run.depth_count, {after_header, after_block, &o});
   progress_clear(&o.progress);
+  // A row out of place: nothing is finished, the failed end removes what is
+  // under a temporary name. A cut-off end: the complete steps are written.
+  char profile_end[800];
+  if (describe_block_mismatch(reader, profile_end, sizeof profile_end))
+    end_run_with_line(kBlockMismatchStatus, profile_end);
+  bool cut = describe_cut_end(reader, profile_end, sizeof profile_end);
   if (o.exporting) export_finish();
   if (o.products) products_end();
   if (o.pictures) pictures_end();
   close_channel(kProfileUnit);
+  if (cut) write_tagged_line(profile_end);
   bool unbracketed = warn_unbracketed(o, run.depth_count);
-  stop_run(unbracketed ? kUnbracketedDepthStatus : 0);
+  stop_run(cut || unbracketed ? kUnbracketedDepthStatus : 0);
 }
 
 }  // namespace depthseries

@@ -191,6 +191,16 @@ void raise_severe_with_note(int number, int unit, const char* name, const char* 
   end_severe(&t, code);
 }
 
+void end_run_with_line(int status, const char* text) {
+  static thread_local Text t;
+  t.length = 0;
+  append_tagged_line(&t, text);
+  write_error_text(&t);
+  close_channels(false);
+  run_failed_end_cleanup();
+  exit_holding_error_stream(static_cast<std::uint32_t>(status));
+}
+
 void stop_run(int status) {
   close_channels(false);
   // An event that came during the closing has written its diagnostic and

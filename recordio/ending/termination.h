@@ -48,6 +48,11 @@ void issue_diagnostic(std::uint32_t code, int unit, const char* insert, int plat
 // that does not end the run).
 void write_tagged_line(const char* text);
 
+// A failed end of the program's own, not a condition: the line
+// "depthseries: " + text, every channel closed, the failed end's cleanup,
+// exit with `status`. No call-stack listing: the line says it all.
+[[noreturn]] void end_run_with_line(int status, const char* text);
+
 // A function called on every end of the run but the normal stop (a severe
 // condition, a console event), right before the process goes: it removes a
 // file that is being written under a temporary name. nullptr: none.
