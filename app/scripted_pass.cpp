@@ -152,7 +152,7 @@ void run_scripted_pass(const ScriptedRun& run) {
   o.have_range = false;
   for (int k = 0; k < run.depth_count; ++k) o.depths[k] = run.depths[k].depth;
 
-  start_run();
+  start_run(RunForm::kScripted);
   open_channel(kProfileUnit, run.profile, std::strlen(run.profile), "old", OpenUse::kSharedInput);
   if (run.out_dir) make_out_dir(run.out_dir);
   for (int k = 0; k < run.depth_count; ++k) {
@@ -173,6 +173,10 @@ void run_scripted_pass(const ScriptedRun& run) {
   progress_start(&o.progress);
   run_depth_pass(targets, run.depth_count, {after_header, after_block, &o});
   progress_clear(&o.progress);
+  // The depth series files are complete: out with them before the other
+  // outputs, so that a crash in a library while drawing loses none of them.
+  for (int k = 0; k < run.depth_count; ++k)
+    if (targets[k].series_unit != 0) close_channel(targets[k].series_unit);
   if (o.exporting) export_finish();
   if (o.products) products_end();
   if (o.pictures) pictures_end();
