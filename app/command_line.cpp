@@ -211,12 +211,15 @@ void check_outputs(const ScriptedRun& run) {
       usage_error("the series picture needs a depth (use --depth):", r.name);
     names[n++] = r.name;
   }
+  // By what the names reach, not how they are spelt (standard output: null).
+  if (to_stdout > 0) names[n++] = nullptr;
   for (int k = 0; k < n; ++k) {
-    if (!std::strcmp(run.profile, names[k]))
-      usage_error("an output would overwrite the profile file:", names[k]);
+    const char* shown = names[k] != nullptr ? names[k] : "-";
+    if (platform_same_file(run.profile, names[k]))
+      usage_error("an output would overwrite the profile file:", shown);
     for (int j = 0; j < k; ++j)
-      if (!std::strcmp(names[j], names[k]))
-        usage_error("two outputs write the same file:", names[k]);
+      if (platform_same_file(names[j], names[k]))
+        usage_error("two outputs write the same file:", shown);
   }
 }
 

@@ -153,7 +153,7 @@ void run_scripted_pass(const ScriptedRun& run) {
   o.have_range = false;
   for (int k = 0; k < run.depth_count; ++k) o.depths[k] = run.depths[k].depth;
 
-  start_run();
+  start_run(RunForm::kScripted);
   open_channel(kProfileUnit, run.profile, std::strlen(run.profile), "old", OpenUse::kSharedInput);
   ProfileReader reader;
   start_profile_reader(&reader, kProfileUnit, true);
@@ -182,6 +182,10 @@ void run_scripted_pass(const ScriptedRun& run) {
   if (describe_block_mismatch(reader, profile_end, sizeof profile_end))
     end_run_with_line(kBlockMismatchStatus, profile_end);
   bool cut = describe_cut_end(reader, profile_end, sizeof profile_end);
+  // The depth series files are complete: out with them before the other
+  // outputs, so that a crash in a library while drawing loses none of them.
+  for (int k = 0; k < run.depth_count; ++k)
+    if (targets[k].series_unit != 0) close_channel(targets[k].series_unit);
   if (o.exporting) export_finish();
   if (o.products) products_end();
   if (o.pictures) pictures_end();
