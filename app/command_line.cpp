@@ -4,10 +4,12 @@
 
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "app/depth_text.h"
 #include "app/output/made_name.h"
+#include "app/permafrost/zero_amplitude.h"
 #include "app/scripted_pass.h"
 #include "recordio/output/output.h"
 #include "recordio/platform/platform.h"
@@ -21,7 +23,7 @@ namespace depthseries {
 namespace {
 
 // Descriptors kept free of depth series files: the standard streams, the
-// profile file, a CSV or NetCDF file (and what its library opens), three
+// profile file, a CSV or NetCDF file (and what its library opens), four
 // product files and the pictures.
 constexpr int kReservedDescriptors = 32;
 
@@ -57,7 +59,11 @@ constexpr const char kUsageText[] =
     "      --thaw FILE           thaw depth at every time step (CSV)\n"
     "      --active-layer FILE   active-layer thickness per calendar year (CSV)\n"
     "      --yearly FILE         yearly statistics at the depths given (CSV)\n"
+    "      --permafrost FILE     permafrost table, depth of zero annual\n"
+    "                            amplitude and MAGT per calendar year (CSV)\n"
     "                            ('-' for standard output)\n"
+    "      --zaa-threshold K     the annual range in kelvin that marks the depth\n"
+    "                            of zero annual amplitude (default 0.1)\n"
     "  -h, --help                show this help and exit\n"
     "  -V, --version             show the version and exit\n"
     "\n"
@@ -74,7 +80,10 @@ constexpr const char kUsageText[] =
     "  0    every output file was written\n"
     "  3    the command line is wrong; no file was opened\n"
     "  4    every output file was written, but no time step brackets a depth\n"
-    "       (named on standard error with the profile's depth range)\n"
+    "       (named on standard error with the profile's depth range), or the\n"
+    "       profile ends inside a time step (the complete steps are written)\n"
+    "  5    a profile row is out of place in its time step (named on\n"
+    "       standard error with its line); no csv or netcdf file is left\n"
     "  N    the run ended on condition N, named on standard error (for example\n"
     "       29 file not found, 64 input conversion error in a profile row)\n"
     "  71   the thread for console events could not start; nothing was opened\n"
@@ -186,7 +195,7 @@ int series_file_limit() {
 // No two outputs on one name, none on the profile file, and the depths that
 // the series picture and the yearly statistics need.
 [[nodiscard]] UsageError check_outputs(const ScriptedRun& run) {
-  const char* names[kTargetDepthsMax + 4 + kPicturesMax];
+  const char* names[kTargetDepthsMax + 5 + kPicturesMax];
   int n = 0;
   if (run.series_files)
     for (int k = 0; k < run.depth_count; ++k) names[n++] = run.depths[k].name;
@@ -194,7 +203,7 @@ int series_file_limit() {
   const ProductFiles& f = run.products;
   if (f.yearly[0] && run.depth_count == 0) return {"--yearly needs a depth (use --depth)", nullptr};
   int to_stdout = run.exported.to_stdout ? 1 : 0;
-  for (const char* product : {f.thaw, f.active_layer, f.yearly}) {
+  for (const char* product : {f.thaw, f.active_layer, f.yearly, f.permafrost}) {
     if (!std::strcmp(product, "-"))
       ++to_stdout;
     else if (product[0])
@@ -207,16 +216,30 @@ int series_file_limit() {
       return {"the series picture needs a depth (use --depth):", r.name};
     names[n++] = r.name;
   }
+  // By what the names reach, not how they are spelt (standard output: null).
+  if (to_stdout > 0) names[n++] = nullptr;
   for (int k = 0; k < n; ++k) {
-    if (!std::strcmp(run.profile, names[k]))
-      return {"an output would overwrite the profile file:", names[k]};
+    const char* shown = names[k] != nullptr ? names[k] : "-";
+    if (platform_same_file(run.profile, names[k]))
+      return {"an output would overwrite the profile file:", shown};
     for (int j = 0; j < k; ++j)
-      if (!std::strcmp(names[j], names[k])) return {"two outputs write the same file:", names[k]};
+      if (platform_same_file(names[j], names[k]))
+        return {"two outputs write the same file:", shown};
   }
   return {};
 }
 
-enum LongOnly { kFormat = 1000, kOutput, kNodes, kPlot, kThaw, kActiveLayer, kYearly };
+enum LongOnly {
+  kFormat = 1000,
+  kOutput,
+  kNodes,
+  kPlot,
+  kThaw,
+  kActiveLayer,
+  kYearly,
+  kPermafrost,
+  kZaaThreshold
+};
 
 const option kOptions[] = {
     {"depth", required_argument, nullptr, 'd'},
@@ -228,6 +251,8 @@ const option kOptions[] = {
     {"thaw", required_argument, nullptr, kThaw},
     {"active-layer", required_argument, nullptr, kActiveLayer},
     {"yearly", required_argument, nullptr, kYearly},
+    {"permafrost", required_argument, nullptr, kPermafrost},
+    {"zaa-threshold", required_argument, nullptr, kZaaThreshold},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -249,6 +274,7 @@ CommandLine parse_command_line(int argc, char** argv, ScriptedRun* out) {
   const char* depth_args[kTargetDepthsMax];
   int depth_arg_count = 0;
   const char* out_dir = nullptr;
+  const char* zaa_threshold = nullptr;
 
   // The messages are ours (they name the argument as given); options and the
   // profile may come in any order.
@@ -298,6 +324,14 @@ CommandLine parse_command_line(int argc, char** argv, ScriptedRun* out) {
         if (UsageError e = set_product_name(run.products.yearly, optarg, "--yearly"))
           return refuse(e.what, e.arg);
         break;
+      case kPermafrost:
+        if (UsageError e = set_product_name(run.products.permafrost, optarg, "--permafrost"))
+          return refuse(e.what, e.arg);
+        break;
+      case kZaaThreshold:
+        if (zaa_threshold) return refuse("option given twice:", "--zaa-threshold");
+        zaa_threshold = optarg;
+        break;
       case ':':
         return refuse("option needs a value:", argv[optind - 1]);
       default:
@@ -310,6 +344,15 @@ CommandLine parse_command_line(int argc, char** argv, ScriptedRun* out) {
   if (std::strlen(run.profile) > kScriptedNameMax)
     return refuse("file name too long:", run.profile);
 
+  run.products.zaa_threshold_k = kZeroAmplitudeThresholdK;
+  if (zaa_threshold) {
+    if (!run.products.permafrost[0]) return refuse("--zaa-threshold needs --permafrost", nullptr);
+    double& k = run.products.zaa_threshold_k;
+    // A range is never negative: 0 asks for a node without any variation.
+    if (!parse_depth_text(zaa_threshold, std::strlen(zaa_threshold), &k) || !(k >= 0.0) ||
+        k == std::numeric_limits<double>::infinity())
+      return refuse("not a threshold in kelvin:", zaa_threshold);
+  }
   bool exported = exporting(run.exported);
   bool extras = run.pictures.count > 0 || products_requested(run.products);
   if (depth_arg_count == 0 && !run.exported.nodes && !extras)

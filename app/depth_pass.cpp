@@ -17,8 +17,8 @@ void check(const OutputProblem& problem) {
 }
 }  // namespace
 
-void run_depth_pass(const double* depths, int count, Output* const* outputs, int output_count,
-                    PassResult* result) {
+void run_depth_pass(ProfileReader* reader, const double* depths, int count, Output* const* outputs,
+                    int output_count, PassResult* result) {
   // A null value keeps what its field held: from a cleared block, it reads 0
   // in the first block of every pass, so one depth always gives one file.
   block = ProfileBlock{};
@@ -26,10 +26,10 @@ void run_depth_pass(const double* depths, int count, Output* const* outputs, int
   for (int k = 0; k < count; ++k) result->bracketed[k] = false;
   bool settle = false;
   for (int i = 0; i < output_count; ++i) settle = settle || outputs[i]->reads_every_node();
-  ProfileHeader header = read_profile_header();
+  ProfileHeader header = read_profile_header(reader);
   for (int i = 0; i < output_count; ++i) check(outputs[i]->begin(header));
   bool found[kTargetDepthsMax];
-  while (read_profile_block(header.node_count, &block)) {
+  while (read_profile_block(reader, header.node_count, &block)) {
     const int n = header.node_count;
     if (!result->have_range) {
       result->have_range = true;
@@ -43,21 +43,17 @@ void run_depth_pass(const double* depths, int count, Output* const* outputs, int
       found[k] = find_depth_sample(block, n, depths[k], &samples[k]);
       result->bracketed[k] = result->bracketed[k] || found[k];
     }
-    const Step step{block,
-                    n,
-                    block.rows[1],
-                    step_minutes(block.rows[1]),
-                    step_calendar_year(block.rows[1]),
-                    count,
-                    depths,
-                    samples,
-                    found};
+    const Step step{block, n,      block.rows[1], step_stamp(block.rows[1]),
+                    count, depths, samples,       found};
     for (int i = 0; i < output_count; ++i) check(outputs[i]->step(step));
   }
+}
+
+void end_outputs(Output* const* outputs, int output_count) {
   for (int i = 0; i < output_count; ++i) check(outputs[i]->end());
 }
 
-void run_depth_pass(DepthTarget* targets, int count) {
+void run_depth_pass(ProfileReader* reader, DepthTarget* targets, int count) {
   double depths[kTargetDepthsMax] = {};
   SeriesFile files[kTargetDepthsMax] = {};
   for (int k = 0; k < count; ++k) {
@@ -67,7 +63,8 @@ void run_depth_pass(DepthTarget* targets, int count) {
   SeriesFiles series(files, count);
   Output* outputs[] = {&series};
   static PassResult result;
-  run_depth_pass(depths, count, outputs, 1, &result);
+  run_depth_pass(reader, depths, count, outputs, 1, &result);
+  end_outputs(outputs, 1);
   for (int k = 0; k < count; ++k) targets[k].bracketed = result.bracketed[k];
 }
 

@@ -7,6 +7,7 @@
 
 #include "app/output/output.h"
 #include "profile/depth_search.h"
+#include "profile/profile_reader.h"
 
 namespace depthseries {
 
@@ -17,10 +18,15 @@ struct PassResult {
   double top_depth, bottom_depth;    // its first and last node
 };
 
-// The profile unit at the first line of the profile file; every output
-// opened. A problem an output returns ends the run.
-void run_depth_pass(const double* depths, int count, Output* const* outputs, int output_count,
-                    PassResult* result);
+// The reader's unit at the first line of the profile file; every output
+// opened. Begins the outputs and hands them every step; their ends are the
+// caller's, who first looks at how the pass ended (reader->end). A problem an
+// output returns ends the run.
+void run_depth_pass(ProfileReader* reader, const double* depths, int count, Output* const* outputs,
+                    int output_count, PassResult* result);
+
+// Ends the outputs in the order given; a problem ends the run.
+void end_outputs(Output* const* outputs, int output_count);
 
 // The dialogue's form: one depth series file per target on a connected unit.
 struct DepthTarget {
@@ -28,6 +34,6 @@ struct DepthTarget {
   int series_unit;  // freshly connected
   bool bracketed;   // set by the pass: some time step bracketed the depth
 };
-void run_depth_pass(DepthTarget* targets, int count);
+void run_depth_pass(ProfileReader* reader, DepthTarget* targets, int count);
 
 }  // namespace depthseries

@@ -44,6 +44,8 @@ void run_dialogue() {
   char series_name[kNameLength];
   double target_depth = 0.0;
   char answer = 'y';
+  ProfileReader reader;
+  start_profile_reader(&reader, kProfileUnit, false);
 
   write_prompt(kInputFilePrompt);
   read_text(profile_name, kNameLength);
@@ -62,7 +64,7 @@ void run_dialogue() {
     read_text(series_name, kNameLength);
     open_channel(kSeriesUnit, series_name, kNameLength, "unknown", OpenUse::kOutput);
     DepthTarget target{target_depth, kSeriesUnit, false};
-    run_depth_pass(&target, 1);
+    run_depth_pass(&reader, &target, 1);
     write_blank_line();
     write_prompt(kMorePrompt);
     read_text(&answer, 1);

@@ -10,6 +10,7 @@
 #include "app/output/csv_fields.h"
 #include "app/permafrost/products_pass.h"
 #include "app/plot/pictures_pass.h"
+#include "app/profile_end.h"
 #include "app/series_files.h"
 #include "profile/profile_reader.h"
 #include "profile/units.h"
@@ -129,31 +130,44 @@ void run_scripted_pass(const ScriptedRun& run) {
     depths[k] = run.depths[k].depth;
     files[k] = {run.series_files ? kScriptedFirstUnit + k : 0, run.depths[k].name};
   }
-  // The outputs in the order they open, begin, step and end.
+  // The outputs in the order they open, begin, step and end: the progress
+  // line gone and the depth series files out before the other outputs end,
+  // so that a crash in a library while drawing loses none of them.
   ProgressLine progress;
   SeriesFiles series(files, run.series_files ? run.depth_count : 0);
   ExportOutput exported(run.exported, run.profile, depths, run.depth_count);
-  PicturesOutput pictures(run.pictures, run.profile, depths, run.depth_count);
   ProductsOutput products(run.products);
+  PicturesOutput pictures(run.pictures, run.profile, depths, run.depth_count);
   Output* outputs[5];
   int count = 0;
   outputs[count++] = &progress;
   outputs[count++] = &series;
   if (exporting(run.exported)) outputs[count++] = &exported;
-  if (run.pictures.count > 0) outputs[count++] = &pictures;
   if (products_requested(run.products)) outputs[count++] = &products;
+  if (run.pictures.count > 0) outputs[count++] = &pictures;
 
-  start_run();
+  start_run(RunForm::kScripted);
   open_channel(kProfileUnit, run.profile, std::strlen(run.profile), "old", OpenUse::kSharedInput);
+  ProfileReader reader;
+  start_profile_reader(&reader, kProfileUnit, true);
   if (run.out_dir) make_out_dir(run.out_dir);
   for (int i = 0; i < count; ++i)
     if (OutputProblem p = outputs[i]->open()) raise_output_problem(p);
 
   static PassResult result;
-  run_depth_pass(depths, run.depth_count, outputs, count, &result);
+  run_depth_pass(&reader, depths, run.depth_count, outputs, count, &result);
+  end_outputs(outputs, 1);
+  // A row out of place: nothing is finished, the failed end removes what is
+  // under a temporary name. A cut-off end: the complete steps are written.
+  char profile_end[800];
+  if (describe_block_mismatch(reader, profile_end, sizeof profile_end))
+    end_run_with_line(kBlockMismatchStatus, profile_end);
+  bool cut = describe_cut_end(reader, profile_end, sizeof profile_end);
+  end_outputs(outputs + 1, count - 1);
   close_channel(kProfileUnit);
+  if (cut) write_tagged_line(profile_end);
   bool unbracketed = warn_unbracketed(result, depths, run.depth_count);
-  stop_run(unbracketed ? kUnbracketedDepthStatus : 0);
+  stop_run(cut || unbracketed ? kUnbracketedDepthStatus : 0);
 }
 
 }  // namespace depthseries

@@ -34,4 +34,12 @@ OutputProblem SeriesFiles::step(const Step& step) {
   return {};
 }
 
+// The files it connected are complete: closed here, so that they are out
+// before the outputs after it end.
+OutputProblem SeriesFiles::end() {
+  for (int k = 0; k < count_; ++k)
+    if (files_[k].unit != 0 && files_[k].name != nullptr) close_channel(files_[k].unit);
+  return {};
+}
+
 }  // namespace depthseries

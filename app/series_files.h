@@ -1,6 +1,6 @@
 // The depth series files as an output of the pass: one file per depth, its
 // header after the profile header, one record per step that brackets the
-// depth.
+// depth; the files it connected are closed at its end.
 #pragma once
 
 #include <vector>
@@ -21,7 +21,7 @@ class SeriesFiles final : public Output {
   [[nodiscard]] OutputProblem open() override;
   [[nodiscard]] OutputProblem begin(const ProfileHeader& header) override;
   [[nodiscard]] OutputProblem step(const Step& step) override;
-  [[nodiscard]] OutputProblem end() override { return {}; }
+  [[nodiscard]] OutputProblem end() override;
   // The samples are all it writes.
   [[nodiscard]] bool reads_every_node() const override { return false; }
 

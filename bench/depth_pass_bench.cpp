@@ -17,10 +17,12 @@ void BM_DepthPass(benchmark::State& state) {
   const std::string& path = model_profile_file();
   static BenchFile out("depthseries-bench-pass");
   open_channel(kProfileUnit, path.data(), path.size(), "old");
+  static ProfileReader reader;
+  start_profile_reader(&reader, kProfileUnit, false);
   for (auto _ : state) {
     open_channel(kSeriesUnit, out.path.data(), out.path.size(), "unknown");
     DepthTarget target{0.5, kSeriesUnit, false};
-    run_depth_pass(&target, 1);
+    run_depth_pass(&reader, &target, 1);
     close_channel(kSeriesUnit);
     rewind_channel(kProfileUnit);
   }

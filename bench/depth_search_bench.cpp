@@ -17,8 +17,9 @@ ProfileBlock block;
 
 void BM_FindDepthSample(benchmark::State& state) {
   std::vector<std::string> lines = model_row_lines(1);
+  RowAccelerator learnt = unlearnt_row_accelerator();
   for (int i = 0; i < 100; ++i)
-    convert_node_row(lines[static_cast<std::size_t>(i)].data(), &block.rows[i + 1]);
+    convert_node_row(lines[static_cast<std::size_t>(i)].data(), &block.rows[i + 1], &learnt);
   double target = TARGETS[state.range(0)];
   DepthSample sample{};
   for (auto _ : state) {

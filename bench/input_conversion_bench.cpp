@@ -93,9 +93,10 @@ void BM_ConvertNodeRow(benchmark::State& state) {
   std::vector<std::string> lines;
   for (const std::string& s : r) lines.push_back(s.substr(0, kProfileLineLength));
   NodeRow row{};
+  RowAccelerator learnt = unlearnt_row_accelerator();
   std::size_t i = 0;
   for (auto _ : state) {
-    convert_node_row(lines[i].data(), &row);
+    convert_node_row(lines[i].data(), &row, &learnt);
     benchmark::DoNotOptimize(row);
     if (++i == lines.size()) i = 0;
   }

@@ -73,7 +73,8 @@ bool c_spelling(const char* t, std::size_t n, std::string* out) {
   if (digits.empty()) digits = "0";
   out->push_back('e');
   out->push_back(sign);
-  *out += digits;
+  // One character at a time: gcc 12 reports a false overlap for += here.
+  for (char c : digits) out->push_back(c);
   return true;
 }
 

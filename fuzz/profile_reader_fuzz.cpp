@@ -1,23 +1,26 @@
-// The profile file reader over any byte stream, through a real channel: the
-// bytes become a file, unit 5 is connected to it, and one depth pass is made
-// (header, then blocks, each searched and its sample written to the null
-// device on unit 6), then the channel is rewound and the pass made again.
+// The program's profile reader over any byte stream, through a real
+// channel: the bytes become a file, a unit other than the program's is
+// connected to it, and the reader makes its passes on that unit: checked (the
+// scripted form), again after a rewind, then unchecked (the dialogue). Each
+// block is searched and its samples written to the null device.
 //
-// The run-ending reads of the program would end this process, so the pass is
-// made of the building blocks that report instead: the row read with status
-// capture (as the program makes it) for every line, and the field
-// conversions that the row conversion is built of.
+// The reader ends the run where the file cannot be read (a bad field, a
+// header it cannot use, a blank line with rows after it): a model of the
+// pass, written here from the field conversions and the text file rules,
+// says where that would be, and the reader is asked for the blocks before
+// it only. Where the model says the pass ends, the reader must end it alike.
 //
 // Checks, besides the sanitizers:
-// - every line read through the channel is the line the text file rules give
-//   for these bytes (records at LF, a CR before it dropped, a last line
-//   without LF, a line of Ctrl-Z as the end), blank-padded to the buffer;
-// - a row that converts is converted alike by the program's convert_node_row,
-//   and alike by the reader's own road, where rows may wait to be settled;
+// - the reader's header, blocks and rows (settled) are the model's, bit for
+//   bit, and a row converts alike by convert_node_row;
+// - the reader's end (whole, cut step, blank lines, row out of place), the
+//   lines it leaves out, the row out of place and the last complete step are
+//   the model's;
 // - the pass after the rewind reads exactly what the first pass read.
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -36,16 +39,18 @@ using namespace depthseries;
 
 namespace {
 
-constexpr RecordLayout LINE_LAYOUT = make_layout("(A)");
+constexpr int kFuzzUnit = 17;
+constexpr int kFuzzSeriesUnit = 18;
 
-// The records of the bytes by the text file rules: (text, is the Ctrl-Z end).
-struct Line {
-  std::string text;
-  bool end_mark;
+// The records of the bytes by the text file rules, up to the end (the end of
+// the bytes or a line of Ctrl-Z alone), and whether the last had no line end.
+struct Lines {
+  std::vector<std::string> text;
+  bool last_unended = false;
 };
 
-std::vector<Line> split_lines(const std::uint8_t* data, std::size_t size) {
-  std::vector<Line> lines;
+Lines split_lines(const std::uint8_t* data, std::size_t size) {
+  Lines lines;
   std::size_t start = 0;
   while (start < size) {
     const void* lf = std::memchr(data + start, '\n', size - start);
@@ -53,11 +58,22 @@ std::vector<Line> split_lines(const std::uint8_t* data, std::size_t size) {
         lf ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(lf) - data) : size;
     std::string text(reinterpret_cast<const char*>(data + start), end - start);
     if (!text.empty() && text.back() == '\r') text.pop_back();
-    lines.push_back(Line{text, text == "\x1A"});
+    if (text == "\x1A") return lines;
+    lines.text.push_back(text);
+    lines.last_unended = lf == nullptr;
     start = end + 1;
   }
   return lines;
 }
+
+// A line as an (A) read into 101 columns gives it: cut there, blank-padded.
+std::string padded(const std::string& text) {
+  std::string line = text.substr(0, std::min<std::size_t>(text.size(), kProfileLineLength));
+  line.resize(kProfileLineLength, ' ');
+  return line;
+}
+
+bool blank(const std::string& line) { return line.find_first_not_of(" \t") == std::string::npos; }
 
 struct Trace {
   std::uint64_t hash = 1469598103934665603ull;
@@ -71,31 +87,6 @@ struct Trace {
   }
 };
 
-struct Pass {
-  const std::vector<Line>& lines;
-  std::size_t cursor = 0;  // the next line the channel should give
-  Trace trace;
-
-  // One line read with status capture into a text of n characters, checked
-  // against the expected line. Returns 0 or kStatusEof.
-  int read_line(char* buffer, int n) {
-    std::memset(buffer, '#', static_cast<std::size_t>(n));
-    int status = read_with_layout(kProfileUnit, LINE_LAYOUT, in_text(buffer, n), true);
-    bool eof = cursor >= lines.size() || lines[cursor].end_mark;
-    if (cursor < lines.size()) ++cursor;
-    FUZZ_CHECK(status == (eof ? kStatusEof : kStatusOk), "line %zu: status %d", cursor, status);
-    if (!eof) {
-      std::string want = lines[cursor - 1].text.substr(0, static_cast<std::size_t>(n));
-      want.resize(static_cast<std::size_t>(n), ' ');
-      FUZZ_CHECK(std::memcmp(buffer, want.data(), want.size()) == 0, "line %zu read wrongly",
-                 cursor);
-      trace.add(buffer, static_cast<std::size_t>(n));
-    }
-    trace.add(status);
-    return status;
-  }
-};
-
 int integer_column(const char* line, int first, int last, std::int32_t* out) {
   int w = last - first + 1;
   return convert_integer_field(line + first - 1, static_cast<std::size_t>(w), w, out);
@@ -105,13 +96,18 @@ int real_column(const char* line, int first, int last, double* out) {
   return convert_free_form(line + first - 1, static_cast<std::size_t>(last - first + 1), out);
 }
 
-// The row's thirteen fields in the order of the program; 0 or the condition.
-int convert_row(const char* line, NodeRow* row) {
+// The row's integers, in the order of the program; 0 or the condition.
+int convert_integers(const char* line, NodeRow* row) {
   static const int INTEGERS[5][2] = {{2, 5}, {8, 10}, {14, 15}, {19, 20}, {23, 25}};
   std::int32_t* ints[5] = {&row->year, &row->day_of_year, &row->hour, &row->minute, &row->node_no};
   for (int k = 0; k < 5; ++k) {
     if (int c = integer_column(line, INTEGERS[k][0], INTEGERS[k][1], ints[k])) return c;
   }
+  return 0;
+}
+
+// The rest of the row after its integers; 0 or the condition.
+int convert_rest(const char* line, NodeRow* row) {
   row->uscs[0] = line[28];
   row->uscs[1] = line[29];
   static const int REALS[6][2] = {{35, 40}, {43, 49}, {52, 61}, {64, 73}, {76, 85}, {88, 97}};
@@ -135,9 +131,100 @@ bool same_row(const NodeRow& a, const NodeRow& b) {
          std::memcmp(&a.vapour, &b.vapour, sizeof a.vapour) == 0 && a.ft_flag == b.ft_flag;
 }
 
+bool same_time(const StepTime& a, const NodeRow& b) {
+  return a.year == b.year && a.day_of_year == b.day_of_year && a.hour == b.hour &&
+         a.minute == b.minute;
+}
+
+// What the model says of one pass.
+struct Model {
+  bool header_usable = false;
+  ProfileHeader header{0, 0};
+  std::vector<std::vector<NodeRow>> blocks;  // rows 1..N of each complete block
+  bool run_ends = false;                     // the reader would end the run in the block after them
+  ProfileEnd end = ProfileEnd::kWhole;
+  long long first_left_out = 0, last_line = 0;
+  BlockMismatch mismatch{};
+};
+
+Model model_pass(const Lines& lines, bool checked) {
+  Model m;
+  const std::vector<std::string>& t = lines.text;
+  if (t.size() < 3) return m;  // the header's read ends the run
+  std::string line = padded(t[0]);
+  int c = integer_column(line.c_str(), 25, 28, &m.header.node_count);
+  if (c == 0) c = integer_column(line.c_str(), 40, 49, &m.header.freq_id);
+  if (c != 0 || m.header.node_count < 1 || m.header.node_count > kProfileBlockRows) return m;
+  m.header_usable = true;
+  const int n = m.header.node_count;
+  static NodeRow rows[kProfileBlockRows + 1];  // slots keep their values from block to block
+  std::memset(rows, 0, sizeof rows);
+  std::size_t cursor = 3;
+  std::size_t row_length = 0;
+  RowAccelerator learnt = unlearnt_row_accelerator();
+  for (;;) {
+    long long first = static_cast<long long>(cursor) + 1;
+    auto finish = [&](ProfileEnd end, std::size_t last) {
+      m.end = end;
+      m.first_left_out = first;
+      m.last_line = static_cast<long long>(last);
+      return m;
+    };
+    for (int i = 1; i <= n; ++i) {
+      if (cursor == t.size())
+        return finish(i == 1 ? ProfileEnd::kWhole : ProfileEnd::kCutStep, cursor);
+      line = padded(t[cursor]);
+      std::size_t counted = std::min<std::size_t>(t[cursor].size(), kProfileLineLength);
+      bool unended = lines.last_unended && cursor + 1 == t.size();
+      ++cursor;
+      if (checked) {
+        bool cut = unended && counted < row_length;
+        row_length = counted;
+        if (cut) {
+          bool blank_end = i == 1 && blank(line);
+          return finish(blank_end ? ProfileEnd::kBlankLines : ProfileEnd::kCutStep, cursor);
+        }
+      }
+      NodeRow& row = rows[i];
+      NodeRow alone = row;
+      if (convert_integers(line.c_str(), &row) != 0) {
+        m.run_ends = true;
+        return m;
+      }
+      if (checked) {
+        StepTime first_time{rows[1].year, rows[1].day_of_year, rows[1].hour, rows[1].minute};
+        if (row.node_no != i || !same_time(first_time, row)) {
+          if (blank(line)) {
+            bool only_blank = true;
+            for (std::size_t k = cursor; k < t.size(); ++k) only_blank &= blank(padded(t[k]));
+            if (only_blank)
+              return finish(i == 1 ? ProfileEnd::kBlankLines : ProfileEnd::kCutStep, t.size());
+            m.run_ends = true;  // its blank depth has no value
+            return m;
+          }
+          m.mismatch = BlockMismatch{static_cast<long long>(cursor),
+                                     n,
+                                     i,
+                                     i > 1 ? first_time : StepTime{},
+                                     row.node_no,
+                                     {row.year, row.day_of_year, row.hour, row.minute}};
+          m.end = ProfileEnd::kBlockMismatch;
+          m.last_line = static_cast<long long>(cursor);
+          return m;
+        }
+      }
+      if (convert_rest(line.c_str(), &row) != 0) {
+        m.run_ends = true;
+        return m;
+      }
+      convert_node_row(line.c_str(), &alone, &learnt);
+      FUZZ_CHECK(same_row(alone, row), "line %zu converted differently on its own", cursor);
+    }
+    m.blocks.emplace_back(rows + 1, rows + 1 + n);
+  }
+}
+
 ProfileBlock block;
-// The same rows as the reader takes them (some pending until the block ends).
-ProfileBlock taken;
 
 void trace_sample(Trace& t, const DepthSample& s) {
   t.add(s.year);
@@ -154,39 +241,20 @@ void trace_sample(Trace& t, const DepthSample& s) {
   t.add(s.ft_flag);
 }
 
-// One depth pass; the trace holds everything it read and found.
-std::uint64_t depth_pass(const std::vector<Line>& lines) {
-  Pass p{lines, 0, Trace{}};
-  std::memset(&block, 0, sizeof block);
-  std::memset(&taken, 0, sizeof taken);
-  char line[kProfileLineLength];
-  char skipped[kProfileSkippedLineLength];
-  if (p.read_line(line, kProfileLineLength) != 0) return p.trace.hash;
-  ProfileHeader h{0, 0};
-  int c = integer_column(line, 25, 28, &h.node_count);
-  if (c == 0) c = integer_column(line, 40, 49, &h.freq_id);
-  p.trace.add(c);
-  if (c != 0 || h.node_count < 1 || h.node_count > kProfileBlockRows) return p.trace.hash;
-  for (int k = 0; k < 2; ++k) {
-    if (p.read_line(skipped, kProfileSkippedLineLength) != 0) return p.trace.hash;
-  }
-  write_series_header(kSeriesUnit, h.freq_id);
-  for (;;) {
-    for (int i = 1; i <= h.node_count; ++i) {
-      if (p.read_line(line, kProfileLineLength) != 0) return p.trace.hash;
-      NodeRow before = block.rows[i];
-      c = convert_row(line, &block.rows[i]);
-      p.trace.add(c);
-      if (c != 0) return p.trace.hash;
-      convert_node_row(line, &before);
-      FUZZ_CHECK(same_row(before, block.rows[i]), "row %d converted differently", i);
-      take_profile_row(line, &taken, i);
-    }
-    // The reader's own road, rows left pending and settled now: the same rows.
-    for (int i = 1; i <= h.node_count; ++i) {
-      settle_profile_row(&taken, i);
-      FUZZ_CHECK(same_row(taken.rows[i], block.rows[i]), "pending row %d settled differently", i);
-    }
+// One pass of the reader, as far as the model says it can go without ending
+// the run; the trace holds everything it read and found.
+std::uint64_t reader_pass(ProfileReader* reader, const Model& m) {
+  Trace trace;
+  block = ProfileBlock{};
+  if (!m.header_usable) return trace.hash;
+  ProfileHeader h = read_profile_header(reader);
+  FUZZ_CHECK(h.node_count == m.header.node_count && h.freq_id == m.header.freq_id, "header %d %d",
+             h.node_count, h.freq_id);
+  trace.add(h);
+  write_series_header(kFuzzSeriesUnit, h.freq_id);
+  for (const std::vector<NodeRow>& rows : m.blocks) {
+    FUZZ_CHECK(read_profile_block(reader, h.node_count, &block),
+               "a block the model has is missing");
     const NodeRow& top = block.rows[1];
     const NodeRow& bottom = block.rows[h.node_count];
     const double targets[] = {top.depth, bottom.depth, top.depth + (bottom.depth - top.depth) / 3,
@@ -194,13 +262,45 @@ std::uint64_t depth_pass(const std::vector<Line>& lines) {
     for (double target : targets) {
       DepthSample s;
       bool found = find_depth_sample(block, h.node_count, target, &s);
-      p.trace.add(found);
+      trace.add(found);
       if (found) {
-        trace_sample(p.trace, s);
-        write_depth_sample(kSeriesUnit, s);
+        trace_sample(trace, s);
+        write_depth_sample(kFuzzSeriesUnit, s);
       }
     }
+    settle_profile_block(&block);
+    for (int i = 1; i <= h.node_count; ++i) {
+      const NodeRow& want = rows[static_cast<std::size_t>(i - 1)];
+      FUZZ_CHECK(same_row(block.rows[i], want), "row %d read differently", i);
+      trace.add(block.rows[i]);
+    }
   }
+  if (m.run_ends) return trace.hash;
+  FUZZ_CHECK(!read_profile_block(reader, h.node_count, &block), "a block the model has not");
+  FUZZ_CHECK(reader->end == m.end, "end %d, the model's %d", static_cast<int>(reader->end),
+             static_cast<int>(m.end));
+  FUZZ_CHECK(reader->line_number == m.last_line, "last line %lld, the model's %lld",
+             reader->line_number, m.last_line);
+  if (m.end == ProfileEnd::kCutStep || m.end == ProfileEnd::kBlankLines) {
+    FUZZ_CHECK(reader->first_left_out == m.first_left_out, "left out from %lld, the model's %lld",
+               reader->first_left_out, m.first_left_out);
+  }
+  if (reader->checks_blocks) {
+    FUZZ_CHECK(reader->have_step == !m.blocks.empty(), "last step");
+    if (!m.blocks.empty())
+      FUZZ_CHECK(same_time(reader->last_step, m.blocks.back()[0]), "last step");
+  }
+  if (m.end == ProfileEnd::kBlockMismatch) {
+    const BlockMismatch& a = reader->mismatch;
+    const BlockMismatch& b = m.mismatch;
+    FUZZ_CHECK(
+        a.line == b.line && a.node_count == b.node_count && a.expected_node == b.expected_node &&
+            a.found_node == b.found_node && std::memcmp(&a.found, &b.found, sizeof a.found) == 0 &&
+            (a.expected_node == 1 || std::memcmp(&a.expected, &b.expected, sizeof a.expected) == 0),
+        "row out of place at line %lld", a.line);
+  }
+  trace.add(reader->end);
+  return trace.hash;
 }
 
 int file_fd = -1;
@@ -223,15 +323,22 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FUZZ_CHECK(ftruncate(file_fd, 0) == 0, "ftruncate");
   FUZZ_CHECK(pwrite(file_fd, data, size, 0) == static_cast<ssize_t>(size), "pwrite");
-  std::vector<Line> lines = split_lines(data, size);
+  Lines lines = split_lines(data, size);
+  Model checked = model_pass(lines, true);
+  Model unchecked = model_pass(lines, false);
 
-  open_channel(kProfileUnit, file_path, std::strlen(file_path), "old");
-  open_channel(kSeriesUnit, "NUL", 3, "unknown");
-  std::uint64_t first = depth_pass(lines);
-  rewind_channel(kProfileUnit);
-  std::uint64_t second = depth_pass(lines);
+  open_channel(kFuzzUnit, file_path, std::strlen(file_path), "old");
+  open_channel(kFuzzSeriesUnit, "NUL", 3, "unknown");
+  static ProfileReader scripted, dialogue;
+  start_profile_reader(&scripted, kFuzzUnit, true);
+  start_profile_reader(&dialogue, kFuzzUnit, false);
+  std::uint64_t first = reader_pass(&scripted, checked);
+  rewind_channel(kFuzzUnit);
+  std::uint64_t second = reader_pass(&scripted, checked);
   FUZZ_CHECK(first == second, "the pass after the rewind read something else");
-  close_channel(kSeriesUnit);
-  close_channel(kProfileUnit);
+  rewind_channel(kFuzzUnit);
+  reader_pass(&dialogue, unchecked);
+  close_channel(kFuzzSeriesUnit);
+  close_channel(kFuzzUnit);
   return 0;
 }

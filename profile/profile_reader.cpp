@@ -20,71 +20,63 @@ constexpr int kShapeFirstColumn = 2;
 static_assert(kShapeFirstColumn - 1 + kLineShapeBytes <= kProfileLineLength);
 static_assert(kProfileLineLength + 16 <= kRowLineBytes);
 
-// The header line (only its first 101 characters are ever written: the rest
-// stays NUL); lines 2 and 3 go to a text of their own that is never looked at.
-char header_line[kRowLineBytes];
-char skipped_line[kProfileSkippedLineLength];
-
-// What the rows read so far have shown of the columns' shapes. The rows of
-// convert_node_row learn in one of their own: a plan they changed would no
-// longer convert the pending rows of the reader's blocks.
-RowAccelerator accelerator = unlearnt_row_accelerator();
-RowAccelerator single_row_accelerator = unlearnt_row_accelerator();
-
-// The line of the profile file last read (1 is the header line). A field can
-// fail only in the line just read (a waiting field was proven convertible),
-// so this is the line a bad field is shown with.
-long long line_number = 0;
-
 // The diagnostic of a field that does not convert names only the internal
 // record: the line before it names the profile file, the line, the columns
-// and the text.
-[[noreturn]] FIELD_QUICK_APART void fail_field(int cond, const char* internal_name,
-                                               const char* field, int first, int w,
-                                               const char* what) {
-  Channel* ch = begin_statement(kProfileUnit);
-  ChannelName name = channel_name(ch);
-  end_statement(ch);
+// and the text (a single row converted on its own: the columns and the text).
+[[noreturn]] FIELD_QUICK_APART void fail_field(const ProfileReader* reader, int cond,
+                                               const char* internal_name, const char* field,
+                                               int first, int w, const char* what) {
   char note[700];
-  std::snprintf(note, sizeof note, "%s, line %lld, columns %d-%d (\"%.*s\"): %s", name.text,
-                line_number, first, first + w - 1, w, field, what);
+  if (reader == nullptr) {
+    std::snprintf(note, sizeof note, "columns %d-%d (\"%.*s\"): %s", first, first + w - 1, w, field,
+                  what);
+  } else {
+    Channel* ch = begin_statement(reader->unit);
+    ChannelName name = channel_name(ch);
+    end_statement(ch);
+    std::snprintf(note, sizeof note, "%s, line %lld, columns %d-%d (\"%.*s\"): %s", name.text,
+                  reader->line_number, first, first + w - 1, w, field, what);
+  }
   raise_severe_with_note(cond, kUnitInternal, internal_name, note);
 }
 
 // A field the quick road leaves: the full conversion decides, and reports.
-FIELD_QUICK_APART void integer_field_in_full(const char* field, int first, int w,
-                                             std::int32_t* out) {
+FIELD_QUICK_APART void integer_field_in_full(const ProfileReader* reader, const char* field,
+                                             int first, int w, std::int32_t* out) {
   int cond = convert_integer_field(field, static_cast<std::size_t>(w), w, out);
-  if (cond != 0) fail_field(cond, kNameInternalFormatted, field, first, w, "not an integer");
+  if (cond != 0)
+    fail_field(reader, cond, kNameInternalFormatted, field, first, w, "not an integer");
 }
 
-FIELD_QUICK_APART void real_field_in_full(const char* field, int first, int w, double* out) {
+FIELD_QUICK_APART void real_field_in_full(const ProfileReader* reader, const char* field, int first,
+                                          int w, double* out) {
   int cond = convert_free_form(field, static_cast<std::size_t>(w), out);
   if (cond != 0)
-    fail_field(cond, kNameInternalFreeForm, field, first, w,
+    fail_field(reader, cond, kNameInternalFreeForm, field, first, w,
                cond == kCondEndOfFile ? "no value" : "not a number");
 }
 
 // Column ranges are 1-based and inclusive, as the file format gives them.
 template <int FIRST, int LAST, int PLAN>
 FIELD_QUICK_INLINE void integer_column(const char* line, const std::uint64_t misfits[2],
-                                       RowAccelerator* acc, std::int32_t* out) {
+                                       RowAccelerator* acc, const ProfileReader* reader,
+                                       std::int32_t* out) {
   constexpr int W = LAST - FIRST + 1;
   constexpr int AT = FIRST - kShapeFirstColumn;
   const char* shaped = line + kShapeFirstColumn - 1;
   if (!quick_integer_column<AT, W>(shaped, misfits, &acc->integer_plans[PLAN], &acc->shape, out)) {
-    integer_field_in_full(line + FIRST - 1, FIRST, W, out);
+    integer_field_in_full(reader, line + FIRST - 1, FIRST, W, out);
   }
 }
 
 template <int FIRST, int LAST, int PLAN>
 FIELD_QUICK_INLINE void real_column(const char* line, const std::uint64_t misfits[2],
-                                    RowAccelerator* acc, double* out) {
+                                    RowAccelerator* acc, const ProfileReader* reader, double* out) {
   constexpr int W = LAST - FIRST + 1;
   constexpr int AT = FIRST - kShapeFirstColumn;
   const char* shaped = line + kShapeFirstColumn - 1;
   if (!quick_real_column<AT, W>(shaped, misfits, &acc->real_plans[PLAN], &acc->shape, out)) {
-    real_field_in_full(line + FIRST - 1, FIRST, W, out);
+    real_field_in_full(reader, line + FIRST - 1, FIRST, W, out);
   }
 }
 
@@ -122,26 +114,29 @@ FIELD_QUICK_INLINE bool waiting_fields_convert(const char* line, const std::uint
 
 // The fields of a row after its depth, in the order the format gives them.
 FIELD_QUICK_INLINE void convert_after_depth(const char* line, const std::uint64_t misfits[2],
-                                            RowAccelerator* acc, NodeRow* row) {
-  real_column<43, 49, 1>(line, misfits, acc, &row->grtemp);
-  real_column<52, 61, 2>(line, misfits, acc, &row->water);
-  real_column<64, 73, 3>(line, misfits, acc, &row->ice);
-  real_column<76, 85, 4>(line, misfits, acc, &row->water_ice);
-  real_column<88, 97, 5>(line, misfits, acc, &row->vapour);
+                                            RowAccelerator* acc, const ProfileReader* reader,
+                                            NodeRow* row) {
+  real_column<43, 49, 1>(line, misfits, acc, reader, &row->grtemp);
+  real_column<52, 61, 2>(line, misfits, acc, reader, &row->water);
+  real_column<64, 73, 3>(line, misfits, acc, reader, &row->ice);
+  real_column<76, 85, 4>(line, misfits, acc, reader, &row->water_ice);
+  real_column<88, 97, 5>(line, misfits, acc, reader, &row->vapour);
 }
 
 FIELD_QUICK_INLINE void convert_before_depth(const char* line, const std::uint64_t misfits[2],
-                                             RowAccelerator* acc, NodeRow* row) {
-  integer_column<2, 5, 0>(line, misfits, acc, &row->year);
-  integer_column<8, 10, 1>(line, misfits, acc, &row->day_of_year);
-  integer_column<14, 15, 2>(line, misfits, acc, &row->hour);
-  integer_column<19, 20, 3>(line, misfits, acc, &row->minute);
-  integer_column<23, 25, 4>(line, misfits, acc, &row->node_no);
+                                             RowAccelerator* acc, const ProfileReader* reader,
+                                             NodeRow* row) {
+  integer_column<2, 5, 0>(line, misfits, acc, reader, &row->year);
+  integer_column<8, 10, 1>(line, misfits, acc, reader, &row->day_of_year);
+  integer_column<14, 15, 2>(line, misfits, acc, reader, &row->hour);
+  integer_column<19, 20, 3>(line, misfits, acc, reader, &row->minute);
+  integer_column<23, 25, 4>(line, misfits, acc, reader, &row->node_no);
 }
 
 // The header fields, once a pass: straight to the full conversion.
-void header_column(const char* line, int first, int last, std::int32_t* out) {
-  integer_field_in_full(line + first - 1, first, last - first + 1, out);
+void header_column(const ProfileReader* reader, const char* line, int first, int last,
+                   std::int32_t* out) {
+  integer_field_in_full(reader, line + first - 1, first, last - first + 1, out);
 }
 
 // The thirteen fields of a padded row line, in the order the format gives
@@ -149,22 +144,22 @@ void header_column(const char* line, int first, int last, std::int32_t* out) {
 void convert_padded_row(const char* line, RowAccelerator* acc, NodeRow* row) {
   std::uint64_t misfits[2];
   line_shape_misfits(line + kShapeFirstColumn - 1, acc->shape, misfits);
-  convert_before_depth(line, misfits, acc, row);
+  convert_before_depth(line, misfits, acc, nullptr, row);
   row->uscs[0] = line[28];
   row->uscs[1] = line[29];
-  real_column<35, 40, 0>(line, misfits, acc, &row->depth);
-  convert_after_depth(line, misfits, acc, row);
+  real_column<35, 40, 0>(line, misfits, acc, nullptr, &row->depth);
+  convert_after_depth(line, misfits, acc, nullptr, row);
   row->ft_flag = line[100];
 }
 
 // A pending row's waiting fields. They fitted the shape when the row was
 // read, and no plan of theirs has changed since (a row that changes one
 // first settles every pending row): the plans convert them as they would
-// have then.
+// have then, without a failure.
 void settle_row(ProfileBlock* block, int i, RowAccelerator* acc) {
   const std::uint64_t fitting[2] = {0, 0};
   const char* line = block->lines[block->line_of[i]];
-  convert_after_depth(line, fitting, acc, &block->rows[i]);
+  convert_after_depth(line, fitting, acc, nullptr, &block->rows[i]);
   block->pending[i] = false;
   --block->pending_count;
 }
@@ -176,11 +171,22 @@ void settle_every_row(ProfileBlock* block, RowAccelerator* acc) {
 }
 
 // Each slot keeps a line of its own, and one more takes the next line read.
-void number_lines(ProfileBlock* block) {
+// The block's pending rows are settled by the plans of the reader that took
+// them.
+void number_lines(ProfileBlock* block, RowAccelerator* acc) {
+  block->plans = acc;
   if (block->lines_numbered) return;
   for (int i = 0; i <= kProfileBlockRows; ++i) block->line_of[i] = static_cast<std::uint16_t>(i);
   block->spare = kProfileBlockRows + 1;
   block->lines_numbered = true;
+}
+
+// Whether a row stands where it belongs: node number i, the time of row 1.
+// Integers the row has already converted, compared in one test.
+FIELD_QUICK_INLINE bool row_in_place(const ProfileBlock& block, const NodeRow& row, int i) {
+  const NodeRow& first = block.rows[1];
+  return ((row.node_no ^ i) | (row.year ^ first.year) | (row.day_of_year ^ first.day_of_year) |
+          (row.hour ^ first.hour) | (row.minute ^ first.minute)) == 0;
 }
 
 // Row i from the line in the block's spare line. Its integers and its depth
@@ -189,16 +195,22 @@ void number_lines(ProfileBlock* block) {
 // by their plans, the row keeps its line and they wait; otherwise the
 // pending rows are settled first (their plans are about to change, and this
 // slot's own values before are the ones a null value keeps) and the five are
-// converted in full, in their order.
-void take_row(ProfileBlock* block, int i, RowAccelerator* acc) {
+// converted in full, in their order. Checked, a row out of place goes no
+// further than its integers: returns false.
+template <bool kChecked>
+bool take_row(ProfileReader* reader, ProfileBlock* block, int i) {
+  RowAccelerator* acc = &reader->accelerator;
   const char* line = block->lines[block->spare];
   NodeRow* row = &block->rows[i];
   std::uint64_t misfits[2];
   line_shape_misfits(line + kShapeFirstColumn - 1, acc->shape, misfits);
-  convert_before_depth(line, misfits, acc, row);
+  convert_before_depth(line, misfits, acc, reader, row);
+  if constexpr (kChecked) {
+    if (!row_in_place(*block, *row, i)) return false;
+  }
   row->uscs[0] = line[28];
   row->uscs[1] = line[29];
-  real_column<35, 40, 0>(line, misfits, acc, &row->depth);
+  real_column<35, 40, 0>(line, misfits, acc, reader, &row->depth);
   row->ft_flag = line[100];
   if (waiting_fields_convert(line, misfits, *acc)) {
     std::uint16_t kept = block->spare;
@@ -206,22 +218,31 @@ void take_row(ProfileBlock* block, int i, RowAccelerator* acc) {
     block->line_of[i] = kept;
     if (!block->pending[i]) ++block->pending_count;
     block->pending[i] = true;
-    return;
+    return true;
   }
   settle_every_row(block, acc);
-  convert_after_depth(line, misfits, acc, row);
+  convert_after_depth(line, misfits, acc, reader, row);
+  return true;
 }
 
 // The (A) read of a row into `line`: its first 101 characters,
-// blank-padded. Returns the status of the record read.
-int read_row_line(char* line) {
-  Channel* ch = begin_statement(kProfileUnit);
+// blank-padded. Returns the status of the record read. Checked, *cut is set
+// when the line is the file's last, without a line end, and shorter than the
+// row line before it: a row the writer did not finish.
+template <bool kChecked>
+FIELD_QUICK_INLINE int read_row_line(ProfileReader* reader, char* line, bool* cut) {
+  Channel* ch = begin_statement(reader->unit);
   const char* text;
   std::size_t length;
   int status = read_record(ch, &text, &length);
   if (status == kStatusOk) {
-    ++line_number;
+    ++reader->line_number;
     convert_text_field(text, length, line, kProfileLineLength);
+    if constexpr (kChecked) {
+      std::size_t counted = length < kProfileLineLength ? length : kProfileLineLength;
+      if (counted < reader->row_length && record_without_line_end(ch)) *cut = true;
+      reader->row_length = counted;
+    }
   }
   end_statement(ch);
   return status;
@@ -229,61 +250,149 @@ int read_row_line(char* line) {
 
 // A failed row read that is not the end of the file: end the run with the
 // channel's own diagnostic rather than take it for a row or for the end.
-[[noreturn]] void fail_row_read(int status) {
-  Channel* ch = begin_statement(kProfileUnit);
+[[noreturn]] void fail_row_read(const ProfileReader* reader, int status) {
+  Channel* ch = begin_statement(reader->unit);
   fail_statement(ch, status);
+}
+
+bool blank_line(const char* line) {
+  for (int k = 0; k < kProfileLineLength; ++k)
+    if (line[k] != ' ' && line[k] != '\t') return false;
+  return true;
+}
+
+// Reads on past a blank line: true when nothing but blank lines is left.
+bool only_blank_lines_follow(ProfileReader* reader) {
+  for (;;) {
+    bool cut = false;
+    int status = read_row_line<false>(reader, reader->skipped_line, &cut);
+    if (status == kStatusEof) return true;
+    if (status != kStatusOk) fail_row_read(reader, status);
+    if (!blank_line(reader->skipped_line)) return false;
+  }
+}
+
+StepTime step_time_of(const NodeRow& row) {
+  return StepTime{row.year, row.day_of_year, row.hour, row.minute};
+}
+
+// The pass ends inside the block being read, or before it: at a cut-off
+// end, the lines from the block's first are left out.
+bool end_pass(ProfileReader* reader, ProfileEnd end) {
+  reader->first_left_out = reader->block_first_line;
+  reader->end = end;
+  return false;
+}
+
+// Row i, in the spare line, is not where it belongs. A blank line with
+// nothing but blank lines after it is the end of the file; one with rows
+// after it fails as its blank fields do. Anything else ends the pass with
+// the row out of place.
+FIELD_QUICK_APART bool row_out_of_place(ProfileReader* reader, ProfileBlock* block, int i,
+                                        int node_count) {
+  long long line = reader->line_number;
+  if (blank_line(block->lines[block->spare])) {
+    if (only_blank_lines_follow(reader))
+      return end_pass(reader, i == 1 ? ProfileEnd::kBlankLines : ProfileEnd::kCutStep);
+    reader->line_number = line;
+    take_row<false>(reader, block, i);  // a blank depth: no value, the run ends
+  }
+  const NodeRow& row = block->rows[i];
+  reader->line_number = line;
+  reader->end = ProfileEnd::kBlockMismatch;
+  reader->mismatch.line = line;
+  reader->mismatch.node_count = node_count;
+  reader->mismatch.expected_node = i;
+  reader->mismatch.expected = i > 1 ? step_time_of(block->rows[1]) : StepTime{};
+  reader->mismatch.found_node = row.node_no;
+  reader->mismatch.found = step_time_of(row);
+  return false;
+}
+
+template <bool kChecked>
+bool read_block_rows(ProfileReader* reader, int node_count, ProfileBlock* block) {
+  reader->block_first_line = reader->line_number + 1;
+  for (int i = 1; i <= node_count && i <= kProfileBlockRows; ++i) {
+    bool cut = false;
+    int status = read_row_line<kChecked>(reader, block->lines[block->spare], &cut);
+    if (status == kStatusEof)
+      return end_pass(reader, i == 1 ? ProfileEnd::kWhole : ProfileEnd::kCutStep);
+    if (status != kStatusOk) fail_row_read(reader, status);
+    if constexpr (kChecked) {
+      if (cut) {
+        bool blank = i == 1 && blank_line(block->lines[block->spare]);
+        return end_pass(reader, blank ? ProfileEnd::kBlankLines : ProfileEnd::kCutStep);
+      }
+      if (!take_row<true>(reader, block, i)) return row_out_of_place(reader, block, i, node_count);
+    } else {
+      take_row<false>(reader, block, i);
+    }
+  }
+  if constexpr (kChecked) {
+    reader->have_step = true;
+    reader->last_step = step_time_of(block->rows[1]);
+  }
+  return true;
 }
 
 }  // namespace
 
-void convert_node_row(const char* line, NodeRow* row) {
-  char padded[kRowLineBytes] = {};
-  std::memcpy(padded, line, kProfileLineLength);
-  convert_padded_row(padded, &single_row_accelerator, row);
+void start_profile_reader(ProfileReader* reader, int unit, bool checks_blocks) {
+  *reader = ProfileReader{};
+  reader->unit = unit;
+  reader->checks_blocks = checks_blocks;
+  reader->accelerator = unlearnt_row_accelerator();
 }
 
-void take_profile_row(const char* line, ProfileBlock* block, int i) {
-  number_lines(block);
+void convert_node_row(const char* line, NodeRow* row, RowAccelerator* learnt) {
+  char padded[kRowLineBytes] = {};
+  std::memcpy(padded, line, kProfileLineLength);
+  convert_padded_row(padded, learnt, row);
+}
+
+void take_profile_row(ProfileReader* reader, const char* line, ProfileBlock* block, int i) {
+  number_lines(block, &reader->accelerator);
   std::memcpy(block->lines[block->spare], line, kProfileLineLength);
-  take_row(block, i, &accelerator);
+  take_row<false>(reader, block, i);
 }
 
 void settle_profile_row(ProfileBlock* block, int i) {
-  if (block->pending[i]) settle_row(block, i, &accelerator);
+  if (block->pending[i]) settle_row(block, i, block->plans);
 }
 
-void settle_profile_block(ProfileBlock* block) { settle_every_row(block, &accelerator); }
+void settle_profile_block(ProfileBlock* block) { settle_every_row(block, block->plans); }
 
-ProfileHeader read_profile_header() {
+ProfileHeader read_profile_header(ProfileReader* reader) {
   ProfileHeader h{0, 0};
-  line_number = 1;
-  read_with_layout(kProfileUnit, kLineLayout, in_text(header_line, kProfileLineLength), false);
-  header_column(header_line, 25, 28, &h.node_count);
-  header_column(header_line, 40, 49, &h.freq_id);
+  reader->line_number = 1;
+  reader->row_length = 0;
+  reader->have_step = false;
+  reader->end = ProfileEnd::kWhole;
+  reader->first_left_out = 0;
+  reader->mismatch = BlockMismatch{};
+  read_with_layout(reader->unit, kLineLayout, in_text(reader->header_line, kProfileLineLength),
+                   false);
+  header_column(reader, reader->header_line, 25, 28, &h.node_count);
+  header_column(reader, reader->header_line, 40, 49, &h.freq_id);
   // A block holds at most 1000 rows, and a count below 1 would read blocks of
   // no rows forever: refuse both before anything is written.
   if (h.node_count > kProfileBlockRows || h.node_count < 1) {
     char note[128];
     std::snprintf(note, sizeof note, "node count %d in columns 25-28 of line 1 is outside 1 to %d",
                   static_cast<int>(h.node_count), kProfileBlockRows);
-    raise_on_unit(kProfileUnit, kCondInputConversion, note);
+    raise_on_unit(reader->unit, kCondInputConversion, note);
   }
   for (int i = 0; i < 2; ++i)
-    read_with_layout(kProfileUnit, kLineLayout, in_text(skipped_line, kProfileSkippedLineLength),
-                     false);
-  line_number = 3;
+    read_with_layout(reader->unit, kLineLayout,
+                     in_text(reader->skipped_line, kProfileSkippedLineLength), false);
+  reader->line_number = 3;
   return h;
 }
 
-bool read_profile_block(int node_count, ProfileBlock* block) {
-  number_lines(block);
-  for (int i = 1; i <= node_count && i <= kProfileBlockRows; ++i) {
-    int status = read_row_line(block->lines[block->spare]);
-    if (status == kStatusEof) return false;
-    if (status != kStatusOk) fail_row_read(status);
-    take_row(block, i, &accelerator);
-  }
-  return true;
+bool read_profile_block(ProfileReader* reader, int node_count, ProfileBlock* block) {
+  number_lines(block, &reader->accelerator);
+  if (reader->checks_blocks) return read_block_rows<true>(reader, node_count, block);
+  return read_block_rows<false>(reader, node_count, block);
 }
 
 }  // namespace depthseries

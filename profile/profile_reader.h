@@ -1,22 +1,95 @@
-// Reading a profile file on unit 5: the header, then one block of node rows
-// at a time.
+// Reading a profile file on a connected unit: the header, then one block of
+// node rows at a time.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 #include "profile/profile_types.h"
+#include "profile/row_accelerator.h"
 #include "profile/units.h"
 
 namespace depthseries {
 
+// How a pass over the profile ended. The dialogue reads as the console
+// program did: every block to the end of the file, a partial last block
+// dropped without a word. The scripted form checks each block and tells a
+// cut-off end from a whole file.
+enum class ProfileEnd {
+  kWhole,          // the file ended after a complete block
+  kCutStep,        // it ended inside a block (a short block, a cut last row)
+  kBlankLines,     // it ended in blank lines after a complete block
+  kBlockMismatch,  // a row out of place: wrong node number or wrong time
+};
+
+// The time of a time step (the integers of its rows).
+struct StepTime {
+  std::int32_t year, day_of_year, hour, minute;
+};
+
+// A row that does not belong where it stands, for the diagnostic.
+struct BlockMismatch {
+  long long line;
+  int node_count;     // the header's
+  int expected_node;  // 1: the first node of a new step
+  StepTime expected;  // the step of the block (unset for node 1)
+  int found_node;
+  StepTime found;
+};
+
+// What a reader keeps between its reads: one object per connected profile,
+// owned by the pass that reads it.
+struct ProfileReader {
+  int unit;
+  bool checks_blocks;  // the scripted form's block check and cut-off end
+  // The line of the profile file last read (1 is the header line). A field
+  // can fail only in the line just read (a waiting field was proven
+  // convertible), so this is the line a bad field is shown with.
+  long long line_number;
+  // What the rows read so far have shown of the columns' shapes.
+  RowAccelerator accelerator;
+  // The checks' state: the length (at most kProfileLineLength) of the row
+  // line read last, the line that started the block being read, and the
+  // last complete step.
+  std::size_t row_length;
+  long long block_first_line;
+  bool have_step;
+  StepTime last_step;
+  // Set when a pass ends: how, the lines left out of a cut-off end
+  // (first_left_out..line_number), and the row out of place.
+  ProfileEnd end;
+  long long first_left_out;
+  BlockMismatch mismatch;
+  // The header line (only its first 101 characters are ever written: the
+  // rest stays NUL); lines 2 and 3 and the lines looked at past a blank one
+  // go to a text of their own.
+  char header_line[kRowLineBytes];
+  char skipped_line[kProfileSkippedLineLength];
+};
+
+// A reader of `unit`, nothing learnt; checks_blocks for the scripted form.
+void start_profile_reader(ProfileReader* reader, int unit, bool checks_blocks);
+
 // Reads line 1 (node count, frequency identifier) and skips lines 2 and 3.
 // A node count the block cannot hold (above 1000, or below 1) ends the run.
-ProfileHeader read_profile_header();
+// Starts a pass: the checks and the end begin afresh.
+ProfileHeader read_profile_header(ProfileReader* reader);
 
 // Fills rows 1..node_count from the next node_count lines. Returns false at
-// the end of the file (the block is then incomplete and must not be used).
-// A row may be left pending: its depth is there, its other fields are
-// converted by settle_profile_row when they are needed. A row that would
-// fail ends the run as the full conversion does, in the order of its fields.
-bool read_profile_block(int node_count, ProfileBlock* block);
+// the end of the pass (the block is then incomplete and must not be used):
+// reader->end says why. A row may be left pending: its depth is there, its
+// other fields are converted by settle_profile_row when they are needed. A
+// row that would fail ends the run as the full conversion does, in the
+// order of its fields.
+//
+// With checks_blocks, every row must have node number i and the time of
+// row 1, else the pass ends with kBlockMismatch (the row is not converted
+// past its integers). The file's end inside a block, a last line without a
+// line end that is shorter than the row before it (cut, even where its
+// fields convert), and blank lines up to the end are a cut-off end
+// (kCutStep, kBlankLines); a blank line with more rows after it fails as
+// its blank fields do.
+bool read_profile_block(ProfileReader* reader, int node_count, ProfileBlock* block);
 
 // Converts the fields of row i that are still pending (none: nothing to do).
 void settle_profile_row(ProfileBlock* block, int i);
@@ -24,11 +97,13 @@ void settle_profile_row(ProfileBlock* block, int i);
 void settle_profile_block(ProfileBlock* block);
 
 // Row i taken from one row line (kProfileLineLength columns) as
-// read_profile_block takes the lines it reads, pending or not.
-void take_profile_row(const char* line, ProfileBlock* block, int i);
+// read_profile_block takes the lines it reads, pending or not, unchecked.
+void take_profile_row(ProfileReader* reader, const char* line, ProfileBlock* block, int i);
 
 // Converts the thirteen fields of one row line (kProfileLineLength columns,
 // blank-padded) into row. Fields whose text is a null value keep their value.
-void convert_node_row(const char* line, NodeRow* row);
+// `learnt` is the accelerator of these single rows: not a reader's, whose
+// pending rows need plans that only their own rows change.
+void convert_node_row(const char* line, NodeRow* row, RowAccelerator* learnt);
 
 }  // namespace depthseries

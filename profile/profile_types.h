@@ -5,6 +5,8 @@
 
 namespace depthseries {
 
+struct RowAccelerator;
+
 constexpr int kProfileBlockRows = 1000;
 constexpr int kProfileLineLength = 101;  // only the first 101 columns count
 constexpr int kProfileSkippedLineLength = 120;
@@ -31,12 +33,15 @@ constexpr int kRowLineBytes = 128;
 // all but its depth unconverted (pending) until the depth search needs it:
 // its line stays in the block, in lines[line_of[i]]; lines[spare] takes the
 // next line read. A value-initialised block has no pending row, and the
-// reader numbers the lines at its first row (lines_numbered).
+// reader numbers the lines at its first row (lines_numbered). A pending row
+// is settled by the plans that proved it convertible: those of the reader
+// that took it (plans).
 struct ProfileBlock {
   NodeRow rows[kProfileBlockRows + 1];
   bool pending[kProfileBlockRows + 1];
   int pending_count;
   bool lines_numbered;
+  RowAccelerator* plans;
   std::uint16_t line_of[kProfileBlockRows + 1];
   std::uint16_t spare;
   alignas(16) char lines[kProfileBlockRows + 2][kRowLineBytes];

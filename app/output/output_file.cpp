@@ -82,7 +82,7 @@ OutputProblem OutputFile::open() {
   }
   PlatformHandle h = kNoHandle;
   bool read_only = false;
-  OpenRefusal r = open_refusal(platform_open(write_name(), true, &h, &read_only));
+  OpenRefusal r = open_refusal(platform_open(write_name(), true, &h, &read_only, OpenUse::kOutput));
   if (r.condition != 0) return problem(static_cast<Condition>(r.condition), r.error);
   handle_.store(h);
   if (read_only) return problem(kCondWriteReadonly, 0);

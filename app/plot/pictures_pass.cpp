@@ -5,6 +5,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "recordio/platform/platform.h"
+
 #ifdef DEPTHSERIES_HAVE_PLPLOT
 #include "app/plot/section_picture.h"
 #include "app/plot/series_picture.h"
@@ -17,6 +19,10 @@ OutputProblem PicturesOutput::open() {
   const PictureRequests& requests = requests_;
   for (int k = 0; k < requests.count; ++k) {
     const char* name = requests.items[k].name;
+    // Opened here and again to draw, a FIFO would wait for a second reader.
+    if (platform_names_pipe(name))
+      return {kCondOpenFailure, kFirstPictureUnit + k, name, 0,
+              "cannot write the picture: a picture does not go to a pipe"};
     std::error_code ignored;
     bool existed = std::filesystem::exists(name, ignored);
     // Appending writes nothing and leaves the content as it was.
@@ -72,11 +78,10 @@ OutputProblem PicturesOutput::begin(const ProfileHeader& header) {
 }
 
 OutputProblem PicturesOutput::step(const Step& step) {
-  double seconds = 60.0 * static_cast<double>(step.minutes);
+  double seconds = 60.0 * static_cast<double>(step.time.minutes);
   if (state.section) section_step(&state.section_data, step.block, step.node_count, seconds);
   if (state.series) series_step(&state.series_data, step.samples, step.found, seconds);
-  if (state.trumpet)
-    trumpet_step(&state.trumpet_data, step.block, step.node_count, step.calendar_year);
+  if (state.trumpet) trumpet_step(&state.trumpet_data, step.block, step.node_count, step.time);
   return {};
 }
 

@@ -134,4 +134,8 @@ int read_record(Channel* ch, const char** text, std::size_t* length) {
   return deliver(buf + start, record_end - start, text, length);
 }
 
+// A record with its line end leaves the read-ahead past that line end; the
+// ones without leave it empty, at the start of the buffer.
+bool record_without_line_end(const Channel* ch) { return ch->ahead_start == 0; }
+
 }  // namespace depthseries

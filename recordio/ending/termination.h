@@ -14,9 +14,15 @@ constexpr const char* kDiagnosticTag = "depthseries";
 // error such as a thread that cannot be made.
 constexpr int kStatusNoEventThread = 71;
 
+// Which form the run has. The dialogue keeps the platform's standard streams
+// and signal dispositions as they came; the scripted form first gives each
+// closed standard stream the null device and takes a broken pipe as a write
+// error, so that every other file still gets its records.
+enum class RunForm { kDialogue, kScripted };
+
 // Start of the run: floating-point set-up and the console event thread.
 // Ends the run with kStatusNoEventThread when that thread cannot start.
-void start_run();
+void start_run(RunForm form = RunForm::kDialogue);
 
 // The closing of every open channel at an end of the run. The channel layer
 // registers it when it connects its first channel, so that this layer never
@@ -47,6 +53,11 @@ void issue_diagnostic(std::uint32_t code, int unit, const char* insert, int plat
 // one write that no diagnostic of another thread interleaves (a warning
 // that does not end the run).
 void write_tagged_line(const char* text);
+
+// A failed end of the program's own, not a condition: the line
+// "depthseries: " + text, every channel closed, the failed end's cleanup,
+// exit with `status`. No call-stack listing: the line says it all.
+[[noreturn]] void end_run_with_line(int status, const char* text);
 
 // A function called on every end of the run but the normal stop (a severe
 // condition, a console event), right before the process goes: it removes a

@@ -224,7 +224,7 @@ TEST_F(CommandLine, ProgressLineOnATerminal) {
 
 // Random profiles: node depths increasing with repeats, blocks cut short at
 // the end, values in every field form the model writes.
-std::string random_profile(std::mt19937& rng, std::vector<double>* node_depths) {
+std::string random_profile(std::mt19937& rng, std::vector<double>* node_depths, bool* cut) {
   std::uniform_int_distribution<int> nodes_dist(2, 12), blocks_dist(0, 15);
   int nodes = nodes_dist(rng);
   int blocks = blocks_dist(rng);
@@ -261,7 +261,8 @@ std::string random_profile(std::mt19937& rng, std::vector<double>* node_depths) 
       rows.push_back(t);
     }
   }
-  if (blocks > 0 && rng() % 2) rows.resize(rows.size() - 1);  // ends inside a block
+  *cut = blocks > 0 && rng() % 2;
+  if (*cut) rows.resize(rows.size() - 1);  // ends inside a block
   return profile_text(nodes, static_cast<int>(rng() % 100000), rows, rng() % 2 ? "\r\n" : "\n");
 }
 
@@ -269,7 +270,8 @@ TEST_F(CommandLine, OnePassWritesWhatTheDialogueWritesPerDepth) {
   std::mt19937 rng(20261213);
   for (int round = 0; round < 12; ++round) {
     std::vector<double> nodes;
-    write_file(dir.file("p.txt"), random_profile(rng, &nodes));
+    bool cut = false;
+    write_file(dir.file("p.txt"), random_profile(rng, &nodes, &cut));
     std::vector<std::string> depth_texts;
     int count = 1 + static_cast<int>(rng() % 6);
     for (int k = 0; k < count; ++k) {
@@ -293,7 +295,7 @@ TEST_F(CommandLine, OnePassWritesWhatTheDialogueWritesPerDepth) {
     }
     ChildResult r = run(args);
     // A depth that no step brackets leaves a file of three header lines, and
-    // the run says so with status 4.
+    // the run says so with status 4; so does a profile that ends inside a step.
     bool unbracketed = false;
     for (int k = 0; k < count; ++k) {
       ChildResult one = dialogue(depth_texts[k], "i.txt");
@@ -303,7 +305,7 @@ TEST_F(CommandLine, OnePassWritesWhatTheDialogueWritesPerDepth) {
           << "round " << round << " depth " << depth_texts[k];
       if (std::count(alone.begin(), alone.end(), '\n') == 3) unbracketed = true;
     }
-    EXPECT_EQ(r.status, unbracketed ? 4 : 0) << r.err;
+    EXPECT_EQ(r.status, unbracketed || cut ? 4 : 0) << r.err;
   }
 }
 

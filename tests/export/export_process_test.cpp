@@ -44,12 +44,13 @@ const Profile& example_profile() {
       lines.push_back(line);
     }
     r.node_count = std::stoi(lines[0].substr(24, 4));
+    RowAccelerator learnt = unlearnt_row_accelerator();
     for (std::size_t i = 3; i + r.node_count <= lines.size(); i += r.node_count) {
       r.blocks.emplace_back();
       for (int k = 1; k <= r.node_count; ++k) {
         std::string row = lines[i + k - 1];
         row.resize(kProfileLineLength, ' ');
-        convert_node_row(row.c_str(), &r.blocks.back().rows[k]);
+        convert_node_row(row.c_str(), &r.blocks.back().rows[k], &learnt);
       }
     }
     return r;

@@ -134,7 +134,7 @@ TEST_F(Pictures, SvgFilesCarryTitleAndAxisLabels) {
     bool found[3];
     for (int d = 0; d < 3; ++d) found[d] = find_depth_sample(block, kNodes, depths[d], &samples[d]);
     series_step(&series, samples, found, seconds);
-    trumpet_step(&trumpet, block, kNodes, step_calendar_year(block.rows[1]));
+    trumpet_step(&trumpet, block, kNodes, step_stamp(block.rows[1]));
   }
   trumpet_finish(&trumpet);
   PictureRequest a = request("section.svg", PictureKind::kSection, PictureFormat::kSvg);
@@ -155,7 +155,7 @@ TEST_F(Pictures, SvgFilesCarryTitleAndAxisLabels) {
         "7 m (not in the profile)", "0 °C", "Time (2008)"}},
       {&c,
        {"Yearly min, max (solid) and mean (dashed): warm#cold.txt", "Depth (m)", "Temperature (°C)",
-        "2008", "mean"}},
+        "2008 (partial)", "partial years: 2008-04-14 to 2008-04-15", "mean"}},
   };
   for (const Expect& e : expects) {
     std::string svg = slurp(e.picture->name);

@@ -338,6 +338,7 @@ TEST(FieldQuick, RowsOfAProfileFileAndTheirSlips) {
   std::mt19937_64 rng(9);
   char text[512];
   NodeRow previous{};
+  RowAccelerator learnt = unlearnt_row_accelerator();
   long rows = 0;
   for (int t = 0; t < 200; ++t) {
     for (int i = 0; i < model.nodes; ++i) {
@@ -359,7 +360,7 @@ TEST(FieldQuick, RowsOfAProfileFileAndTheirSlips) {
       }
       NodeRow expected = previous, got = previous;
       if (!convert_in_full(line, &expected)) continue;
-      convert_node_row(line, &got);
+      convert_node_row(line, &got, &learnt);
       expect_same_row(got, expected, std::string(line, sizeof line));
       if (::testing::Test::HasFailure()) return;
       previous = got;
@@ -379,6 +380,8 @@ TEST(FieldQuick, PendingRowsSettleToTheFullConversion) {
   model_start(&model, 40, 30.0, 1, "\r\n");
   static ProfileBlock block{};
   static NodeRow expected[kProfileBlockRows + 1];
+  static ProfileReader reader;
+  start_profile_reader(&reader, kProfileUnit, false);
   std::mt19937_64 rng(21);
   char text[512];
   long rows = 0;
@@ -407,7 +410,7 @@ TEST(FieldQuick, PendingRowsSettleToTheFullConversion) {
       }
       NodeRow want = expected[i];
       if (!convert_in_full(line, &want)) continue;
-      take_profile_row(line, &block, i);
+      take_profile_row(&reader, line, &block, i);
       expected[i] = want;
       ++rows;
       if (rng() % 16 == 0) settle_profile_row(&block, static_cast<int>(1 + rng() % model.nodes));
@@ -451,9 +454,10 @@ TEST(FieldQuickDeathTest, FirstFailingFieldDecides) {
   };
   for (const Case& c : cases) {
     NodeRow row{};
-    convert_node_row(good.data(), &row);  // every column planned
-    convert_node_row(good.data(), &row);
-    EXPECT_EXIT(convert_node_row(c.line.data(), &row),
+    RowAccelerator learnt = unlearnt_row_accelerator();
+    convert_node_row(good.data(), &row, &learnt);  // every column planned
+    convert_node_row(good.data(), &row, &learnt);
+    EXPECT_EXIT(convert_node_row(c.line.data(), &row, &learnt),
                 ::testing::ExitedWithCode(severe_exit_status(c.code)), c.message)
         << c.line;
   }

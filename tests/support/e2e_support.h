@@ -142,6 +142,8 @@ inline std::string screen_depth() {
 // A profile of `blocks` two-node blocks, each giving one record at 0.5 m.
 inline std::string long_profile(int blocks) {
   std::vector<RowText> example = example_rows();
+  example[1].node = "1";
+  example[2].node = "2";
   std::vector<RowText> rows;
   for (int b = 0; b < blocks; ++b) {
     rows.push_back(example[1]);

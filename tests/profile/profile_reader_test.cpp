@@ -1,0 +1,213 @@
+// The profile reader as an object on a unit of its own: the blocks it gives,
+// how its pass ends (a whole file, a cut-off end of each kind, a row out of
+// place), and the file and line its failures name.
+#include "profile/profile_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "recordio/channel/channel.h"
+#include "tests/support/exit_status.h"
+#include "tests/support/scratch_files.h"
+
+using namespace depthseries;
+
+namespace {
+
+// Not the program's profile unit: the reader reads whatever unit it is given.
+constexpr int kUnit = 11;
+
+struct Row {
+  int year = 2008, day = 105, hour = 0, minute = 0, node = 1;
+  double depth = 0.0;
+};
+
+// A row line in the profile's columns (101 of them).
+std::string row_line(const Row& r) {
+  char line[160];
+  std::snprintf(line, sizeof line, "%5d%5d%5d%5d%5d%5s%10.3f%9.3f%12.4E%12.4E%12.4E%12.4E%4s",
+                r.year, r.day, r.hour, r.minute, r.node, "SM", r.depth, 271.5 + r.node, 0.25, 0.125,
+                0.375, 1.5e-5, "F");
+  return line;
+}
+
+std::string header(int node_count) {
+  char line[64];
+  std::snprintf(line, sizeof line, " Soil state profile  %7d nodes,freq %9d", node_count, 1);
+  return std::string(line) + "\n second\n third\n";
+}
+
+// `steps` steps of `nodes` rows, an hour apart, each line ended by LF.
+std::string steps_text(int steps, int nodes) {
+  std::string s;
+  for (int t = 0; t < steps; ++t)
+    for (int i = 1; i <= nodes; ++i) s += row_line({2008, 105, t, 0, i, 0.1 * (i - 1)}) + "\n";
+  return s;
+}
+
+struct Pass {
+  int blocks;
+  ProfileEnd end;
+  long long first_left_out, last_line;
+  ProfileReader reader;
+};
+
+Pass read_all(const std::string& path, bool checked) {
+  Pass p{};
+  static ProfileBlock block;
+  block = ProfileBlock{};
+  start_profile_reader(&p.reader, kUnit, checked);
+  open_channel(kUnit, path.data(), path.size(), "old", OpenUse::kSharedInput);
+  ProfileHeader h = read_profile_header(&p.reader);
+  while (read_profile_block(&p.reader, h.node_count, &block)) {
+    ++p.blocks;
+    settle_profile_block(&block);
+    EXPECT_EQ(block.rows[1].hour, p.blocks - 1);
+    EXPECT_DOUBLE_EQ(block.rows[h.node_count].water_ice, 0.375);
+  }
+  close_channel(kUnit);
+  p.end = p.reader.end;
+  p.first_left_out = p.reader.first_left_out;
+  p.last_line = p.reader.line_number;
+  return p;
+}
+
+TEST(ProfileReader, HowAPassEnds) {
+  ScratchDir dir;
+  std::string path = dir.file("p.txt");
+  std::string whole = header(3) + steps_text(2, 3);  // lines 4-9
+  std::string last = row_line({2008, 105, 1, 0, 3, 0.2});
+  std::string two_and_a_bit = whole + row_line({2008, 105, 2, 0, 1, 0.0});
+  struct Case {
+    const char* what;
+    std::string text;
+    int blocks;
+    ProfileEnd end;
+    long long first_left_out, last_line;
+    bool dialogue_alike;  // unchecked: the same blocks, and no failure
+  } cases[] = {
+      {"whole, LF", whole, 2, ProfileEnd::kWhole, 0, 9, true},
+      {"whole, last line without line end", whole.substr(0, whole.size() - 1), 2,
+       ProfileEnd::kWhole, 0, 9, true},
+      {"last row shorter but ended", whole.substr(0, whole.size() - 5) + "\n", 2,
+       ProfileEnd::kWhole, 0, 9, true},
+      {"a short last block", two_and_a_bit + "\n", 2, ProfileEnd::kCutStep, 10, 10, true},
+      {"a short last block, last line unended", two_and_a_bit, 2, ProfileEnd::kCutStep, 10, 10,
+       true},
+      {"last row cut inside its last field, still converting",
+       whole.substr(0, whole.size() - 1 - (last.size() - 93)), 1, ProfileEnd::kCutStep, 7, 9,
+       false},
+      {"last row cut inside a field before, failing", whole.substr(0, whole.size() - 40), 1,
+       ProfileEnd::kCutStep, 7, 9, false},
+      {"one blank line", whole + "\n", 2, ProfileEnd::kBlankLines, 10, 10, false},
+      {"blank lines with blanks and a CR", whole + "   \r\n\t\n\n  ", 2, ProfileEnd::kBlankLines,
+       10, 13, false},
+      {"blank lines inside a step", two_and_a_bit + "\n\n\n", 2, ProfileEnd::kCutStep, 10, 12,
+       false},
+      {"nothing after the header", header(3), 0, ProfileEnd::kWhole, 0, 3, true},
+      {"a first step cut", header(3) + steps_text(1, 2), 0, ProfileEnd::kCutStep, 4, 5, true},
+  };
+  for (const Case& c : cases) {
+    put_bytes(path, c.text);
+    Pass p = read_all(path, true);
+    EXPECT_EQ(p.blocks, c.blocks) << c.what;
+    EXPECT_EQ(p.end, c.end) << c.what;
+    if (c.end != ProfileEnd::kWhole) {
+      EXPECT_EQ(p.first_left_out, c.first_left_out) << c.what;
+    }
+    EXPECT_EQ(p.last_line, c.last_line) << c.what;
+    EXPECT_EQ(p.reader.have_step, c.blocks > 0) << c.what;
+    if (c.blocks > 0) {
+      EXPECT_EQ(p.reader.last_step.hour, c.blocks - 1) << c.what;
+    }
+    // Unchecked, as the dialogue reads: the same complete blocks.
+    if (c.dialogue_alike) {
+      EXPECT_EQ(read_all(path, false).blocks, c.blocks) << c.what;
+    }
+  }
+}
+
+TEST(ProfileReader, RowsOutOfPlace) {
+  ScratchDir dir;
+  std::string path = dir.file("p.txt");
+  std::string rows = steps_text(2, 3);
+  std::string wrong_hour = row_line({2008, 105, 0, 0, 1, 0.0}) + "\n" +
+                           row_line({2008, 105, 7, 0, 2, 0.1}) + "\n" +
+                           row_line({2008, 105, 0, 0, 3, 0.2}) + "\n";
+  struct Case {
+    const char* what;
+    std::string text;
+    int blocks;
+    BlockMismatch m;
+  } cases[] = {
+      {"header counts one node too few", header(2) + rows, 1, {6, 2, 1, {}, 3, {2008, 105, 0, 0}}},
+      {"header counts one node too many",
+       header(4) + rows,
+       0,
+       {7, 4, 4, {2008, 105, 0, 0}, 1, {2008, 105, 1, 0}}},
+      {"a row of another hour",
+       header(3) + wrong_hour,
+       0,
+       {5, 3, 2, {2008, 105, 0, 0}, 2, {2008, 105, 7, 0}}},
+  };
+  for (const Case& c : cases) {
+    put_bytes(path, c.text);
+    Pass p = read_all(path, true);
+    EXPECT_EQ(p.blocks, c.blocks) << c.what;
+    ASSERT_EQ(p.end, ProfileEnd::kBlockMismatch) << c.what;
+    const BlockMismatch& m = p.reader.mismatch;
+    EXPECT_EQ(m.line, c.m.line) << c.what;
+    EXPECT_EQ(m.node_count, c.m.node_count) << c.what;
+    EXPECT_EQ(m.expected_node, c.m.expected_node) << c.what;
+    EXPECT_EQ(m.found_node, c.m.found_node) << c.what;
+    EXPECT_EQ(std::memcmp(&m.found, &c.m.found, sizeof m.found), 0) << c.what;
+    if (c.m.expected_node > 1) {
+      EXPECT_EQ(std::memcmp(&m.expected, &c.m.expected, sizeof m.expected), 0) << c.what;
+    }
+  }
+}
+
+// The text as a death test's pattern matches it literally.
+std::string literally(const std::string& text) {
+  std::string pattern;
+  for (char ch : text) {
+    if (std::strchr(".[]{}()\\*+?^$|", ch) != nullptr) pattern += '\\';
+    pattern += ch;
+  }
+  return pattern;
+}
+
+// A field that fails names the reader's own file and the line just read,
+// also when the line is a blank one with rows after it (checked: it was
+// looked past, and its own line is named).
+TEST(ProfileReaderDeathTest, FailuresNameTheReadersFileAndLine) {
+  ScratchDir dir;
+  std::string path = dir.file("p.txt");
+  std::string bad = row_line({2008, 105, 1, 0, 2, 0.1});
+  bad.replace(1, 4, "20x8");
+  struct Case {
+    std::string text;
+    bool checked;
+    int code;
+    std::string note;
+  } cases[] = {
+      {header(3) + steps_text(1, 3) + row_line({2008, 105, 1, 0, 1, 0.0}) + "\n" + bad + "\n",
+       false, 64, ", line 8, columns 2-5 (\"20x8\"): not an integer"},
+      {header(3) + steps_text(1, 3) + "\n\n" + steps_text(1, 3), true, 24,
+       ", line 7, columns 35-40 (\"      \"): no value"},
+      {header(3) + steps_text(1, 3) + "\n", false, 24,
+       ", line 7, columns 35-40 (\"      \"): no value"},
+  };
+  for (const Case& c : cases) {
+    put_bytes(path, c.text);
+    EXPECT_EXIT(read_all(path, c.checked), ::testing::ExitedWithCode(severe_exit_status(c.code)),
+                literally(path + c.note))
+        << c.note;
+  }
+}
+
+}  // namespace
