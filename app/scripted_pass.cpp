@@ -130,21 +130,31 @@ void run_scripted_pass(const ScriptedRun& run) {
     depths[k] = run.depths[k].depth;
     files[k] = {run.series_files ? kScriptedFirstUnit + k : 0, run.depths[k].name};
   }
-  // The outputs in the order they open, begin, step and end: the progress
-  // line gone and the depth series files out before the other outputs end,
-  // so that a crash in a library while drawing loses none of them.
+  // The outputs in the order they open, begin and step. They end in the
+  // order of `ends`: the progress line gone and the depth series files out
+  // first, the pictures last, so that a crash in a library while drawing
+  // loses no records.
   ProgressLine progress;
   SeriesFiles series(files, run.series_files ? run.depth_count : 0);
   ExportOutput exported(run.exported, run.profile, depths, run.depth_count);
-  ProductsOutput products(run.products);
   PicturesOutput pictures(run.pictures, run.profile, depths, run.depth_count);
+  ProductsOutput products(run.products);
+  const bool exports = exporting(run.exported), draws = run.pictures.count > 0,
+             computes = products_requested(run.products);
   Output* outputs[5];
   int count = 0;
   outputs[count++] = &progress;
   outputs[count++] = &series;
-  if (exporting(run.exported)) outputs[count++] = &exported;
-  if (products_requested(run.products)) outputs[count++] = &products;
-  if (run.pictures.count > 0) outputs[count++] = &pictures;
+  if (exports) outputs[count++] = &exported;
+  if (draws) outputs[count++] = &pictures;
+  if (computes) outputs[count++] = &products;
+  Output* ends[5];
+  int end_count = 0;
+  ends[end_count++] = &progress;
+  ends[end_count++] = &series;
+  if (exports) ends[end_count++] = &exported;
+  if (computes) ends[end_count++] = &products;
+  if (draws) ends[end_count++] = &pictures;
 
   start_run(RunForm::kScripted);
   open_channel(kProfileUnit, run.profile, std::strlen(run.profile), "old", OpenUse::kSharedInput);
@@ -156,14 +166,14 @@ void run_scripted_pass(const ScriptedRun& run) {
 
   static PassResult result;
   run_depth_pass(&reader, depths, run.depth_count, outputs, count, &result);
-  end_outputs(outputs, 1);
+  end_outputs(ends, 1);
   // A row out of place: nothing is finished, the failed end removes what is
   // under a temporary name. A cut-off end: the complete steps are written.
   char profile_end[800];
   if (describe_block_mismatch(reader, profile_end, sizeof profile_end))
     end_run_with_line(kBlockMismatchStatus, profile_end);
   bool cut = describe_cut_end(reader, profile_end, sizeof profile_end);
-  end_outputs(outputs + 1, count - 1);
+  end_outputs(ends + 1, end_count - 1);
   close_channel(kProfileUnit);
   if (cut) write_tagged_line(profile_end);
   bool unbracketed = warn_unbracketed(result, depths, run.depth_count);

@@ -70,7 +70,7 @@ bool c_spelling(const char* t, std::size_t n, std::string* out) {
   std::string digits;
   for (; i < n && is_digit(t[i]); ++i) digits.push_back(t[i]);
   if (i != n) return false;
-  if (digits.empty()) digits = "0";
+  if (digits.empty()) digits.push_back('0');
   out->push_back('e');
   out->push_back(sign);
   // One character at a time: gcc 12 reports a false overlap for += here.
