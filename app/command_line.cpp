@@ -58,6 +58,8 @@ constexpr const char kUsageText[] =
     "      --active-layer FILE   active-layer thickness per calendar year (CSV)\n"
     "      --yearly FILE         yearly statistics at the depths given (CSV)\n"
     "                            ('-' for standard output)\n"
+    "      --debug               add the call-stack listing to a diagnostic that\n"
+    "                            ends the run (as DEPTHSERIES_TRACEBACK=1 does)\n"
     "  -h, --help                show this help and exit\n"
     "  -V, --version             show the version and exit\n"
     "\n"
@@ -211,7 +213,7 @@ void check_outputs(const ScriptedRun& run) {
   }
 }
 
-enum LongOnly { kFormat = 1000, kOutput, kNodes, kPlot, kThaw, kActiveLayer, kYearly };
+enum LongOnly { kFormat = 1000, kOutput, kNodes, kPlot, kThaw, kActiveLayer, kYearly, kDebug };
 
 const option kOptions[] = {
     {"depth", required_argument, nullptr, 'd'},
@@ -223,6 +225,7 @@ const option kOptions[] = {
     {"thaw", required_argument, nullptr, kThaw},
     {"active-layer", required_argument, nullptr, kActiveLayer},
     {"yearly", required_argument, nullptr, kYearly},
+    {"debug", no_argument, nullptr, kDebug},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -287,6 +290,9 @@ void run_command_line(int argc, char** argv) {
         break;
       case kYearly:
         set_product_name(run.products.yearly, optarg, "--yearly");
+        break;
+      case kDebug:
+        run.debug = true;
         break;
       case ':':
         usage_error("option needs a value:", argv[optind - 1]);

@@ -163,6 +163,8 @@ void run_scripted_pass(const ScriptedRun& run) {
   o.have_range = false;
   for (int k = 0; k < run.depth_count; ++k) o.depths[k] = run.depths[k].depth;
 
+  // A script's user reads one line about the file, not a call-stack listing.
+  set_scripted_diagnostics(run.debug || platform_env_set("DEPTHSERIES_TRACEBACK"));
   start_run();
   open_channel(kProfileUnit, run.profile, std::strlen(run.profile), "old", OpenUse::kSharedInput);
   refuse_unreadable_compression(read_decompressed(kProfileUnit), run.profile);
