@@ -26,8 +26,7 @@ struct DecompressStream;
 
 // A stream of the bytes of h decompressed as c; head holds the n bytes of h
 // already read (its signature). nullptr when no memory or no library.
-DecompressStream* decompress_open(Compression c, PlatformHandle h, const void* head,
-                                  std::size_t n);
+DecompressStream* decompress_open(Compression c, PlatformHandle h, const void* head, std::size_t n);
 // At most n decompressed bytes into buf: the count, 0 at the end of the
 // data, or -1 with *error a platform error (0 when the data themselves are
 // damaged: decompress_problem says how).

@@ -139,9 +139,8 @@ TEST_F(CommandLine, DepthLimitIsTheOpenFileLimit) {
 TEST_F(CommandLine, FailuresEndLikeTheDialogue) {
   ChildResult r = run({"-d", "0.5:d.txt", "missing.txt"});
   EXPECT_EQ(low_byte(r.status), 29);
-  EXPECT_EQ(r.err.substr(0, r.err.find('\n')),
-            "depthseries: severe (29): file not found, unit 5, file " +
-                shown_path(dir.file("missing.txt")));
+  EXPECT_EQ(r.err, "depthseries: " + shown_path(dir.file("missing.txt")) +
+                       ": file not found (No such file or directory)\n");
 
   std::vector<RowText> rows = example_rows();
   std::string body = profile_text(3, 15, rows);

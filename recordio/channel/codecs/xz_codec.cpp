@@ -2,7 +2,6 @@
 #include <lzma.h>
 
 #include <cstddef>
-
 #include <cstdint>
 #include <cstdlib>
 
