@@ -277,8 +277,8 @@ TEST_F(CommandLine, OnePassWritesWhatTheDialogueWritesPerDepth) {
         case 0:  // a node's own depth
           std::snprintf(buf, sizeof buf, "%.3f", nodes[rng() % nodes.size()]);
           break;
-        case 1:  // between or outside the nodes
-          std::snprintf(buf, sizeof buf, "%.4f", (rng() % 5000) * 0.0003 - 0.1);
+        case 1:  // between or below the nodes (a negative depth is a usage error)
+          std::snprintf(buf, sizeof buf, "%.4f", (rng() % 5000) * 0.0003);
           break;
         default:
           std::snprintf(buf, sizeof buf, "%de-2", static_cast<int>(rng() % 200));
