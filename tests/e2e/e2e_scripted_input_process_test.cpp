@@ -206,12 +206,12 @@ TEST_F(ScriptedInput, DepthListMistakesAreUsageErrorsThatNameTheDepth) {
 }
 
 TEST_F(ScriptedInput, DepthsThatDifferGetNamesThatDiffer) {
-  // Each depth takes the fewest decimals (three at least) that tell it from
-  // every other: 0.10049 and 0.10051 differ at three decimals already.
+  // Each depth takes the fewest decimals (three at least) at which it differs
+  // from every other: 0.10049 is 0.100 as 0.1 is, and 0.1005 as 0.10051 is.
   ChildResult r = run({"-d", "0.1,0.1004,0.5,0.10049,0.10051", "soil.txt"});
   ASSERT_EQ(r.status, 0) << r.err;
   for (const char* f : {"soil_0.1000m.txt", "soil_0.1004m.txt", "soil_0.500m.txt",
-                        "soil_0.1005m.txt", "soil_0.101m.txt"})
+                        "soil_0.10049m.txt", "soil_0.101m.txt"})
     EXPECT_TRUE(file_exists(dir.file(f))) << f;
   // Each file holds its own depth's series.
   EXPECT_NE(read_file(dir.file("soil_0.1000m.txt")), read_file(dir.file("soil_0.1004m.txt")));
