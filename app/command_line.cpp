@@ -149,8 +149,11 @@ void take_depths(const char* arg, ScriptedRun* run) {
     std::snprintf(item, sizeof item, "%.*s", static_cast<int>(stop - start), arg + start);
     if (d.depth < 0) usage_error("a depth is metres below the surface, not negative:", item);
     d.depth += 0.0;  // -0 names its file as 0 does
+    // One depth into two files of the user's naming is asked for; any other
+    // repeat is a slip.
     for (int k = 0; k < run->depth_count; ++k)
-      if (run->depths[k].depth == d.depth) usage_error("depth given twice:", item);
+      if (run->depths[k].depth == d.depth && !(colon && run->depths[k].name[0]))
+        usage_error("depth given twice:", item);
     d.name[0] = '\0';
     ++run->depth_count;
     if (stop == end) break;
