@@ -193,8 +193,9 @@ void netcdf_open(const char* path, int unit) {
   // Created here first, for the same diagnostics as any other output file.
   PlatformHandle h;
   bool read_only = false;
-  OpenRefusal r = open_refusal(platform_open(temp, true, &h, &read_only));
-  if (r.condition != 0) raise_severe(r.condition, unit, path, r.error);
+  OpenOutcome outcome = platform_open(temp, true, &h, &read_only);
+  OpenRefusal r = open_refusal(outcome);
+  if (r.condition != 0) raise_open_refusal(r.condition, unit, path, r.error, outcome.error);
   (void)platform_close(h);
   // The library's cache need hold no more than the chunks written at once.
   check(nc_set_chunk_cache(kChunkValues * sizeof(double) * 2, 7, 0.75f), "chunk cache");
