@@ -109,6 +109,17 @@ bool warn_unbracketed(const PassResult& o, const double* depths, int count) {
   return any;
 }
 
+// A compressed profile whose library this build lacks: said plainly, with the
+// status a profile row that does not convert gives.
+void refuse_unreadable_compression(Compression c, const char* profile) {
+  if (c == Compression::kNone || compression_built_in(c)) return;
+  char note[kScriptedNameMax + 200];
+  std::snprintf(note, sizeof note,
+                "%s: looks %s-compressed, which this build cannot read: decompress it first",
+                profile, compression_name(c));
+  raise_severe_with_note(kCondInputConversion, kProfileUnit, profile, note);
+}
+
 // The output folder and its parents, as mkdir -p makes them.
 void make_out_dir(const char* dir) {
   std::error_code error;
@@ -156,8 +167,11 @@ void run_scripted_pass(const ScriptedRun& run) {
   if (computes) ends[end_count++] = &products;
   if (draws) ends[end_count++] = &pictures;
 
+  // A script's user reads one line about the file, not a call-stack listing.
+  set_scripted_diagnostics(run.debug || platform_env_set("DEPTHSERIES_TRACEBACK"));
   start_run(RunForm::kScripted);
   open_channel(kProfileUnit, run.profile, std::strlen(run.profile), "old", OpenUse::kSharedInput);
+  refuse_unreadable_compression(read_decompressed(kProfileUnit), run.profile);
   ProfileReader reader;
   start_profile_reader(&reader, kProfileUnit, true);
   if (run.out_dir) make_out_dir(run.out_dir);

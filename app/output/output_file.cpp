@@ -45,6 +45,13 @@ OutputProblem OutputFile::problem(Condition condition, int error) const {
   return {condition, unit_, final_, error, nullptr};
 }
 
+OutputProblem OutputFile::refused_open(Condition condition, int error, int system_error) const {
+  OutputProblem p = problem(condition, error);
+  p.refused_open = true;
+  p.system_error = system_error;
+  return p;
+}
+
 OutputProblem OutputFile::prepare(const char* final_name, int unit) {
   unit_ = unit;
   used_ = 0;
@@ -55,7 +62,7 @@ OutputProblem OutputFile::prepare(const char* final_name, int unit) {
   std::snprintf(final_, sizeof final_, "%s", final_name);
   std::error_code ec;
   auto status = std::filesystem::status(final_name, ec);
-  if (std::filesystem::is_directory(status)) return problem(kCondPermissionDenied, 0);
+  if (std::filesystem::is_directory(status)) return refused_open(kCondPermissionDenied, 0, 0);
   if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
     target_ = Target::kDirect;
     return {};
@@ -82,8 +89,10 @@ OutputProblem OutputFile::open() {
   }
   PlatformHandle h = kNoHandle;
   bool read_only = false;
-  OpenRefusal r = open_refusal(platform_open(write_name(), true, &h, &read_only, OpenUse::kOutput));
-  if (r.condition != 0) return problem(static_cast<Condition>(r.condition), r.error);
+  OpenOutcome outcome = platform_open(write_name(), true, &h, &read_only, OpenUse::kOutput);
+  OpenRefusal r = open_refusal(outcome);
+  if (r.condition != 0)
+    return refused_open(static_cast<Condition>(r.condition), r.error, outcome.error);
   handle_.store(h);
   if (read_only) return problem(kCondWriteReadonly, 0);
   if (target_ == Target::kTemporary) {

@@ -61,6 +61,7 @@ class OutputFile {
  private:
   [[nodiscard]] OutputProblem flush();
   [[nodiscard]] OutputProblem problem(Condition condition, int error) const;
+  OutputProblem refused_open(Condition condition, int error, int system_error) const;
   friend void remove_pending_output_file();
   void remove_temporary();
 

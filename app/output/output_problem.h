@@ -14,6 +14,8 @@ struct OutputProblem {
   const char* name = nullptr;
   int error = 0;               // the system's code, or 0
   const char* note = nullptr;  // shown after the diagnostic instead of the system's text
+  bool refused_open = false;   // a refused open: said in the user's words
+  int system_error = 0;        // the refused open's error as the system gives it
   explicit operator bool() const { return condition != kCondOk; }
 };
 

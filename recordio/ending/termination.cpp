@@ -9,6 +9,7 @@
 
 #include "recordio/common/conditions.h"
 #include "recordio/common/messages.h"
+#include "recordio/ending/file_diagnostic.h"
 #include "recordio/platform/platform.h"
 
 namespace depthseries {
@@ -108,8 +109,13 @@ void run_failed_end_cleanup() {
   if (void (*cleanup)() = failed_end_cleanup.exchange(nullptr)) cleanup();
 }
 
+// The scripted form: set before the first channel opens, read at the end.
+std::atomic<bool> scripted_form{false};
+std::atomic<bool> scripted_listing{false};
+
 [[noreturn]] void end_severe(Text* t, std::uint32_t code) {
-  t->length += platform_stack_listing(t->bytes + t->length, kDiagnosticMax - t->length);
+  if (!scripted_form.load() || scripted_listing.load())
+    t->length += platform_stack_listing(t->bytes + t->length, kDiagnosticMax - t->length);
   write_error_text(t);
   close_channels(false);
   run_failed_end_cleanup();
@@ -200,6 +206,23 @@ void write_tagged_line(const char* text) {
   t.length = 0;
   append_tagged_line(&t, text);
   write_error_text(&t);
+}
+
+void set_scripted_diagnostics(bool listing) {
+  scripted_listing.store(listing);
+  scripted_form.store(true);
+}
+
+void raise_open_refusal(int number, int unit, const char* name, int platform_error,
+                        int system_error) {
+  if (!scripted_form.load()) raise_severe(number, unit, name, platform_error);
+  static thread_local Text t;
+  t.length = 0;
+  char line[1600];
+  file_diagnostic_text(line, sizeof line, number, name,
+                       system_error != 0 ? system_error : platform_error);
+  append_tagged_line(&t, line);
+  end_severe(&t, severe_code(number));
 }
 
 void raise_severe_with_note(int number, int unit, const char* name, const char* note) {

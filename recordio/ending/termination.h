@@ -44,6 +44,16 @@ void issue_diagnostic(std::uint32_t code, int unit, const char* insert, int plat
 // Shorthand for a severe condition: never returns.
 [[noreturn]] void raise_severe(int number, int unit, const char* name, int platform_error);
 
+// The scripted form's diagnostics: a refused open is one line in the user's
+// words (raise_open_refusal), and no severe condition writes the call-stack
+// listing unless `listing` asks for it. The console dialogue never calls it.
+void set_scripted_diagnostics(bool listing);
+
+// A refused open, as raise_severe(number, unit, name, platform_error); in the
+// scripted form the one line "NAME: what (system_error's text); hint".
+[[noreturn]] void raise_open_refusal(int number, int unit, const char* name, int platform_error,
+                                     int system_error);
+
 // A severe condition with an explanatory line ("depthseries: " + note) written
 // before the diagnostic line, in the place of the platform error line. Used
 // where the program refuses input that the record services would accept.

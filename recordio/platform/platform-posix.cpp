@@ -413,6 +413,18 @@ long long platform_position(PlatformHandle h) {
   return here < 0 ? -1 : static_cast<long long>(here);
 }
 
+PathKind platform_path_kind(const char* path) {
+  struct stat s;
+  if (stat(path, &s) != 0) return PathKind::kMissing;
+  if (S_ISDIR(s.st_mode)) return PathKind::kFolder;
+  return S_ISREG(s.st_mode) ? PathKind::kFile : PathKind::kOther;
+}
+
+bool platform_env_set(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && value[0] != '\0';
+}
+
 int platform_open_file_limit() {
   rlimit r;
   if (getrlimit(RLIMIT_NOFILE, &r) != 0) return 256;

@@ -435,6 +435,22 @@ std::uint32_t platform_event_status(int event) {
 
 void platform_exit(std::uint32_t code) { ExitProcess(code); }
 
+PathKind platform_path_kind(const char* path) {
+  wchar_t wide[kWideNameMax];
+  if (!widen(path, wide, kWideNameMax)) return PathKind::kMissing;
+  DWORD a = GetFileAttributesW(wide);
+  if (a == INVALID_FILE_ATTRIBUTES) return PathKind::kMissing;
+  return (a & FILE_ATTRIBUTE_DIRECTORY) != 0 ? PathKind::kFolder : PathKind::kFile;
+}
+
+bool platform_env_set(const char* name) {
+  wchar_t wide[256];
+  if (!widen(name, wide, 256)) return false;
+  wchar_t value[2];
+  DWORD n = GetEnvironmentVariableW(wide, value, 2);
+  return n > 0;
+}
+
 int platform_open_file_limit() {
   // Handles from CreateFileW have no small per-process limit.
   return 16384;

@@ -119,6 +119,13 @@ std::uint32_t platform_event_status(int event);
 // Exit status for a 32-bit condition code (the low 8 bits on POSIX).
 [[noreturn]] void platform_exit(std::uint32_t code);
 
+// What a path names, for the hints of a refused open.
+enum class PathKind { kMissing, kFile, kFolder, kOther };
+PathKind platform_path_kind(const char* path);
+
+// Whether the environment variable is set to a non-empty value.
+bool platform_env_set(const char* name);
+
 // Files the process may hold open at once, raised first to the most the
 // system allows it (a scripted run holds one per depth series file).
 int platform_open_file_limit();

@@ -173,6 +173,7 @@ TEST_F(OutputSafety, DatesOfYearZeroAndBelow) {
       row.day = s[1];
       row.hour = "0";
       row.minute = "0";
+      row.node = std::to_string(j);
       rows.push_back(row);
     }
   }
