@@ -8,6 +8,8 @@
 
 #include "app/depth_text.h"
 #include "app/export/made_name.h"
+#include "app/export/netcdf_extras.h"
+#include "app/plot/figure_controls.h"
 #include "app/scripted_pass.h"
 #include "recordio/output/output.h"
 #include "recordio/platform/platform.h"
@@ -211,7 +213,19 @@ void check_outputs(const ScriptedRun& run) {
   }
 }
 
-enum LongOnly { kFormat = 1000, kOutput, kNodes, kPlot, kThaw, kActiveLayer, kYearly };
+enum LongOnly {
+  kFormat = 1000,
+  kOutput,
+  kNodes,
+  kPlot,
+  kThaw,
+  kActiveLayer,
+  kYearly,
+  kSite,
+  kAttribute,
+  // The figure controls, in the order of FigureOption.
+  kFigureFirst,
+};
 
 const option kOptions[] = {
     {"depth", required_argument, nullptr, 'd'},
@@ -223,6 +237,13 @@ const option kOptions[] = {
     {"thaw", required_argument, nullptr, kThaw},
     {"active-layer", required_argument, nullptr, kActiveLayer},
     {"yearly", required_argument, nullptr, kYearly},
+    {"site", required_argument, nullptr, kSite},
+    {"attribute", required_argument, nullptr, kAttribute},
+    {"plot-size", required_argument, nullptr, kFigureFirst + int(FigureOption::kSize)},
+    {"plot-title", required_argument, nullptr, kFigureFirst + int(FigureOption::kTitle)},
+    {"colour-range", required_argument, nullptr, kFigureFirst + int(FigureOption::kColourRange)},
+    {"depth-range", required_argument, nullptr, kFigureFirst + int(FigureOption::kDepthRange)},
+    {"time-range", required_argument, nullptr, kFigureFirst + int(FigureOption::kTimeRange)},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -288,6 +309,23 @@ void run_command_line(int argc, char** argv) {
       case kYearly:
         set_product_name(run.products.yearly, optarg, "--yearly");
         break;
+      case kSite:
+        if (const char* why = parse_site(optarg, &run.exported.netcdf)) usage_error(why, optarg);
+        break;
+      case kAttribute:
+        if (const char* why = add_attribute(optarg, &run.exported.netcdf)) usage_error(why, optarg);
+        break;
+      case kFigureFirst + int(FigureOption::kSize):
+      case kFigureFirst + int(FigureOption::kTitle):
+      case kFigureFirst + int(FigureOption::kColourRange):
+      case kFigureFirst + int(FigureOption::kDepthRange):
+      case kFigureFirst + int(FigureOption::kTimeRange): {
+        const char* why = nullptr;
+        if (!parse_figure_option(static_cast<FigureOption>(c - kFigureFirst), optarg,
+                                 &run.pictures.figure, &why))
+          usage_error(why, optarg);
+        break;
+      }
       case ':':
         usage_error("option needs a value:", argv[optind - 1]);
       default:

@@ -14,7 +14,8 @@ namespace depthseries {
 
 namespace {
 
-constexpr double kLeft = 0.08, kRight = 0.78, kBottom = 0.12, kTop = 0.90;
+// Text heights right of the plot area: the legend of years.
+constexpr double kRightChars = 8.5;
 
 void clear_year(TrumpetPicture* p) {
   std::fill(p->min.begin(), p->min.end(), std::numeric_limits<double>::infinity());
@@ -105,9 +106,10 @@ void trumpet_finish(TrumpetPicture* p) {
   p->open = false;
 }
 
-void trumpet_draw(const TrumpetPicture& p, const PictureRequest& request, int unit) {
-  canvas_open(request, unit);
-  plvpor(kLeft, kRight, kBottom, kTop);
+void trumpet_draw(const TrumpetPicture& p, const PictureRequest& request,
+                  const FigureControls& figure, int unit) {
+  canvas_open(request, figure, unit);
+  canvas_viewport(request, figure, kRightChars);
   int kept = std::min(p.years_seen, kTrumpetYears);
   int first = p.years_seen - kept;
   char title[400];
@@ -115,7 +117,7 @@ void trumpet_draw(const TrumpetPicture& p, const PictureRequest& request, int un
     std::snprintf(title, sizeof title, "%s (last %d of %d years)", p.title, kept, p.years_seen);
   else
     std::snprintf(title, sizeof title, "%s", p.title);
-  canvas_title(title);
+  canvas_title(title, figure);
 
   double lo = 0.0, hi = 0.0;
   for (int k = first; k < p.years_seen; ++k) {
@@ -131,15 +133,21 @@ void trumpet_draw(const TrumpetPicture& p, const PictureRequest& request, int un
   double top = p.depths.empty() ? 0.0 : *std::min_element(p.depths.begin(), p.depths.end());
   double bottom = p.depths.empty() ? 1.0 : *std::max_element(p.depths.begin(), p.depths.end());
   if (!(bottom > top)) bottom = top + 0.01;
+  if (std::isfinite(figure.depth_top)) {
+    top = figure.depth_top;
+    bottom = figure.depth_bottom;
+  }
+  if (std::isfinite(figure.colour_min)) {
+    lo = figure.colour_min;
+    hi = figure.colour_max;
+  }
   plwind(lo, hi, bottom, top);
-  plcol0(kGridColour);
-  pllsty(2);
-  pljoin(0.0, bottom, 0.0, top);
-  pllsty(1);
 
+  // Years in order on one sequential map: the latest the darkest.
+  canvas_sequential_lines(kept);
   for (int k = first; k < p.years_seen; ++k) {
     const TrumpetYear& y = p.kept[k % kTrumpetYears];
-    plcol0(kFirstLineColour + (k - first) % kLineColours);
+    plcol0(kFirstLineColour + (kept - 1 - (k - first)));
     plwidth(1.5);
     depth_curve(y.min, p.depths);
     depth_curve(y.max, p.depths);
@@ -148,22 +156,27 @@ void trumpet_draw(const TrumpetPicture& p, const PictureRequest& request, int un
     depth_curve(y.mean, p.depths);
     pllsty(1);
   }
+  // 0 °C over the curves: where the ground at each depth thaws or freezes.
   plcol0(kInkColour);
+  plwidth(1.5);
+  pljoin(0.0, bottom, 0.0, top);
+  plwidth(1.0);
   plbox("bcnst", 0.0, 0, "bcnstv", 0.0, 0);
   plmtex("b", 3.0, 0.5, 0.5, "Temperature (°C)");
   plmtex("l", 3.6, 0.5, 0.5, "Depth (m)");
   if (kept == 0) plptex(0.5 * (lo + hi), 0.5 * (top + bottom), 1.0, 0.0, 0.5, "no time steps");
 
-  // One entry per year (minimum and maximum solid), then the mean's style.
-  std::vector<LegendLine> legend(static_cast<std::size_t>(kept + 1));
+  // One entry per year (minimum and maximum solid), the mean's style, 0 °C.
+  std::vector<LegendLine> legend(static_cast<std::size_t>(kept + 2));
   for (int k = 0; k < kept; ++k) {
     LegendLine& l = legend[static_cast<std::size_t>(k)];
-    l = {{}, kFirstLineColour + k % kLineColours, 1, 1.5};
+    l = {{}, kFirstLineColour + (kept - 1 - k), 1, 1.5};
     std::snprintf(l.text, sizeof l.text, "%d",
                   static_cast<int>(p.kept[(first + k) % kTrumpetYears].year));
   }
   legend[static_cast<std::size_t>(kept)] = {"mean", kInkColour, 2, 1.0};
-  canvas_line_legend(legend.data(), kept + 1);
+  legend[static_cast<std::size_t>(kept + 1)] = {"0 °C", kInkColour, 1, 1.5};
+  canvas_line_legend(legend.data(), kept + 2);
   canvas_close();
 }
 

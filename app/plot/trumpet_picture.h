@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/plot/figure_controls.h"
 #include "app/plot/plot_request.h"
 #include "profile/profile_types.h"
 
@@ -34,6 +35,7 @@ void trumpet_start(TrumpetPicture* p, int node_count, const char* profile_name);
 void trumpet_step(TrumpetPicture* p, const ProfileBlock& block, int node_count, std::int32_t year);
 // Closes the year still open (before drawing).
 void trumpet_finish(TrumpetPicture* p);
-void trumpet_draw(const TrumpetPicture& p, const PictureRequest& request, int unit);
+void trumpet_draw(const TrumpetPicture& p, const PictureRequest& request,
+                  const FigureControls& figure, int unit);
 
 }  // namespace depthseries
