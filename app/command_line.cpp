@@ -288,7 +288,7 @@ void run_command_line(int argc, char** argv) {
         break;
       case kFormat:
         if (!parse_export_format(optarg, &run.exported.format))
-          usage_error("unknown format (text, csv or netcdf):", optarg);
+          usage_error("unknown format (text, csv, netcdf or gtnp):", optarg);
         run.exported.format_given = true;
         break;
       case kOutput:
