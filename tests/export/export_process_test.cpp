@@ -182,11 +182,11 @@ TEST_F(ExportFiles, CsvAndNetcdfHoldTheInterpolatedDoublesBitForBit) {
   ASSERT_EQ(r.status, 4) << r.err;  // 5 m lies below the profile
   args[1] = "netcdf";
   r = run(args);
-  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.status, 4) << r.err;  // 5 m lies below the profile
   args[1] = "csv";
   args.insert(args.end() - 1, {"--output", "-"});
   ChildResult to_stdout = run(args);
-  ASSERT_EQ(to_stdout.status, 0) << to_stdout.err;
+  ASSERT_EQ(to_stdout.status, 4) << to_stdout.err;
   EXPECT_EQ(files(), (std::vector<std::string>{"soil_profile.csv", "soil_profile.nc"}));
   std::string csv_text = read_file(dir.file("soil_profile.csv"));
   EXPECT_EQ(to_stdout.out, csv_text);

@@ -19,7 +19,9 @@ depths = ["0.1", "0.5", "5"]
 
 
 def run(*args):
-    subprocess.run([program, *args, profile], check=True)
+    # Status 4: a depth (5 m) that no step brackets; the files are written.
+    done = subprocess.run([program, *args, profile])
+    assert done.returncode in (0, 4), done.returncode
 
 
 def rows(path):
