@@ -1,7 +1,10 @@
 #include "app/plot/column_buckets.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+
+#include "app/export/csv_fields.h"
 
 namespace depthseries {
 
@@ -76,19 +79,6 @@ void coarsen(ColumnBuckets* b) {
   b->count = n;
 }
 
-// Days since 1970-01-01 to the civil date (proleptic Gregorian).
-void civil_of_days(std::int64_t days, std::int64_t* year, int* month) {
-  days += 719468;
-  std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-  std::int64_t doe = days - era * 146097;
-  std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  std::int64_t mp = (5 * doy + 2) / 153;
-  int m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  *year = yoe + era * 400 + (m <= 2 ? 1 : 0);
-  *month = m;
-}
-
 }  // namespace
 
 std::int64_t calendar_unit_key(double seconds, int unit) {
@@ -96,9 +86,12 @@ std::int64_t calendar_unit_key(double seconds, int unit) {
   if (unit == kColumnHour) return hours;
   std::int64_t days = hours >= 0 ? hours / 24 : -((-hours + 23) / 24);
   if (unit == kColumnDay) return days;
-  std::int64_t year;
-  int month;
-  civil_of_days(days, &year, &month);
+  // Year and month from the calendar the CSV times use
+  // ("YYYY-MM-DDTHH:MM", a year of four digits in any time a profile holds).
+  char iso[kCsvTimeMax];
+  format_iso_time(iso, 1970, 1, 0, static_cast<std::int32_t>(days * 1440));
+  std::int64_t year = std::atoll(iso);
+  int month = (iso[5] - '0') * 10 + (iso[6] - '0');
   if (unit == kColumnMonth) return year * 12 + (month - 1);
   if (unit == kColumnYear) return year;
   return year >= 0 ? year / 10 : -((-year + 9) / 10);

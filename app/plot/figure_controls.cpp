@@ -133,6 +133,17 @@ bool parse_figure_option(FigureOption option, const char* value, FigureControls*
   return false;
 }
 
+void figure_limits(const FigureControls& f, double* top, double* bottom, double* lo, double* hi) {
+  if (std::isfinite(f.depth_top)) {
+    *top = f.depth_top;
+    *bottom = f.depth_bottom;
+  }
+  if (std::isfinite(f.colour_min)) {
+    *lo = f.colour_min;
+    *hi = f.colour_max;
+  }
+}
+
 bool figure_takes_time(const FigureControls& f, double seconds) {
   return !(seconds < f.time_from) && !(seconds > f.time_to);
 }

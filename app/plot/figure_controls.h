@@ -25,6 +25,10 @@ struct FigureControls {
 bool parse_figure_option(FigureOption option, const char* value, FigureControls* f,
                          const char** why);
 
+// The depth window and the temperature limits (°C) the figure fixes, in
+// the place of those from the data.
+void figure_limits(const FigureControls& f, double* top, double* bottom, double* lo, double* hi);
+
 // Whether a step at `seconds` is inside the time window.
 bool figure_takes_time(const FigureControls& f, double seconds);
 

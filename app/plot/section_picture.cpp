@@ -171,14 +171,7 @@ void section_draw(const SectionPicture& p, const PictureRequest& request,
   double top = *std::min_element(y.begin(), y.end());
   double bottom = *std::max_element(y.begin(), y.end());
   if (!(bottom > top)) bottom = top + 0.01;
-  if (std::isfinite(figure.depth_top)) {
-    top = figure.depth_top;
-    bottom = figure.depth_bottom;
-  }
-  if (std::isfinite(figure.colour_min)) {
-    lo = figure.colour_min;
-    hi = figure.colour_max;
-  }
+  figure_limits(figure, &top, &bottom, &lo, &hi);
   ColourClasses classes = colour_classes(lo, hi);
 
   plwind(x.front(), x.back(), bottom, top);

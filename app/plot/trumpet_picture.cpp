@@ -133,14 +133,7 @@ void trumpet_draw(const TrumpetPicture& p, const PictureRequest& request,
   double top = p.depths.empty() ? 0.0 : *std::min_element(p.depths.begin(), p.depths.end());
   double bottom = p.depths.empty() ? 1.0 : *std::max_element(p.depths.begin(), p.depths.end());
   if (!(bottom > top)) bottom = top + 0.01;
-  if (std::isfinite(figure.depth_top)) {
-    top = figure.depth_top;
-    bottom = figure.depth_bottom;
-  }
-  if (std::isfinite(figure.colour_min)) {
-    lo = figure.colour_min;
-    hi = figure.colour_max;
-  }
+  figure_limits(figure, &top, &bottom, &lo, &hi);
   plwind(lo, hi, bottom, top);
 
   // Years in order on one sequential map: the latest the darkest.
