@@ -2,6 +2,8 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+# ON makes every warning an error (CI sets it for every build below).
+WERROR ?= OFF
 
 PREFIX ?= /usr/local
 
@@ -10,7 +12,7 @@ PREFIX ?= /usr/local
 all: build
 
 $(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DDEPTHSERIES_WERROR=$(WERROR)
 
 build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
@@ -28,7 +30,7 @@ install: $(BUILD)/CMakeCache.txt
 
 # A Debian package of the release build: build-package/depthseries_*.deb.
 package:
-	cmake -S . -B build-package -DCMAKE_BUILD_TYPE=Release -DDEPTHSERIES_TESTS=OFF
+	cmake -S . -B build-package -DCMAKE_BUILD_TYPE=Release -DDEPTHSERIES_TESTS=OFF -DDEPTHSERIES_WERROR=$(WERROR)
 	cmake --build build-package -j $(JOBS) --target depthseries
 	cd build-package && cpack
 
@@ -38,7 +40,7 @@ test: build
 # Release build, the microbenchmarks, then the side-by-side depth pass timing
 # on generated 1 MB and 1 GB profile files (in a temporary folder).
 bench:
-	cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DDEPTHSERIES_TESTS=OFF -DDEPTHSERIES_BENCH=ON
+	cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DDEPTHSERIES_TESTS=OFF -DDEPTHSERIES_BENCH=ON -DDEPTHSERIES_WERROR=$(WERROR)
 	cmake --build build-release -j $(JOBS)
 	./build-release/bench/depthseries_microbench
 	bench/depth_pass.sh --no-build
@@ -47,7 +49,7 @@ bench:
 # The whole test suite, end-to-end tests included, built with AddressSanitizer
 # and UndefinedBehaviorSanitizer (any finding fails its test).
 sanitize:
-	cmake -S . -B build-asan -DCMAKE_CXX_COMPILER=clang++ -DDEPTHSERIES_SANITIZE=address,undefined
+	cmake -S . -B build-asan -DCMAKE_CXX_COMPILER=clang++ -DDEPTHSERIES_SANITIZE=address,undefined -DDEPTHSERIES_WERROR=$(WERROR)
 	cmake --build build-asan -j $(JOBS)
 	UBSAN_OPTIONS=print_stacktrace=1 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/support/lsan.supp:print_suppressions=0 \
@@ -57,13 +59,13 @@ sanitize:
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= 1
 fuzz:
-	cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DDEPTHSERIES_FUZZ=ON -DDEPTHSERIES_TESTS=OFF
+	cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DDEPTHSERIES_FUZZ=ON -DDEPTHSERIES_TESTS=OFF -DDEPTHSERIES_WERROR=$(WERROR)
 	cmake --build build-fuzz -j $(JOBS)
 	fuzz/run.sh -s $(FUZZ_SECONDS) -j $(FUZZ_JOBS)
 
 # Cross-build for Windows (mingw-w64); leaves build-win/depthseries.exe.
 windows:
-	cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDEPTHSERIES_WERROR=$(WERROR)
 	cmake --build build-win -j $(JOBS)
 
 clean:

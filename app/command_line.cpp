@@ -4,11 +4,13 @@
 
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "app/depth_text.h"
 #include "app/export/made_name.h"
 #include "app/export/netcdf_extras.h"
+#include "app/permafrost/zero_amplitude.h"
 #include "app/plot/figure_controls.h"
 #include "app/scripted_pass.h"
 #include "recordio/output/output.h"
@@ -23,7 +25,7 @@ namespace depthseries {
 namespace {
 
 // Descriptors kept free of depth series files: the standard streams, the
-// profile file, a CSV or NetCDF file (and what its library opens), three
+// profile file, a CSV or NetCDF file (and what its library opens), four
 // product files and the pictures.
 constexpr int kReservedDescriptors = 32;
 
@@ -68,7 +70,11 @@ constexpr const char kUsageText[] =
     "      --thaw FILE           thaw depth at every time step (CSV)\n"
     "      --active-layer FILE   active-layer thickness per calendar year (CSV)\n"
     "      --yearly FILE         yearly statistics at the depths given (CSV)\n"
+    "      --permafrost FILE     permafrost table, depth of zero annual\n"
+    "                            amplitude and MAGT per calendar year (CSV)\n"
     "                            ('-' for standard output)\n"
+    "      --zaa-threshold K     the annual range in kelvin that marks the depth\n"
+    "                            of zero annual amplitude (default 0.1)\n"
     "  -h, --help                show this help and exit\n"
     "  -V, --version             show the version and exit\n"
     "\n"
@@ -191,7 +197,7 @@ void take_picture(const char* value, ScriptedRun* run) {
 // No two outputs on one name, none on the profile file, and the depths that
 // the series picture and the yearly statistics need.
 void check_outputs(const ScriptedRun& run) {
-  const char* names[kTargetDepthsMax + 4 + kPicturesMax];
+  const char* names[kTargetDepthsMax + 5 + kPicturesMax];
   int n = 0;
   if (run.series_files)
     for (int k = 0; k < run.depth_count; ++k) names[n++] = run.depths[k].name;
@@ -200,7 +206,7 @@ void check_outputs(const ScriptedRun& run) {
   if (f.yearly[0] && run.depth_count == 0)
     usage_error("--yearly needs a depth (use --depth)", nullptr);
   int to_stdout = run.exported.to_stdout ? 1 : 0;
-  for (const char* product : {f.thaw, f.active_layer, f.yearly}) {
+  for (const char* product : {f.thaw, f.active_layer, f.yearly, f.permafrost}) {
     if (!std::strcmp(product, "-"))
       ++to_stdout;
     else if (product[0])
@@ -230,6 +236,8 @@ enum LongOnly {
   kThaw,
   kActiveLayer,
   kYearly,
+  kPermafrost,
+  kZaaThreshold,
   kSite,
   kAttribute,
   // The figure controls, in the order of FigureOption.
@@ -253,6 +261,8 @@ const option kOptions[] = {
     {"colour-range", required_argument, nullptr, kFigureFirst + int(FigureOption::kColourRange)},
     {"depth-range", required_argument, nullptr, kFigureFirst + int(FigureOption::kDepthRange)},
     {"time-range", required_argument, nullptr, kFigureFirst + int(FigureOption::kTimeRange)},
+    {"permafrost", required_argument, nullptr, kPermafrost},
+    {"zaa-threshold", required_argument, nullptr, kZaaThreshold},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -270,6 +280,7 @@ void run_command_line(int argc, char** argv) {
   const char* depth_args[kTargetDepthsMax];
   int depth_arg_count = 0;
   const char* out_dir = nullptr;
+  const char* zaa_threshold = nullptr;
 
   // The messages are ours (they name the argument as given); options and the
   // profile may come in any order.
@@ -335,6 +346,13 @@ void run_command_line(int argc, char** argv) {
           usage_error(why, optarg);
         break;
       }
+      case kPermafrost:
+        set_product_name(run.products.permafrost, optarg, "--permafrost");
+        break;
+      case kZaaThreshold:
+        if (zaa_threshold) usage_error("option given twice:", "--zaa-threshold");
+        zaa_threshold = optarg;
+        break;
       case ':':
         usage_error("option needs a value:", argv[optind - 1]);
       default:
@@ -346,6 +364,15 @@ void run_command_line(int argc, char** argv) {
   run.profile = argv[optind];
   if (std::strlen(run.profile) > kScriptedNameMax) usage_error("file name too long:", run.profile);
 
+  run.products.zaa_threshold_k = kZeroAmplitudeThresholdK;
+  if (zaa_threshold) {
+    if (!run.products.permafrost[0]) usage_error("--zaa-threshold needs --permafrost", nullptr);
+    double& k = run.products.zaa_threshold_k;
+    // A range is never negative: 0 asks for a node without any variation.
+    if (!parse_depth_text(zaa_threshold, std::strlen(zaa_threshold), &k) || !(k >= 0.0) ||
+        k == std::numeric_limits<double>::infinity())
+      usage_error("not a threshold in kelvin:", zaa_threshold);
+  }
   bool exported = exporting(run.exported);
   bool extras = run.pictures.count > 0 || products_requested(run.products);
   if (depth_arg_count == 0 && !run.exported.nodes && !extras)

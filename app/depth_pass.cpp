@@ -1,5 +1,7 @@
 #include "app/depth_pass.h"
 
+#include <vector>
+
 #include "profile/depth_search.h"
 #include "profile/profile_reader.h"
 #include "profile/series_writer.h"
@@ -22,12 +24,14 @@ void run_depth_pass(DepthTarget* targets, int count, BlockWatcher watcher) {
   }
   if (watcher.after_header != nullptr) watcher.after_header(watcher.context, header);
   DepthSample sample;
+  std::vector<SeriesRecord> records(static_cast<std::size_t>(count));
   while (read_profile_block(header.node_count, &block)) {
     for (int k = 0; k < count; ++k) {
       if (targets[k].series_unit == 0 && targets[k].bracketed) continue;
       if (!find_depth_sample(block, header.node_count, targets[k].depth, &sample)) continue;
       targets[k].bracketed = true;
-      if (targets[k].series_unit != 0) write_depth_sample(targets[k].series_unit, sample);
+      if (targets[k].series_unit != 0)
+        write_series_record(targets[k].series_unit, &records[static_cast<std::size_t>(k)], sample);
     }
     if (watcher.after_block != nullptr)
       watcher.after_block(watcher.context, block, header.node_count);

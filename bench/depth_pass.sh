@@ -13,9 +13,19 @@
 # 999 nodes (the node column holds three digits; the same file size: other
 # ratios of rows to records).
 #
+# Then start-up (`depthseries --version` beside `wc --version`: wall time,
+# peak RSS, instructions), and instructions per profile row and per output
+# record on a file of ICOUNT size (default 20M), counted by the hardware
+# counters where perf has them and by valgrind (callgrind) elsewhere: the
+# machine's other work does not disturb a count.
+#
 #   bench/depth_pass.sh [--rounds N] [--size SIZE] [--small SIZE] [--depth D]
 #                       [--many N] [--dir DIR] [--keep] [--no-build]
-#                       [--no-many] [--no-nodes]
+#                       [--no-many] [--no-nodes] [--icount SIZE] [--no-icount]
+#                       [--results FILE]
+#
+# The tables go to standard output and to FILE (default
+# bench/results/depth_pass.md, which the README points to).
 #
 # SIZE as make_profile takes it (default 1G; --small 1M). The files go to a
 # fresh folder under TMPDIR (or /tmp) that is removed at the end, unless
@@ -35,6 +45,9 @@ BUILD=1
 MANY=64
 DO_MANY=1
 DO_NODES=1
+ICOUNT=20M
+DO_ICOUNT=1
+RESULTS=$ROOT/bench/results/depth_pass.md
 TEN_DEPTHS=(0.005 0.05 0.1 0.25 0.5 1.0 2.0 5.0 10.0 25.0)
 
 while (($#)); do
@@ -49,6 +62,9 @@ while (($#)); do
     --many) MANY=$2; shift ;;
     --no-many) DO_MANY=0 ;;
     --no-nodes) DO_NODES=0 ;;
+    --icount) ICOUNT=$2; shift ;;
+    --no-icount) DO_ICOUNT=0 ;;
+    --results) RESULTS=$2; shift ;;
     -h|--help) awk 'NR > 1 && /^#/ { sub(/^# ?/, ""); print; next } NR > 1 { exit }' "$0"; exit 0 ;;
     *) echo "depth_pass.sh: unknown argument $1" >&2; exit 2 ;;
   esac
@@ -142,6 +158,9 @@ median_cpu() {
 }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b + 0 == 0) printf "n/a"; else printf "%.2f", a / b }'; }
 mbps() { awk -v bytes="$1" -v s="$2" 'BEGIN { printf "%.0f", bytes / 1e6 / s }'; }
+
+mkdir -p "$(dirname "$RESULTS")"
+exec > >(tee "$RESULTS")
 
 rm -f "$WORK"/*.times
 cat "$BIG" "$SMALL_FILE" >/dev/null  # warm the page cache
@@ -338,4 +357,107 @@ if ((DO_NODES)); then
   done
   echo
   echo "output: scripted $(same "$WORK/nodes_dialogue.txt" "$WORK/nodes_scripted.txt") as the dialogue (999 nodes, the last run)"
+fi
+
+# Start-up: a run that does nothing but start and stop, beside `wc --version`;
+# STARTS runs of each a round, interleaved.
+STARTS=20
+run_version() { for ((j = 0; j < STARTS; ++j)); do "$PROGRAM" --version >/dev/null; done; }
+run_wc_version() { for ((j = 0; j < STARTS; ++j)); do wc --version >/dev/null; done; }
+rm -f "$WORK"/start_*.times
+for ((r = 0; r < ROUNDS; ++r)); do
+  for name in version wc_version; do
+    start=${EPOCHREALTIME/[.,]/}
+    "run_$name"
+    end=${EPOCHREALTIME/[.,]/}
+    echo "$(((end - start) / STARTS))" >>"$WORK/start_$name.times"
+  done
+done
+median_us() {
+  sort -n "$WORK/$1.times" | awk '{ t[NR] = $1 } END { printf "%.2f", (NR % 2 ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2) / 1e3 }'
+}
+peak_kb() { /usr/bin/time -f '%M' -o "$WORK/rss1" "$@" >/dev/null 2>&1; tail -n 1 "$WORK/rss1"; }
+
+# Instructions of one run (user space), by perf where the processor's counters
+# are there, else by callgrind.
+if perf stat -x, -e instructions:u true 2>&1 | grep -q '^[0-9]'; then
+  COUNTER="perf (instructions:u)"
+  icount() {
+    perf stat -x, -e instructions:u -o "$WORK/perf.out" "$@" >/dev/null 2>&1
+    awk -F, '/instructions/ { print $1 }' "$WORK/perf.out"
+  }
+else
+  COUNTER="valgrind --tool=callgrind (no hardware counters)"
+  icount() {
+    valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null |
+      awk '/Collected :/ { print $NF }'
+  }
+fi
+command -v perf >/dev/null || command -v valgrind >/dev/null || DO_ICOUNT=0
+per() { awk -v a="$1" -v b="$2" 'BEGIN { if (b + 0 == 0) printf "n/a"; else printf "%.0f", a / b }'; }
+
+echo
+echo "Start-up, median of $ROUNDS interleaved rounds of $STARTS runs:"
+echo
+printf '| %-32s | %9s | %7s | %11s | %14s |\n' command "median ms" "/ wc" "peak RSS KB" instructions
+printf '|%s|%s:|%s:|%s:|%s:|\n' "$(dashes 34)" "$(dashes 10)" "$(dashes 8)" "$(dashes 12)" "$(dashes 15)"
+WV=$(median_us start_wc_version)
+for name in version wc_version; do
+  case $name in
+    version) label="depthseries --version"; cmd=("$PROGRAM" --version) ;;
+    wc_version) label="wc --version"; cmd=(wc --version) ;;
+  esac
+  ins=n/a
+  ((DO_ICOUNT)) && ins=$(icount "${cmd[@]}" </dev/null)
+  printf '| %-32s | %9s | %7s | %11s | %14s |\n' "$label" "$(median_us "start_$name")" \
+    "$(ratio "$(median_us "start_$name")" "$WV")" "$(peak_kb "${cmd[@]}")" "$ins"
+done
+echo
+echo "depthseries --version / wc --version: $(ratio "$(median_us start_version)" "$WV") (target at most 2)"
+echo "libraries mapped: $(ldd "$PROGRAM" | wc -l)"
+
+if ((DO_ICOUNT)); then
+  ICOUNT_FILE=$WORK/profile_icount.txt
+  [[ -f $ICOUNT_FILE ]] || "$MAKE_PROFILE" "$ICOUNT_FILE" --bytes "$ICOUNT"
+  rows=$(wc -l <"$ICOUNT_FILE")
+  printf '%s\n%s\n%s\nn\n' "$ICOUNT_FILE" "$DEPTH" "$WORK/icount_dialogue.txt" >"$WORK/answers_icount"
+  one=(-d "$DEPTH:$WORK/icount_one.txt")
+  ten=()
+  for k in "${!TEN_DEPTHS[@]}"; do ten+=(-d "${TEN_DEPTHS[k]}:$WORK/icount_ten_$k.txt"); done
+  many=()
+  for ((k = 0; k < MANY; ++k)); do
+    many+=(-d "$(awk -v k="$k" -v n="$MANY" 'BEGIN { printf "%.3f", 0.001 + k * 29.0 / n }'):$WORK/icount_many_$k.txt")
+  done
+  records() { cat "$@" | wc -l | awk -v files=$# '{ print $1 - 3 * files }'; }
+  I_DIALOGUE=$(icount "$PROGRAM" <"$WORK/answers_icount")
+  I_ONE=$(icount "$PROGRAM" "${one[@]}" "$ICOUNT_FILE" </dev/null)
+  I_TEN=$(icount "$PROGRAM" "${ten[@]}" "$ICOUNT_FILE" </dev/null)
+  I_MANY=$(icount "$PROGRAM" "${many[@]}" "$ICOUNT_FILE" </dev/null)
+  I_WC=$(icount wc -l "$ICOUNT_FILE" </dev/null)
+  # Start-up, taken off before the per-row figures: it does not grow with the file.
+  I_START=$(icount "$PROGRAM" --version </dev/null)
+  I_WC_START=$(icount wc --version </dev/null)
+  I_FLOOR=$(icount "$IO_FLOOR" "$ICOUNT_FILE" "$WORK/icount_floor.txt" </dev/null)
+  R_ONE=$(records "$WORK/icount_one.txt")
+  R_TEN=$(records "$WORK"/icount_ten_*.txt)
+  R_MANY=$(records "$WORK"/icount_many_*.txt)
+  echo
+  echo "Instructions, $(stat -c %s "$ICOUNT_FILE")-byte profile ($rows rows), by $COUNTER;" \
+    "per row: after start-up (a --version run) is taken off; per record: the instructions" \
+    "the extra depths add, over the records they add:"
+  echo
+  printf '| %-32s | %14s | %9s | %11s | %10s |\n' command instructions "per row" "per record" \
+    "/ one, run"
+  printf '|%s|%s:|%s:|%s:|%s:|\n' "$(dashes 34)" "$(dashes 15)" "$(dashes 10)" "$(dashes 12)" "$(dashes 11)"
+  irow() {  # irow LABEL INSTRUCTIONS START PER_RECORD
+    printf '| %-32s | %14s | %9s | %11s | %10s |\n' "$1" "$2" "$(per "$(($2 - $3))" "$rows")" \
+      "$4" "$(ratio "$(($2 - $3))" "$((I_ONE - I_START))")"
+  }
+  irow "dialogue, one depth" "$I_DIALOGUE" "$I_START" "$(per "$((I_DIALOGUE - I_START))" "$R_ONE")"
+  irow "scripted, one depth" "$I_ONE" "$I_START" "$(per "$((I_ONE - I_START))" "$R_ONE")"
+  irow "scripted, ten depths" "$I_TEN" "$I_START" "$(per "$((I_TEN - I_ONE))" "$((R_TEN - R_ONE))")"
+  irow "scripted, $MANY depths" "$I_MANY" "$I_START" \
+    "$(per "$((I_MANY - I_ONE))" "$((R_MANY - R_ONE))")"
+  irow "wc -l" "$I_WC" "$I_WC_START" -
+  irow "io_floor" "$I_FLOOR" 0 -
 fi

@@ -19,7 +19,7 @@ void BM_DepthPass(benchmark::State& state) {
   open_channel(kProfileUnit, path.data(), path.size(), "old");
   for (auto _ : state) {
     open_channel(kSeriesUnit, out.path.data(), out.path.size(), "unknown");
-    DepthTarget target{0.5, kSeriesUnit};
+    DepthTarget target{0.5, kSeriesUnit, false};
     run_depth_pass(&target, 1);
     close_channel(kSeriesUnit);
     rewind_channel(kProfileUnit);

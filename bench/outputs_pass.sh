@@ -7,6 +7,10 @@
 # resident memory for the big and a small file (flat: about the same).
 #
 #   bench/outputs_pass.sh [--rounds N] [--size SIZE] [--dir DIR] [--no-build]
+#                         [--results FILE]
+#
+# The tables go to standard output and to FILE (default
+# bench/results/outputs_pass.md, which the README points to).
 #
 # SIZE as make_profile takes it (default 1G). Needs bash 5 and /usr/bin/time.
 set -euo pipefail
@@ -18,6 +22,7 @@ SIZE=1G
 WORK=
 KEEP=0
 BUILD=1
+RESULTS=$ROOT/bench/results/outputs_pass.md
 DEPTHS=(0.005 0.02 0.05 0.1 0.2 0.5 1 2 5 25)
 
 while (($#)); do
@@ -26,6 +31,7 @@ while (($#)); do
     --size) SIZE=$2; shift ;;
     --dir) WORK=$2; KEEP=1; shift ;;
     --no-build) BUILD=0 ;;
+    --results) RESULTS=$2; shift ;;
     -h|--help) awk 'NR > 1 && /^#/ { sub(/^# ?/, ""); print; next } NR > 1 { exit }' "$0"; exit 0 ;;
     *) echo "outputs_pass.sh: unknown argument $1" >&2; exit 2 ;;
   esac
@@ -45,6 +51,9 @@ else
 fi
 cleanup() { ((KEEP)) || rm -rf "$WORK"; }
 trap cleanup EXIT
+
+mkdir -p "$(dirname "$RESULTS")"
+exec > >(tee "$RESULTS")
 
 BIG=$WORK/profile_big.txt
 SMALL=$WORK/profile_small.txt

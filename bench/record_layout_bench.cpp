@@ -114,4 +114,24 @@ void BM_WriteDepthSample(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteDepthSample);
 
+// The same records through the depth's prepared record, at one depth and
+// on a gathered channel, as the depth pass has them.
+void BM_WriteSeriesRecord(benchmark::State& state) {
+  static BenchFile out("depthseries-bench-record");
+  open_channel(kSeriesUnit, out.path.data(), out.path.size(), "unknown");
+  gather_records(kSeriesUnit);
+  SeriesRecord record;
+  long r = 0;
+  for (auto _ : state) {
+    DepthSample s = sample_of(r);
+    s.depth = 0.5;
+    write_series_record(kSeriesUnit, &record, s);
+    if ((++r & 8191) == 0) rewind_channel(kSeriesUnit);
+  }
+  close_channel(kSeriesUnit);
+  state.SetItemsProcessed(state.iterations());
+  state.SetBytesProcessed(state.iterations() * 98);
+}
+BENCHMARK(BM_WriteSeriesRecord);
+
 }  // namespace

@@ -4,10 +4,11 @@ _depthseries() {
   cur=${COMP_WORDS[COMP_CWORD]}
   prev=${COMP_WORDS[COMP_CWORD-1]}
   local opts="-d --depth -o --out-dir --format --output --nodes --plot --thaw
-    --active-layer --yearly --site --attribute --plot-size --plot-title
-    --colour-range --depth-range --time-range -h --help -V --version"
+    --active-layer --yearly --permafrost --zaa-threshold --site --attribute
+    --plot-size --plot-title --colour-range --depth-range --time-range
+    -h --help -V --version"
   case $prev in
-    -d|--depth|--site|--attribute|--plot-size|--plot-title|--colour-range|--depth-range|--time-range)
+    -d|--depth|--zaa-threshold|--site|--attribute|--plot-size|--plot-title|--colour-range|--depth-range|--time-range)
       return 0 ;;
     -o|--out-dir)
       mapfile -t COMPREPLY < <(compgen -d -- "$cur"); return 0 ;;
@@ -16,7 +17,7 @@ _depthseries() {
     --plot)
       mapfile -t COMPREPLY < <(compgen -W "section: series: trumpet:" -- "$cur")
       compopt -o nospace 2>/dev/null; return 0 ;;
-    --output|--thaw|--active-layer|--yearly)
+    --output|--thaw|--active-layer|--yearly|--permafrost)
       mapfile -t COMPREPLY < <(compgen -f -- "$cur"); return 0 ;;
   esac
   if [[ $cur == -* ]]; then

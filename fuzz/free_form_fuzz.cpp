@@ -81,20 +81,23 @@ void check_decimal(const char* t, std::size_t n) {
   double fast = UNTOUCHED, full = UNTOUCHED;
   DecimalResult r = decimal_to_double(t, n, &fast);
   DecimalResult rf = decimal_to_double_full(t, n, &full);
-  FUZZ_CHECK(r == rf, "decimal_to_double %d, full road %d", r, rf);
+  FUZZ_CHECK(r == rf, "decimal_to_double %d, full road %d", static_cast<int>(r),
+             static_cast<int>(rf));
   if (r == DecimalResult::kOk) FUZZ_CHECK(bits(fast) == bits(full), "%a vs %a", fast, full);
 
   std::string c;
   if (!c_spelling(t, n, &c)) {
-    FUZZ_CHECK(r == DecimalResult::kMalformed, "text of no number shape gave %d", r);
+    FUZZ_CHECK(r == DecimalResult::kMalformed, "text of no number shape gave %d",
+               static_cast<int>(r));
     return;
   }
   errno = 0;
   double ref = std::strtod(c.c_str(), nullptr);
   if (std::isinf(ref)) {
-    FUZZ_CHECK(r == DecimalResult::kTooLarge, "'%s' overflows, got %d (%a)", c.c_str(), r, fast);
+    FUZZ_CHECK(r == DecimalResult::kTooLarge, "'%s' overflows, got %d (%a)", c.c_str(),
+               static_cast<int>(r), fast);
   } else {
-    FUZZ_CHECK(r == DecimalResult::kOk, "'%s' gave %d", c.c_str(), r);
+    FUZZ_CHECK(r == DecimalResult::kOk, "'%s' gave %d", c.c_str(), static_cast<int>(r));
     FUZZ_CHECK(bits(fast) == bits(ref), "'%s': %a, nearest %a", c.c_str(), fast, ref);
   }
 }

@@ -20,7 +20,7 @@ done
 shift $((OPTIND - 1))
 targets=("$@")
 if ((${#targets[@]} == 0)); then
-  targets=(free_form integer_field profile_reader output_fields layout_walk)
+  mapfile -t targets <fuzz/targets.txt
 fi
 
 mkdir -p "$build/logs" "$build/artifacts"
@@ -32,6 +32,7 @@ run_one() {
     # Lines longer than the 8192-byte channel buffer, so it has to grow.
     profile_reader) extra=(-max_len=24000) ;;
     output_fields) extra=(-max_len=64) ;;
+    series_record) extra=(-max_len=128) ;;
   esac
   if [[ -f fuzz/$t.dict ]]; then extra+=(-dict=fuzz/$t.dict); fi
   mkdir -p "$build/corpus/$t"

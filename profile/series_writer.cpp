@@ -1,5 +1,9 @@
 #include "profile/series_writer.h"
 
+#include <cstring>
+
+#include "recordio/channel/channel.h"
+#include "recordio/common/conditions.h"
 #include "recordio/output/output.h"
 
 namespace depthseries {
@@ -13,6 +17,64 @@ constexpr RecordLayout kUnitsLayout =
     make_layout(R"(("                                 m      K"))");
 constexpr RecordLayout kSampleLayout =
     make_layout("(4(I5), 3X, A2, 1X, 2(F9.3), 4(E12.4), 3X, A1)");
+
+// The columns (0-based) of kSampleLayout's fields; the X items leave their
+// columns blank, as the walk does on a blank record area.
+constexpr int kIntegerWidth = 5;
+constexpr int kUscsAt = 23;
+constexpr int kDepthAt = 26;
+constexpr int kGrtempAt = 35;
+constexpr int kFixedWidth = 9, kFixedDigits = 3;
+constexpr int kExponentAt = 44;
+constexpr int kExponentWidth = 12, kExponentDigits = 4;
+constexpr int kFlagAt = 95;
+static_assert(kExponentAt + 4 * kExponentWidth + 3 == kFlagAt &&
+              kFlagAt + 1 == static_cast<int>(kSeriesRecordColumns));
+
+void prepare(SeriesRecord* r, double depth) {
+  std::memset(r->text, ' ', kSeriesRecordColumns);
+  r->text[kSeriesRecordColumns] = '\r';
+  r->text[kSeriesRecordColumns + 1] = '\n';
+  edit_fixed(depth, kFixedWidth, kFixedDigits, r->text + kDepthAt);
+  r->depth = depth;
+  r->prepared = true;
+}
+
+// I5 of a value of 0 to 99999, as every date and time field of a profile
+// holds: its digits right-aligned after blanks, which is what edit_integer
+// writes for it. Any other value (a sign, asterisks) goes to edit_integer.
+void edit_i5(std::int32_t v, char* out) {
+  if (v < 0 || v > 99999) {
+    edit_integer(v, kIntegerWidth, out);
+    return;
+  }
+  auto u = static_cast<std::uint32_t>(v);
+  char* t = out + kIntegerWidth;
+  do {
+    *--t = static_cast<char>('0' + u % 10);
+    u /= 10;
+  } while (u != 0);
+  while (t > out) *--t = ' ';
+}
+
+// The record's fields are edited by the same editors the walk calls, with
+// the same widths (edit_i5 hands them every value it does not take), so the
+// bytes are the walk's: the walk adds only the
+// placement, which the columns above fix. The editors write every column of
+// their field, so nothing of the previous block's record is left.
+void edit_sample(char* t, const DepthSample& s) {
+  edit_i5(s.year, t);
+  edit_i5(s.day_of_year, t + 5);
+  edit_i5(s.hour, t + 10);
+  edit_i5(s.minute, t + 15);
+  t[kUscsAt] = s.uscs[0];
+  t[kUscsAt + 1] = s.uscs[1];
+  edit_fixed(s.grtemp, kFixedWidth, kFixedDigits, t + kGrtempAt);
+  const double reals[] = {s.water, s.ice, s.water_ice, s.vapour};
+  for (int i = 0; i < 4; ++i)
+    edit_exponent(reals[i], kExponentWidth, kExponentDigits, t + kExponentAt + i * kExponentWidth);
+  t[kFlagAt] = s.ft_flag;
+}
 
 }  // namespace
 
@@ -30,6 +92,18 @@ void write_depth_sample(int unit, const DepthSample& s) {
       out_real(s.ice),     out_real(s.water_ice),      out_real(s.vapour),  out_text(&s.ft_flag, 1),
   };
   write_formatted(unit, kSampleLayout, values, 12);
+}
+
+void write_series_record(int unit, SeriesRecord* r, const DepthSample& s) {
+  // The depth is compared by its bits: -0.0 and 0.0 are edited alike, and a
+  // NaN target, never bracketed, never comes here.
+  if (!r->prepared || std::memcmp(&r->depth, &s.depth, sizeof s.depth) != 0) prepare(r, s.depth);
+  edit_sample(r->text, s);
+  Channel* ch = begin_statement_at(unit, &r->channel_slot);
+  // Refused before a single byte is written, as write_formatted refuses.
+  if (channel_read_only(ch)) fail_statement(ch, kCondWriteReadonly);
+  if (int c = write_whole_record(ch, r->text, sizeof r->text)) fail_statement(ch, c);
+  end_statement(ch);
 }
 
 }  // namespace depthseries

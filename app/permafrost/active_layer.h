@@ -1,36 +1,31 @@
-// The active-layer thickness of each calendar year: the deepest thaw of the
-// year, when it first happened, and whether it reached the profile's bottom.
+// The active-layer thickness of a calendar year, read from the year's
+// maximum envelope, and the year's deepest thaw front beside it.
 #pragma once
 
-#include <cstdint>
-
 #include "app/permafrost/thaw_depth.h"
-#include "profile/profile_types.h"
+#include "profile/year_span.h"
 
 namespace depthseries {
 
-struct ActiveLayerYear {
-  std::int32_t year;
-  double thickness_m;  // NaN when no step of the year had a thaw depth
-  std::int32_t at_year, at_day, at_hour, at_minute;  // the row's time fields
-  bool reached_bottom;
+struct ActiveLayer {
+  double thickness_m;   // NaN when a temperature it depends on is not a number
+  bool reached_bottom;  // every node's maximum above the melting point
 };
 
-struct ActiveLayerState {
-  bool open;       // a year is being gathered
-  bool has_depth;  // the open year has seen a thaw depth that is a number
-  ActiveLayerYear current;
+// From the envelope (each node's maximum over the year, nodes 0..n-1, top
+// first): 0 when the top node's is at or below the melting point; else the
+// first crossing going down, interpolated; the deepest node's depth with
+// reached_bottom when there is none.
+ActiveLayer active_layer_thickness(const double* depth, const double* envelope_max, int n);
+
+// The deepest thaw front of a year and the first step that had it.
+struct MaxThaw {
+  bool seen;  // a step of the year had a thaw depth that is a number
+  double depth_m;
+  StepStamp at;
 };
 
-void active_layer_start(ActiveLayerState* s);
-
-// Adds one step of calendar year `year` (the row gives its time fields).
-// When the step starts another year, the year it ends is put in *finished
-// and true returned.
-bool active_layer_step(ActiveLayerState* s, std::int32_t year, const NodeRow& row, ThawDepth thaw,
-                       ActiveLayerYear* finished);
-
-// The year still open at the end of the profile, if any.
-bool active_layer_finish(ActiveLayerState* s, ActiveLayerYear* finished);
+void max_thaw_clear(MaxThaw* m);
+void max_thaw_add(MaxThaw* m, ThawDepth thaw, const StepStamp& at);
 
 }  // namespace depthseries

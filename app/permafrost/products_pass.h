@@ -1,6 +1,7 @@
 // The permafrost products of one pass over a profile file: thaw depth at
 // every step, active-layer thickness per calendar year, yearly statistics at
-// the requested depths. Each is a CSV file; an empty name leaves it out.
+// the requested depths, the permafrost table, depth of zero annual amplitude
+// and MAGT per year. Each is a CSV file; an empty name leaves it out.
 #pragma once
 
 #include <cstddef>
@@ -15,11 +16,14 @@ constexpr std::size_t kProductNameMax = 256;
 constexpr int kThawUnit = 2001;
 constexpr int kActiveLayerUnit = 2002;
 constexpr int kYearlyUnit = 2003;
+constexpr int kPermafrostUnit = 2004;
 
 struct ProductFiles {
   char thaw[kProductNameMax + 1];
   char active_layer[kProductNameMax + 1];
   char yearly[kProductNameMax + 1];
+  char permafrost[kProductNameMax + 1];
+  double zaa_threshold_k;  // the annual range at the depth of zero amplitude
 };
 
 bool products_requested(const ProductFiles& files);

@@ -8,7 +8,9 @@ std::int64_t step_minutes(const NodeRow& row) {
   return minutes_since_year_start(1970, row.year, row.day_of_year, row.hour, row.minute);
 }
 
-std::int32_t step_calendar_year(const NodeRow& row) {
+std::int32_t step_calendar_year(const NodeRow& row) { return step_stamp(row).year; }
+
+StepStamp step_stamp(const NodeRow& row) {
   std::int32_t y = row.year;
   std::int64_t into = minutes_since_year_start(y, y, row.day_of_year, row.hour, row.minute);
   std::int64_t year_minutes = (is_leap_year(y) ? 366 : 365) * std::int64_t{1440};
@@ -20,9 +22,11 @@ std::int32_t step_calendar_year(const NodeRow& row) {
   }
   while (into < 0) {
     --y;
-    into += (is_leap_year(y) ? 366 : 365) * std::int64_t{1440};
+    year_minutes = (is_leap_year(y) ? 366 : 365) * std::int64_t{1440};
+    into += year_minutes;
   }
-  return y;
+  return {step_minutes(row), y,        into,      year_minutes, row.year,
+          row.day_of_year,   row.hour, row.minute};
 }
 
 }  // namespace depthseries

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "profile/profile_types.h"
+#include "profile/year_span.h"
 
 namespace depthseries {
 
@@ -14,5 +15,8 @@ std::int64_t step_minutes(const NodeRow& row);
 // The calendar year the step falls in once such carries are applied (hour 24
 // of 31 December belongs to the next year).
 std::int32_t step_calendar_year(const NodeRow& row);
+
+// The step's time, calendar year and place in that year.
+StepStamp step_stamp(const NodeRow& row);
 
 }  // namespace depthseries

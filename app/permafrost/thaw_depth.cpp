@@ -1,30 +1,45 @@
 #include "app/permafrost/thaw_depth.h"
 
 #include <cmath>
+#include <cstddef>
 #include <limits>
+
+#include "app/permafrost/level_crossing.h"
 
 namespace depthseries {
 
-ThawDepth thaw_depth(const ProfileBlock& block, int node_count) {
+namespace {
+
+// The node's maximum over this year's steps and the year before, the steps
+// whose temperature is not a number left out; false when it may have thawed.
+bool stayed_frozen(const NodeYears& years, int i) {
+  std::size_t k = static_cast<std::size_t>(i);
+  const RunningStats& s = years.year[k];
+  // A node with no number this year cannot be said to have stayed frozen.
+  if (s.steps == 0 || s.max_k > kMeltingPointK) return false;
+  if (!years.previous_present) return true;
+  double before = years.previous_max[k];
+  return !std::isnan(before) && before <= kMeltingPointK;
+}
+
+}  // namespace
+
+ThawDepth thaw_depth(const NodeYears& years, const double* depth, const double* kelvin, int n) {
   constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-  const NodeRow* rows = block.rows;
-  double top = rows[1].grtemp;
-  if (std::isnan(top)) return {nan, false};
-  if (top <= kMeltingPointK) return {0.0, false};
-  for (int j = 2; j <= node_count; ++j) {
-    double t = rows[j].grtemp;
-    if (std::isnan(t)) return {nan, false};
-    if (t > kMeltingPointK) continue;
-    // rows[j-1] is above the melting point and rows[j] at or below it: the
-    // crossing lies between them (at rows[j] itself when it is exactly 0 °C).
-    double above = rows[j - 1].grtemp - kMeltingPointK;
-    double drop = rows[j - 1].grtemp - t;
-    double gap = rows[j].depth - rows[j - 1].depth;
-    double share = above / drop;
-    double step = share * gap;
-    return {rows[j - 1].depth + step, false};
-  }
-  return {rows[node_count].depth, true};
+  if (n > years.nodes) n = years.nodes;
+  if (n <= 0) return {nan, false};
+  int k = 0;
+  while (k < n && !stayed_frozen(years, k)) ++k;
+  // Nodes 0..k (k itself when a node stayed frozen) decide the front.
+  int last = k < n ? k : n - 1;
+  for (int i = 0; i <= last; ++i)
+    if (std::isnan(kelvin[i])) return {nan, false};
+  for (int i = last - 1; i >= 0; --i)
+    if (kelvin[i] > kMeltingPointK && kelvin[i + 1] <= kMeltingPointK)
+      return {crossing_depth(depth[i], depth[i + 1], kelvin[i], kelvin[i + 1], kMeltingPointK),
+              false};
+  if (k == n && kelvin[n - 1] > kMeltingPointK) return {depth[n - 1], true};
+  return {0.0, false};
 }
 
 }  // namespace depthseries

@@ -1,34 +1,29 @@
 #include "app/permafrost/yearly_stats.h"
 
 #include <cmath>
-#include <limits>
 
 #include "app/permafrost/thaw_depth.h"
 
 namespace depthseries {
 
-void yearly_reset(YearlyStats* s) {
-  constexpr double inf = std::numeric_limits<double>::infinity();
-  *s = {inf, -inf, 0.0, 0, 0, 0};
+void yearly_clear(YearlyStats* s) {
+  year_span_clear(&s->span);
+  running_clear(&s->temperature);
+  s->steps_above = 0;
+  s->thawing_degree_days = s->freezing_degree_days = 0.0;
 }
 
-void yearly_add(YearlyStats* s, double t) {
-  if (std::isnan(t)) {
-    ++s->steps_nan;
-    return;
-  }
-  if (t < s->min_k) s->min_k = t;
-  if (t > s->max_k) s->max_k = t;
-  s->sum_k += t;
-  ++s->steps;
-  if (t > kMeltingPointK) ++s->steps_above;
+void yearly_add(YearlyStats* s, const StepStamp& step, double temperature_k) {
+  year_span_add(&s->span, step);
+  running_add(&s->temperature, temperature_k);
+  if (temperature_k > kMeltingPointK) ++s->steps_above;
 }
 
-double yearly_mean(const YearlyStats& s) {
-  if (s.steps == 0 || s.steps_nan > 0) return std::numeric_limits<double>::quiet_NaN();
-  return s.sum_k / static_cast<double>(s.steps);
+void yearly_hold(YearlyStats* s, double temperature_k, double days) {
+  double above = temperature_k - kMeltingPointK;
+  // A temperature that is not a number makes both sums NaN.
+  s->thawing_degree_days += days * (above > 0.0 || std::isnan(above) ? above : 0.0);
+  s->freezing_degree_days += days * (above < 0.0 || std::isnan(above) ? -above : 0.0);
 }
-
-bool yearly_has_steps(const YearlyStats& s) { return s.steps + s.steps_nan > 0; }
 
 }  // namespace depthseries

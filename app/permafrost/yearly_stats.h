@@ -1,21 +1,25 @@
-// Yearly statistics of the temperature interpolated to one depth.
+// Yearly statistics of the temperature interpolated to one depth, over the
+// year's steps that bracket it, and its degree days.
 #pragma once
 
 #include <cstdint>
 
+#include "profile/running_stats.h"
+#include "profile/year_span.h"
+
 namespace depthseries {
 
 struct YearlyStats {
-  double min_k, max_k, sum_k;
-  std::int64_t steps;        // bracketed steps whose temperature is a number
-  std::int64_t steps_above;  // of those, above the melting point
-  std::int64_t steps_nan;    // bracketed steps whose temperature is not a number
+  YearSpan span;  // the steps counted at the depth
+  RunningStats temperature;
+  std::int64_t steps_above;                          // above the melting point
+  double thawing_degree_days, freezing_degree_days;  // K·day
 };
 
-void yearly_reset(YearlyStats* s);
-void yearly_add(YearlyStats* s, double temperature_k);
-// Mean of the steps taken; NaN when a step was not a number or none was taken.
-double yearly_mean(const YearlyStats& s);
-bool yearly_has_steps(const YearlyStats& s);
+void yearly_clear(YearlyStats* s);
+void yearly_add(YearlyStats* s, const StepStamp& step, double temperature_k);
+// A step of this year at temperature_k held for `days` (until the next step
+// of the profile).
+void yearly_hold(YearlyStats* s, double temperature_k, double days);
 
 }  // namespace depthseries

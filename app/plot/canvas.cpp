@@ -94,7 +94,8 @@ PlotArea canvas_plot_area(const PictureRequest& request, const FigureControls& f
   // One text height as a share of the page's width and of its height.
   double across = kCharHeightPerSize / text_ratio(request);
   double up = across * width / height;
-  PlotArea a{6.0 * across, 1.0 - (right_chars + 1.0) * across, 4.6 * up, 1.0 - 2.8 * up};
+  PlotArea a{6.0 * across, 1.0 - (right_chars + 1.0) * across, 4.6 * up,
+             1.0 - 3.8 * up};  // two title lines fit
   // A page too small for its text still gets a plot area.
   if (a.right - a.left < 0.2) a.right = a.left + 0.2;
   if (a.top - a.bottom < 0.2) a.bottom = a.top - 0.2;

@@ -78,7 +78,7 @@ void pictures_block(ProfileBlock& block, int node_count) {
   if (!figure_takes_time(state.requests.figure, seconds)) return;
   if (state.section) section_step(&state.section_data, block, node_count, seconds);
   if (state.series) series_step(&state.series_data, block, node_count, seconds);
-  if (state.trumpet) trumpet_step(&state.trumpet_data, block, node_count, step_calendar_year(top));
+  if (state.trumpet) trumpet_step(&state.trumpet_data, block, node_count, step_stamp(top));
 }
 
 void pictures_end() {

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
+#include "app/export/csv_fields.h"
 #include "app/permafrost/thaw_depth.h"
 #include "app/plot/canvas.h"
 
@@ -17,28 +19,32 @@ namespace {
 // Text heights right of the plot area: the legend of years.
 constexpr double kRightChars = 8.5;
 
-void clear_year(TrumpetPicture* p) {
-  std::fill(p->min.begin(), p->min.end(), std::numeric_limits<double>::infinity());
-  std::fill(p->max.begin(), p->max.end(), -std::numeric_limits<double>::infinity());
-  std::fill(p->sum.begin(), p->sum.end(), 0.0);
-  std::fill(p->taken.begin(), p->taken.end(), 0);
-}
-
 void keep_year(TrumpetPicture* p) {
-  constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-  TrumpetYear& y = p->kept[p->years_seen % kTrumpetYears];
-  y.year = p->year;
-  std::size_t n = static_cast<std::size_t>(p->nodes);
+  TrumpetYears& ring = year_span_complete(p->span) ? p->complete : p->partial;
+  TrumpetYear& y = ring.kept[ring.seen % kTrumpetYears];
+  y.year = p->span.year;
+  y.first = p->span.first;
+  y.last = p->span.last;
+  std::size_t n = p->year.size();
   y.min.resize(n);
   y.mean.resize(n);
   y.max.resize(n);
   for (std::size_t j = 0; j < n; ++j) {
-    bool any = p->taken[j] > 0;
-    y.min[j] = any ? p->min[j] : nan;
-    y.max[j] = any ? p->max[j] : nan;
-    y.mean[j] = any ? p->sum[j] / static_cast<double>(p->taken[j]) : nan;
+    y.min[j] = running_min(p->year[j]);
+    y.max[j] = running_max(p->year[j]);
+    y.mean[j] = running_mean(p->year[j]);
+    running_clear(&p->year[j]);
   }
-  ++p->years_seen;
+  ++ring.seen;
+}
+
+// "2008-07-01 to 2008-12-31": the dates of a year's first and last steps.
+std::size_t year_dates(const TrumpetYear& y, char* out, std::size_t cap) {
+  char first[kCsvTimeMax], last[kCsvTimeMax];
+  format_iso_time(first, y.first.row_year, y.first.row_day, y.first.row_hour, y.first.row_minute);
+  format_iso_time(last, y.last.row_year, y.last.row_day, y.last.row_hour, y.last.row_minute);
+  int n = std::snprintf(out, cap, "%.10s to %.10s", first, last);
+  return n > 0 ? static_cast<std::size_t>(n) : 0;
 }
 
 // One curve against depth, split where a node has no number.
@@ -67,61 +73,68 @@ void trumpet_start(TrumpetPicture* p, int node_count, const char* profile_name) 
   std::size_t n = static_cast<std::size_t>(node_count);
   p->nodes = node_count;
   p->depths.assign(n, 0.0);
-  p->min.assign(n, 0.0);
-  p->max.assign(n, 0.0);
-  p->sum.assign(n, 0.0);
-  p->taken.assign(n, 0);
-  p->open = false;
-  p->year = 0;
-  p->years_seen = 0;
+  p->year.resize(n);
+  for (RunningStats& s : p->year) running_clear(&s);
+  year_span_clear(&p->span);
+  p->complete.seen = 0;
+  p->partial.seen = 0;
   char name[260];
   canvas_escape(canvas_base_name(profile_name), name, sizeof name);
   std::snprintf(p->title, sizeof p->title, "Yearly min, max (solid) and mean (dashed): %s", name);
 }
 
-void trumpet_step(TrumpetPicture* p, const ProfileBlock& block, int node_count, std::int32_t year) {
-  if (!p->open) {
+void trumpet_step(TrumpetPicture* p, const ProfileBlock& block, int node_count,
+                  const StepStamp& time) {
+  if (node_count > p->nodes) node_count = p->nodes;
+  if (!p->span.open && p->complete.seen + p->partial.seen == 0) {
     for (int j = 0; j < node_count; ++j)
       p->depths[static_cast<std::size_t>(j)] = block.rows[j + 1].depth;
   }
-  if (p->open && year != p->year) keep_year(p);
-  if (!p->open || year != p->year) {
-    clear_year(p);
-    p->open = true;
-    p->year = year;
-  }
-  for (int j = 0; j < node_count; ++j) {
-    double t = block.rows[j + 1].grtemp;
-    if (std::isnan(t)) continue;
-    std::size_t k = static_cast<std::size_t>(j);
-    if (t < p->min[k]) p->min[k] = t;
-    if (t > p->max[k]) p->max[k] = t;
-    p->sum[k] += t;
-    ++p->taken[k];
-  }
+  if (year_span_ends(p->span, time)) keep_year(p);
+  year_span_add(&p->span, time);
+  for (int j = 0; j < node_count; ++j)
+    running_add(&p->year[static_cast<std::size_t>(j)], block.rows[j + 1].grtemp);
 }
 
 void trumpet_finish(TrumpetPicture* p) {
-  if (p->open) keep_year(p);
-  p->open = false;
+  if (p->span.open) keep_year(p);
+  year_span_clear(&p->span);
 }
 
 void trumpet_draw(const TrumpetPicture& p, const PictureRequest& request,
                   const FigureControls& figure, int unit) {
   canvas_open(request, figure, unit);
-  canvas_viewport(request, figure, kRightChars);
-  int kept = std::min(p.years_seen, kTrumpetYears);
-  int first = p.years_seen - kept;
+  bool partial = p.complete.seen == 0;
+  // The legend's room: "2008 (partial)" is the widest entry.
+  canvas_viewport(request, figure, partial ? kRightChars + 7.0 : kRightChars);
+  const TrumpetYears& drawn = partial ? p.partial : p.complete;
+  int kept = std::min(drawn.seen, kTrumpetYears);
+  int first = drawn.seen - kept;
   char title[400];
-  if (p.years_seen > kept)
-    std::snprintf(title, sizeof title, "%s (last %d of %d years)", p.title, kept, p.years_seen);
+  if (drawn.seen > kept)
+    std::snprintf(title, sizeof title, "%s (last %d of %d %syears)", p.title, kept, drawn.seen,
+                  partial ? "partial " : "complete ");
   else
     std::snprintf(title, sizeof title, "%s", p.title);
-  canvas_title(title, figure);
+  // No complete year: the partial ones are drawn, and the dates they cover
+  // (too long for the legend) go on a line of their own under the title.
+  if (partial && kept > 0 && !figure.title[0]) {
+    char dates[400] = "partial years: ";
+    std::size_t n = std::strlen(dates);
+    for (int k = first; k < drawn.seen && n + 30 < sizeof dates; ++k) {
+      if (k > first) n += static_cast<std::size_t>(std::snprintf(dates + n, 3, ", "));
+      n += year_dates(drawn.kept[k % kTrumpetYears], dates + n, sizeof dates - n);
+    }
+    plcol0(kInkColour);
+    plmtex("t", 2.4, 0.5, 0.5, title);
+    plmtex("t", 0.9, 0.5, 0.5, dates);
+  } else {
+    canvas_title(title, figure);
+  }
 
   double lo = 0.0, hi = 0.0;
-  for (int k = first; k < p.years_seen; ++k) {
-    const TrumpetYear& y = p.kept[k % kTrumpetYears];
+  for (int k = first; k < drawn.seen; ++k) {
+    const TrumpetYear& y = drawn.kept[k % kTrumpetYears];
     for (std::size_t j = 0; j < y.min.size(); ++j) {
       if (std::isfinite(y.min[j])) lo = std::min(lo, y.min[j] - kMeltingPointK);
       if (std::isfinite(y.max[j])) hi = std::max(hi, y.max[j] - kMeltingPointK);
@@ -138,8 +151,8 @@ void trumpet_draw(const TrumpetPicture& p, const PictureRequest& request,
 
   // Years in order on one sequential map: the latest the darkest.
   canvas_sequential_lines(kept);
-  for (int k = first; k < p.years_seen; ++k) {
-    const TrumpetYear& y = p.kept[k % kTrumpetYears];
+  for (int k = first; k < drawn.seen; ++k) {
+    const TrumpetYear& y = drawn.kept[k % kTrumpetYears];
     plcol0(kFirstLineColour + (kept - 1 - (k - first)));
     plwidth(1.5);
     depth_curve(y.min, p.depths);
@@ -164,8 +177,8 @@ void trumpet_draw(const TrumpetPicture& p, const PictureRequest& request,
   for (int k = 0; k < kept; ++k) {
     LegendLine& l = legend[static_cast<std::size_t>(k)];
     l = {{}, kFirstLineColour + (kept - 1 - k), 1, 1.5};
-    std::snprintf(l.text, sizeof l.text, "%d",
-                  static_cast<int>(p.kept[(first + k) % kTrumpetYears].year));
+    std::snprintf(l.text, sizeof l.text, partial ? "%d (partial)" : "%d",
+                  static_cast<int>(drawn.kept[(first + k) % kTrumpetYears].year));
   }
   legend[static_cast<std::size_t>(kept)] = {"mean", kInkColour, 2, 1.0};
   legend[static_cast<std::size_t>(kept + 1)] = {"0 °C", kInkColour, 1, 1.5};

@@ -40,6 +40,10 @@ ChannelName channel_name(const Channel* ch);
 // output, or preconnecting 5 and 6, at first use) and holds it. A held channel
 // gives condition 40 and ends the run.
 Channel* begin_statement(int unit);
+// The same for a unit met statement after statement: *slot (-1 at first)
+// keeps where the unit was last found, so the table is searched only when
+// the unit has moved.
+Channel* begin_statement_at(int unit, int* slot);
 // Ends the statement: clears hold_line_end, releases the channel.
 void end_statement(Channel* ch);
 
@@ -78,6 +82,10 @@ int record_put(Channel* ch, std::size_t column, const char* bytes, std::size_t n
 // Writes the current record (1..record_length) with CR LF, or without when
 // hold_line_end is set; starts a blank record. 0 or a condition (38, 47).
 int write_record(Channel* ch);
+// One whole record made by the caller, ending in CR LF: the same
+// bytes, writes and conditions as record_put of the record's columns at
+// column 1 followed by write_record.
+int write_whole_record(Channel* ch, const char* bytes, std::size_t n);
 
 // From now on the records of `unit` (a disk file of our own; any other unit
 // is left as it is) are gathered in memory and written in large pieces,

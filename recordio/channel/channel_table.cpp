@@ -154,6 +154,20 @@ Channel* begin_statement(int unit) {
   return ch;
 }
 
+Channel* begin_statement_at(int unit, int* slot) {
+  // The slot is trusted only while it still holds the unit: a unit closed
+  // and connected again may have moved.
+  int s = *slot;
+  if (s < 0 || s >= kChannelSlots || channel_slot_unit[s].load(std::memory_order_relaxed) != unit) {
+    s = find_channel_slot(unit);
+    if (s < 0) return preconnect(unit);
+    *slot = s;
+  }
+  Channel* ch = &channel_slots[s];
+  if (hold_channel(ch)) raise_severe(kCondRecursiveIo, unit, ch->name, 0);
+  return ch;
+}
+
 void end_statement(Channel* ch) { release_channel(ch); }
 
 void fail_statement(Channel* ch, int condition) {

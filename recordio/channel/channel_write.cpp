@@ -25,6 +25,23 @@ bool grow_record_area(Channel* ch, std::size_t needed) {
   return true;
 }
 
+// What follows a record's put: its error, or the truncation a file opened
+// to be rewritten still owes.
+int after_put(Channel* ch, int error) {
+  if (error != 0) {
+    ch->last_error = error;
+    return kCondWriteError;
+  }
+  if (ch->truncate_pending && ch->kind == StreamKind::kDisk && !ch->standard_stream) {
+    ch->truncate_pending = false;
+    if (int e = platform_truncate_here(ch->write_stream)) {
+      ch->last_error = e;
+      return kCondWriteError;
+    }
+  }
+  return kCondOk;
+}
+
 }  // namespace
 
 // A record is whole or absent: a write refused part way (a full disk, a
@@ -58,18 +75,19 @@ int write_record(Channel* ch) {
   std::memset(ch->record, ' ', n);
   ch->record_length = 0;
   ch->hold_line_end = false;
-  if (error != 0) {
-    ch->last_error = error;
-    return kCondWriteError;
+  return after_put(ch, error);
+}
+
+int write_whole_record(Channel* ch, const char* bytes, std::size_t n) {
+  if (ch->read_only) return kCondWriteReadonly;
+  // Every statement ends the records it begins, so a statement starts on a
+  // blank area without a held line end; were it otherwise, the record joins
+  // what the area holds, as record_put would have it.
+  if (ch->record_length != 0 || ch->hold_line_end) {
+    if (int c = record_put(ch, 1, bytes, n - 2)) return c;
+    return write_record(ch);
   }
-  if (ch->truncate_pending && ch->kind == StreamKind::kDisk && !ch->standard_stream) {
-    ch->truncate_pending = false;
-    if (int e = platform_truncate_here(ch->write_stream)) {
-      ch->last_error = e;
-      return kCondWriteError;
-    }
-  }
-  return kCondOk;
+  return after_put(ch, put_records(ch, bytes, n));
 }
 
 }  // namespace depthseries

@@ -42,24 +42,43 @@ std::string two_year_profile() {
   return profile_text(3, 1, rows);
 }
 
+// Worked by hand. The thaw front: node 0.5 m has stayed frozen at the first
+// step (0.5 m), node 1 m at the second (0.75 m); in 2009 no node has stayed
+// frozen since the start of 2008 and all are thawed (the bottom), and at
+// the last step the refrozen surface lies over ground thawed to the bottom.
 const char kThaw[] =
-    "time,thaw_depth_m,reached_bottom\n"
-    "2008-12-31T00:00,0.5,0\n"
-    "2008-12-31T12:00,0.75,0\n"
-    "2009-01-01T00:00,1,1\n"
-    "2009-01-01T06:00,1,1\n"
-    "2009-01-01T12:00,0,0\n";
+    "time,thaw_depth_m,reached_bottom,surface_frozen\n"
+    "2008-12-31T00:00,0.5,0,0\n"
+    "2008-12-31T12:00,0.75,0,0\n"
+    "2009-01-01T00:00,1,1,0\n"
+    "2009-01-01T06:00,1,1,0\n"
+    "2009-01-01T12:00,1,1,1\n";
+// Envelopes 275.15, 274.15, 272.15 (2008: 0 °C at 0.75 m) and 276.15,
+// 275.15, 274.15 (2009: thawed to the bottom). Both years are partial.
 const char kActiveLayer[] =
-    "year,active_layer_m,time,reached_bottom\n"
-    "2008,0.75,2008-12-31T12:00,0\n"
-    "2009,1,2009-01-01T00:00,1\n";
-// 2 m is below the profile: no lines for it.
+    "year,active_layer_m,reached_bottom,max_thaw_m,max_thaw_time,first_time,last_time,steps,"
+    "complete\n"
+    "2008,0.75,0,0.75,2008-12-31T12:00,2008-12-31T00:00,2008-12-31T12:00,2,0\n"
+    "2009,1,1,1,2009-01-01T00:00,2009-01-01T00:00,2009-01-01T12:00,3,0\n";
+// 2 m is below the profile: no lines for it. Each step holds until the
+// next (12 h, 12 h; 6 h, 6 h, and the last the 6 h before it): at 0.25 m
+// 2008 has 0.5 d * 0.5 K + 0.5 d * 1.5 K = 1 K·day.
 const char kYearly[] =
-    "year,depth_m,min_K,mean_K,max_K,steps_above_0C\n"
-    "2008,0.25,273.65,274.15,274.65,2\n"
-    "2008,0.5,273.15,273.65,274.15,1\n"
-    "2009,0.25,273.15,274.81666666666666,275.65,2\n"
-    "2009,0.5,274.15,274.81666666666666,275.15,3\n";
+    "year,depth_m,min_K,mean_K,max_K,steps_above_0C,range_K,steps,thawing_degree_days,"
+    "freezing_degree_days,first_time,last_time,complete\n"
+    "2008,0.25,273.65,274.15,274.65,2,1,2,1,0,2008-12-31T00:00,2008-12-31T12:00,0\n"
+    "2008,0.5,273.15,273.65,274.15,1,1,2,0.5,0,2008-12-31T00:00,2008-12-31T12:00,0\n"
+    "2009,0.25,273.15,274.81666666666666,275.65,2,2.5,3,1.25,0,2009-01-01T00:00,"
+    "2009-01-01T12:00,0\n"
+    "2009,0.5,274.15,274.81666666666666,275.15,3,1,3,1.25,0,2009-01-01T00:00,"
+    "2009-01-01T12:00,0\n";
+// Annual ranges 1, 1, 0 (2008) and 4, 1, 0 (2009): 0.1 K at 0.95 m; the
+// mean there. No year before 2008; in 2009 the nodes' maxima of both years
+// are all above 0 °C: no permafrost table.
+const char kPermafrost[] =
+    "year,permafrost_table_m,zaa_m,magt_K,complete\n"
+    "2008,,0.95,272.29999999999995,0\n"
+    "2009,,0.95,274.21666666666664,0\n";
 
 class Products : public ::testing::Test {
  protected:
@@ -74,7 +93,8 @@ TEST_F(Products, ExactFilesWithTheDepthSeriesInOnePass) {
   ChildResult plain = run({"-d", "0.25:plain.txt", "p.txt"});
   ASSERT_EQ(plain.status, 0) << plain.err;
   ChildResult r = run({"-d", "0.25:a.txt", "-d", "0.5:b.txt", "-d", "2:c.txt", "--thaw", "thaw.csv",
-                       "--active-layer=layer.csv", "--yearly", "yearly.csv", "p.txt"});
+                       "--active-layer=layer.csv", "--yearly", "yearly.csv", "--permafrost",
+                       "permafrost.csv", "p.txt"});
   // 2 m lies below the profile: its file holds the header lines alone.
   ASSERT_EQ(r.status, 4) << r.err;
   EXPECT_EQ(r.err,
@@ -83,6 +103,7 @@ TEST_F(Products, ExactFilesWithTheDepthSeriesInOnePass) {
   EXPECT_EQ(read_file(dir.file("thaw.csv")), kThaw);
   EXPECT_EQ(read_file(dir.file("layer.csv")), kActiveLayer);
   EXPECT_EQ(read_file(dir.file("yearly.csv")), kYearly);
+  EXPECT_EQ(read_file(dir.file("permafrost.csv")), kPermafrost);
   // The products leave the depth series files as they would be alone.
   EXPECT_EQ(read_file(dir.file("a.txt")), read_file(dir.file("plain.txt")));
 }
@@ -95,6 +116,17 @@ TEST_F(Products, WithoutDepthsAndToStandardOutput) {
   r = run({"-d", "0.25", "-d", "0.5:b.txt", "-d", "2:c.txt", "--yearly", "-", "p.txt"});
   ASSERT_EQ(r.status, 4) << r.err;
   EXPECT_EQ(r.out, kYearly);
+}
+
+// A threshold of 1 K: met by the top node's range in 2008 (1 K; mean
+// 274.65 K), reached at 0.5 m in 2009 (ranges 4, 1, 0).
+TEST_F(Products, ZeroAmplitudeThresholdAndNoDepthNeeded) {
+  ChildResult r = run({"--permafrost", "-", "--zaa-threshold", "1", "p.txt"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "year,permafrost_table_m,zaa_m,magt_K,complete\n"
+            "2008,,0,274.65,0\n"
+            "2009,,0.5,274.81666666666666,0\n");
 }
 
 TEST_F(Products, RefusedCommandLinesTouchNoFile) {
@@ -114,6 +146,11 @@ TEST_F(Products, RefusedCommandLinesTouchNoFile) {
       {{"--thaw", "-", "--active-layer", "-", "p.txt"},
        "depthseries: more than one output on standard output ('-')\n"},
       {{"--active-layer"}, "depthseries: option needs a value: '--active-layer'\n"},
+      {{"--zaa-threshold", "0.2", "p.txt"}, "depthseries: --zaa-threshold needs --permafrost\n"},
+      {{"--permafrost", "old.csv", "--zaa-threshold", "-1", "p.txt"},
+       "depthseries: not a threshold in kelvin: '-1'\n"},
+      {{"--permafrost", "old.csv", "--zaa-threshold", "0.1K", "p.txt"},
+       "depthseries: not a threshold in kelvin: '0.1K'\n"},
   };
   for (const Case& c : cases) {
     ChildResult r = run(c.args);

@@ -1,155 +1,336 @@
 // The definitions of the permafrost products on profiles small enough to
-// work out by hand.
+// work out by hand, fed step by step as the pass feeds them.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
+#include <optional>
 #include <vector>
 
-#include "app/permafrost/active_layer.h"
+#include "app/permafrost/level_crossing.h"
+#include "app/permafrost/permafrost_products.h"
 #include "app/permafrost/step_time.h"
-#include "app/permafrost/thaw_depth.h"
-#include "app/permafrost/yearly_stats.h"
 
 namespace depthseries {
 namespace {
 
-ProfileBlock block;
+constexpr double kTm = 273.15;
 
-// Loads rows 1..n with the depths and temperatures given (time fields zero).
-int load(const std::vector<double>& depths, const std::vector<double>& kelvin) {
-  for (std::size_t j = 0; j < depths.size(); ++j) {
-    block.rows[j + 1] = {};
-    block.rows[j + 1].depth = depths[j];
-    block.rows[j + 1].grtemp = kelvin[j];
-  }
-  return static_cast<int>(depths.size());
-}
-
-TEST(ThawDepth, Definitions) {
-  const std::vector<double> depths = {0.0, 0.5, 1.0, 1.5};
-  struct Case {
-    const char* what;
-    std::vector<double> kelvin;
-    double depth;  // exact unless `near`
-    bool near;
-    bool bottom;
-  } cases[] = {
-      // T = 275.15 - 1.6 z: 0 °C at 1.25 m, between the third and fourth node.
-      {"linear profile", {275.15, 274.35, 273.55, 272.75}, 1.25, true, false},
-      {"crossing at a node", {274.15, 273.65, 273.15, 272.15}, 1.0, false, false},
-      {"top node at 0 °C", {273.15, 274.0, 275.0, 276.0}, 0.0, false, false},
-      {"refrozen surface over a thawed layer", {272.0, 275.0, 276.0, 272.0}, 0.0, false, false},
-      {"thaw reaches the bottom", {280.0, 278.0, 276.0, 273.16}, 1.5, false, true},
-      {"only the top thawed", {274.15, 272.15, 271.0, 270.0}, 0.25, true, false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    ThawDepth t = thaw_depth(block, load(depths, c.kelvin));
-    if (c.near)
-      EXPECT_NEAR(t.depth_m, c.depth, 1e-12);
-    else
-      EXPECT_EQ(t.depth_m, c.depth);
-    EXPECT_EQ(t.reached_bottom, c.bottom);
-  }
-}
-
-TEST(ThawDepth, NotANumberIsNoDepth) {
-  double nan = std::nan("");
-  EXPECT_TRUE(std::isnan(thaw_depth(block, load({0.0, 1.0}, {nan, 280.0})).depth_m));
-  // A gap above the crossing hides where it is.
-  EXPECT_TRUE(std::isnan(thaw_depth(block, load({0.0, 1.0, 2.0}, {280.0, nan, 270.0})).depth_m));
-  // Below a frozen top nothing else matters.
-  EXPECT_EQ(thaw_depth(block, load({0.0, 1.0}, {270.0, nan})).depth_m, 0.0);
-}
-
-TEST(StepTime, CalendarYearAfterCarries) {
-  struct Case {
-    int year, day, hour, minute, calendar_year;
-  } cases[] = {
-      {2008, 366, 0, 0, 2008},   // leap day 366: 31 December
-      {2007, 366, 0, 0, 2008},   // no day 366 in 2007: 1 January 2008
-      {2008, 366, 24, 0, 2009},  // hour 24 of the last day
-      {2009, 365, 23, 60, 2010}, {2009, 1, 0, 0, 2009},
-      {2009, 0, 0, 0, 2008},  // day 0: the day before 1 January
-  };
-  for (const Case& c : cases) {
-    NodeRow row{};
-    row.year = c.year;
-    row.day_of_year = c.day;
-    row.hour = c.hour;
-    row.minute = c.minute;
-    EXPECT_EQ(step_calendar_year(row), c.calendar_year) << c.year << " " << c.day << " " << c.hour;
-  }
-  NodeRow row{};
-  row.year = 1970;
-  row.day_of_year = 2;
-  row.hour = 1;
-  row.minute = 30;
-  EXPECT_EQ(step_minutes(row), 1440 + 90);
-}
-
-NodeRow at(int year, int day, int hour) {
+StepStamp at(int year, int day, int hour = 0, int minute = 0) {
   NodeRow r{};
   r.year = year;
   r.day_of_year = day;
   r.hour = hour;
-  return r;
+  r.minute = minute;
+  return step_stamp(r);
 }
 
-TEST(ActiveLayer, MaximumOfEachYearAndItsFirstTime) {
-  ActiveLayerState s;
-  active_layer_start(&s);
-  ActiveLayerYear done;
-  struct Step {
-    NodeRow row;
-    ThawDepth thaw;
-  } steps[] = {
-      {at(2008, 365, 0), {0.0, false}},   {at(2008, 366, 0), {0.5, false}},
-      {at(2008, 366, 12), {0.75, false}}, {at(2008, 366, 18), {0.75, false}},
-      {at(2009, 1, 0), {1.0, true}},      {at(2009, 1, 6), {1.0, true}},
-      {at(2009, 1, 12), {0.0, false}},
+// Collects every row; the yearly statistics are copied, as the sink gets
+// them only for the call.
+struct Rows final : ProductSink {
+  struct Yearly {
+    std::int32_t year;
+    double depth_m;
+    YearlyStats stats;
   };
-  std::vector<ActiveLayerYear> years;
-  for (const Step& st : steps)
-    if (active_layer_step(&s, step_calendar_year(st.row), st.row, st.thaw, &done))
-      years.push_back(done);
-  if (active_layer_finish(&s, &done)) years.push_back(done);
-  ASSERT_EQ(years.size(), 2u);
-  EXPECT_EQ(years[0].year, 2008);
-  EXPECT_EQ(years[0].thickness_m, 0.75);
-  EXPECT_EQ(years[0].at_day, 366);
-  EXPECT_EQ(years[0].at_hour, 12);  // the first step at the maximum
-  EXPECT_FALSE(years[0].reached_bottom);
-  EXPECT_EQ(years[1].year, 2009);
-  EXPECT_EQ(years[1].thickness_m, 1.0);
-  EXPECT_EQ(years[1].at_hour, 0);
-  EXPECT_TRUE(years[1].reached_bottom);
-  EXPECT_FALSE(active_layer_finish(&s, &done));
+  struct Layer {
+    std::int32_t year;
+    ActiveLayer layer;
+    MaxThaw max_thaw;
+    YearSpan span;
+  };
+  std::vector<ThawRow> thaws;
+  std::vector<Layer> layers;
+  std::vector<Yearly> yearlies;
+  std::vector<PermafrostRow> permafrosts;
+  void thaw(const ThawRow& r) override { thaws.push_back(r); }
+  void active_layer(const ActiveLayerRow& r) override {
+    layers.push_back({r.year, r.layer, r.max_thaw, *r.span});
+  }
+  void yearly(const YearlyRow& r) override { yearlies.push_back({r.year, r.depth_m, *r.stats}); }
+  void permafrost(const PermafrostRow& r) override { permafrosts.push_back(r); }
+};
+
+// A profile fed by hand: the node depths are fixed, the requested depths
+// are nodes (so the sample is the node's temperature).
+struct Feed {
+  Rows rows;
+  PermafrostProducts products;
+  std::vector<double> z;
+  std::vector<int> depth_nodes;
+
+  Feed(std::vector<double> depths, std::vector<int> sampled = {}, double zaa = 0.1)
+      : z(std::move(depths)), depth_nodes(std::move(sampled)) {
+    std::vector<double> d;
+    for (int j : depth_nodes) d.push_back(z[static_cast<std::size_t>(j)]);
+    permafrost_begin(&products, &rows, static_cast<int>(z.size()), d.data(),
+                     static_cast<int>(d.size()), zaa);
+  }
+  const ThawRow& step(const StepStamp& t, const std::vector<double>& kelvin) {
+    double samples[8];
+    bool bracketed[8];
+    for (std::size_t k = 0; k < depth_nodes.size(); ++k) {
+      samples[k] = kelvin[static_cast<std::size_t>(depth_nodes[k])];
+      bracketed[k] = true;
+    }
+    permafrost_step(&products, t, z.data(), kelvin.data(), static_cast<int>(z.size()), samples,
+                    bracketed);
+    return rows.thaws.back();
+  }
+  void end() { permafrost_end(&products); }
+};
+
+double cross(double z0, double z1, double v0, double v1, double level = kTm) {
+  return z0 + (v0 - level) * (z1 - z0) / (v0 - v1);
 }
 
-TEST(ActiveLayer, FrozenYearIsZeroAndUnknownYearIsNan) {
-  ActiveLayerState s;
-  active_layer_start(&s);
-  ActiveLayerYear done;
-  EXPECT_FALSE(active_layer_step(&s, 2010, at(2010, 5, 0), {0.0, false}, &done));
-  EXPECT_TRUE(active_layer_step(&s, 2011, at(2011, 5, 0), {std::nan(""), false}, &done));
-  EXPECT_EQ(done.thickness_m, 0.0);
-  EXPECT_EQ(done.at_day, 5);
-  ASSERT_TRUE(active_layer_finish(&s, &done));
-  EXPECT_TRUE(std::isnan(done.thickness_m));
+// Six nodes every 0.5 m; nodes 3 and deeper never thaw in the profile's
+// first year, so they stay frozen: the thaw front stops above them.
+TEST(ThawFront, RefrozenSurfaceThawedLayerAndGroundBelowPermafrost) {
+  Feed f({0.0, 0.5, 1.0, 1.5, 2.0, 2.5});
+  struct Step {
+    const char* what;
+    StepStamp time;
+    std::vector<double> kelvin;
+    double depth;
+    bool frozen_top;
+  } steps[] = {
+      {"summer: thawed from the top",
+       at(2009, 182),
+       {278, 276, 274, 272, 271, 270},
+       cross(1.0, 1.5, 274, 272),
+       false},
+      // The surface has refrozen; the layer below it is still thawed: the
+      // front is the base of that layer, not 0.
+      {"autumn: refrozen surface over a thawed layer",
+       at(2009, 300),
+       {271, 273.5, 273.9, 272.5, 271, 270},
+       cross(1.0, 1.5, 273.9, 272.5),
+       true},
+      // Thawed ground below node 3 (stayed frozen) never counts.
+      {"thawed below the permafrost",
+       at(2009, 330),
+       {271, 272, 272.5, 272.9, 274, 275},
+       0.0,
+       false},
+      // In January the frozen year before still marks nodes 3 and deeper.
+      {"January: refrozen surface, layer still thawed",
+       at(2010, 10),
+       {265, 273.2, 273.6, 272, 271, 270},
+       cross(1.0, 1.5, 273.6, 272),
+       true},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    const ThawRow& r = f.step(s.time, s.kelvin);
+    EXPECT_NEAR(r.thaw.depth_m, s.depth, 1e-12);
+    EXPECT_FALSE(r.thaw.reached_bottom);
+    EXPECT_EQ(r.surface_frozen, s.frozen_top);
+  }
+  f.end();
+  // The 2009 envelope: 278, 276, 274, 272.9, 274, 275: the first fall going
+  // down is between 1 m and 1.5 m; the thawed bottom does not count.
+  ASSERT_EQ(f.rows.layers.size(), 2u);
+  EXPECT_NEAR(f.rows.layers[0].layer.thickness_m, cross(1.0, 1.5, 274, 272.9), 1e-12);
+  EXPECT_FALSE(f.rows.layers[0].layer.reached_bottom);
+  EXPECT_NEAR(f.rows.layers[0].max_thaw.depth_m, cross(1.0, 1.5, 273.9, 272.5), 1e-12);
+  EXPECT_EQ(f.rows.layers[0].max_thaw.at.row_day, 300);
+  // 2010 is one step: envelope 265, 273.2, 273.6, ... the top is frozen.
+  EXPECT_EQ(f.rows.layers[1].layer.thickness_m, 0.0);
 }
 
-TEST(YearlyStats, MinMeanMaxAndStepsAboveZero) {
-  YearlyStats s;
-  yearly_reset(&s);
-  EXPECT_FALSE(yearly_has_steps(s));
-  for (double t : {275.65, 275.65, 273.15}) yearly_add(&s, t);
-  EXPECT_EQ(s.min_k, 273.15);
-  EXPECT_EQ(s.max_k, 275.65);
-  EXPECT_EQ(yearly_mean(s), (275.65 + 275.65 + 273.15) / 3);
-  EXPECT_EQ(s.steps_above, 2);  // 273.15 K is not above 0 °C
-  yearly_add(&s, std::nan(""));
-  EXPECT_TRUE(std::isnan(yearly_mean(s)));
+TEST(ThawFront, ThawToTheBottom) {
+  Feed f({0.0, 0.5, 1.0});
+  const ThawRow& r = f.step(at(2009, 200), {280, 276, 273.2});
+  EXPECT_EQ(r.thaw.depth_m, 1.0);
+  EXPECT_TRUE(r.thaw.reached_bottom);
+  f.step(at(2009, 320), {270, 274, 273.3});
+  f.end();
+  EXPECT_EQ(f.rows.thaws[1].thaw.depth_m, 1.0);  // under a refrozen top, still to the bottom
+  EXPECT_TRUE(f.rows.thaws[1].surface_frozen);
+  ASSERT_EQ(f.rows.layers.size(), 1u);
+  EXPECT_EQ(f.rows.layers[0].layer.thickness_m, 1.0);
+  EXPECT_TRUE(f.rows.layers[0].layer.reached_bottom);
+  // No permafrost within the profile: no table; a range above 0.1 K all
+  // the way down: no depth of zero annual amplitude.
+  ASSERT_EQ(f.rows.permafrosts.size(), 1u);
+  EXPECT_FALSE(f.rows.permafrosts[0].table_m);
+  EXPECT_FALSE(f.rows.permafrosts[0].zaa_m);
+  EXPECT_FALSE(f.rows.permafrosts[0].magt_k);
+}
+
+TEST(ThawFront, NotANumberAboveTheFrontIsNoDepth) {
+  double nan = std::nan("");
+  Feed f({0.0, 1.0, 2.0});
+  EXPECT_TRUE(std::isnan(f.step(at(2009, 1), {280.0, nan, 270.0}).thaw.depth_m));
+  EXPECT_NEAR(f.step(at(2009, 2), {280.0, 272.0, nan}).thaw.depth_m, cross(0, 1, 280, 272), 1e-12);
+}
+
+TEST(LevelCrossing, Kinds) {
+  double z[] = {0.0, 1.0, 2.0};
+  double fall[] = {275.15, 273.15, 271.0};
+  Crossing c = first_fall(z, fall, 3, kTm);
+  EXPECT_EQ(c.kind, Fall::kBetween);
+  EXPECT_EQ(c.node, 0);
+  EXPECT_EQ(c.depth_m, 1.0);  // exactly at a node
+  double top[] = {273.15, 280, 280};
+  EXPECT_EQ(first_fall(z, top, 3, kTm).kind, Fall::kAtTop);
+  double never[] = {280, 279, 278};
+  EXPECT_EQ(first_fall(z, never, 3, kTm).kind, Fall::kNever);
+  double gap[] = {280, std::nan(""), 270};
+  EXPECT_EQ(first_fall(z, gap, 3, kTm).kind, Fall::kUnknown);
+}
+
+// Two years of two steps each, nodes every metre. 2009: minimum 263, 268,
+// 271, 272, 272.5 and maximum 283, 276, 273, 272.2, 272.55.
+TEST(PermafrostYear, TableZeroAmplitudeAndMagt) {
+  Feed f({0.0, 1.0, 2.0, 3.0, 4.0});
+  f.step(at(2009, 1), {263, 268, 271, 272, 272.5});
+  f.step(at(2009, 182), {283, 276, 273, 272.2, 272.55});
+  f.step(at(2010, 1), {262, 269, 272.5, 272.1, 272.5});
+  f.step(at(2010, 182), {284, 275, 272, 272.3, 272.55});
+  f.end();
+  ASSERT_EQ(f.rows.permafrosts.size(), 2u);
+  const PermafrostRow& y2009 = f.rows.permafrosts[0];
+  const PermafrostRow& y2010 = f.rows.permafrosts[1];
+  // No year before 2009 in the profile: no table.
+  EXPECT_FALSE(y2009.table_m);
+  // Ranges 20, 8, 2, 0.2, 0.05: 0.1 K between 3 m and 4 m.
+  double zaa = cross(3, 4, 272.2 - 272, 272.55 - 272.5, 0.1);
+  EXPECT_NEAR(*y2009.zaa_m, zaa, 1e-9);
+  EXPECT_NEAR(zaa, 3.0 + 0.1 / 0.15, 1e-9);
+  // Means 273, 272, 272, 272.1, 272.525, interpolated to that depth.
+  EXPECT_NEAR(*y2009.magt_k, 272.1 + (zaa - 3.0) * (272.525 - 272.1), 1e-9);
+  // 2010: P = max of both years = 284, 276, 273, 272.3, 272.55: 0 °C
+  // between 1 m (276) and 2 m (273).
+  ASSERT_TRUE(y2010.table_m);
+  EXPECT_NEAR(*y2010.table_m, cross(1, 2, 276, 273), 1e-12);
+  EXPECT_NEAR(*y2010.table_m, 1.95, 1e-12);
+  // Active layer 2010 from its own envelope: 284, 275, 272.5: 1 m to 2 m.
+  EXPECT_NEAR(f.rows.layers[1].layer.thickness_m, cross(1, 2, 275, 272.5), 1e-12);
+  // A threshold that the top node's range meets: the top, and its mean.
+  Feed g({0.0, 1.0}, {}, 25.0);
+  g.step(at(2009, 1), {263, 268});
+  g.step(at(2009, 182), {283, 276});
+  g.end();
+  EXPECT_EQ(*g.rows.permafrosts[0].zaa_m, 0.0);
+  EXPECT_EQ(*g.rows.permafrosts[0].magt_k, 273.0);
+}
+
+TEST(CompleteYear, FirstAndLastWithinOneStepOfTheYearsEnds) {
+  struct Case {
+    const char* what;
+    std::vector<StepStamp> steps;
+    bool complete;
+  } cases[] = {
+      {"daily from 1 January 00:00 to 31 December 00:00",
+       {at(2009, 1), at(2009, 2), at(2009, 365)},
+       true},
+      {"hourly, first at 01:00, last 23:00 of the leap day 366",
+       {at(2008, 1, 1), at(2008, 1, 2), at(2008, 366, 23)},
+       true},
+      {"first step two hours in, hourly",
+       {at(2008, 1, 2), at(2008, 1, 3), at(2008, 366, 23)},
+       false},
+      {"ends one day and a minute early, daily",
+       {at(2009, 1), at(2009, 2), at(2009, 364, 23, 59)},
+       false},
+      {"one step", {at(2009, 1)}, false},
+  };
+  for (const Case& c : cases) {
+    YearSpan s;
+    year_span_clear(&s);
+    for (const StepStamp& t : c.steps) year_span_add(&s, t);
+    EXPECT_EQ(year_span_complete(s), c.complete) << c.what;
+  }
+}
+
+// Daily steps from 1 July 2009 to 1 January 2010: both years are partial,
+// and each gets its row.
+TEST(CompleteYear, JulyToFirstJanuaryIsTwoPartialYears) {
+  Feed f({0.0, 1.0}, {0});
+  for (int day = 182; day <= 365; ++day) f.step(at(2009, day), {280, 272});
+  f.step(at(2010, 1), {268, 272});
+  f.end();
+  ASSERT_EQ(f.rows.layers.size(), 2u);
+  EXPECT_EQ(f.rows.layers[0].year, 2009);
+  EXPECT_FALSE(year_span_complete(f.rows.layers[0].span));
+  EXPECT_EQ(f.rows.layers[0].span.steps, 184);
+  EXPECT_EQ(f.rows.layers[1].year, 2010);
+  EXPECT_FALSE(year_span_complete(f.rows.layers[1].span));
+  ASSERT_EQ(f.rows.permafrosts.size(), 2u);
+  EXPECT_FALSE(f.rows.permafrosts[0].complete);
+  EXPECT_FALSE(f.rows.permafrosts[1].complete);
+  ASSERT_EQ(f.rows.yearlies.size(), 2u);
+  EXPECT_FALSE(year_span_complete(f.rows.yearlies[1].stats.span));
+  // The last step holds for the gap before it: one day at -5.15 K.
+  EXPECT_NEAR(f.rows.yearlies[1].stats.freezing_degree_days, 5.15, 1e-9);
+  EXPECT_NEAR(f.rows.yearlies[0].stats.thawing_degree_days, 184 * (280 - kTm), 1e-9);
+}
+
+TEST(DegreeDays, ConstantTwoKelvinOverTenDaysIsTwenty) {
+  for (int per_day : {1, 24}) {
+    SCOPED_TRACE(per_day);
+    Feed f({0.0, 1.0}, {0, 1});
+    for (int k = 0; k < 10 * per_day; ++k)
+      f.step(at(2009, 101 + k / per_day, k % per_day * (24 / per_day)), {275.15, 271.15});
+    f.end();
+    ASSERT_EQ(f.rows.yearlies.size(), 2u);
+    EXPECT_NEAR(f.rows.yearlies[0].stats.thawing_degree_days, 20.0, 1e-9);
+    EXPECT_EQ(f.rows.yearlies[0].stats.freezing_degree_days, 0.0);
+    EXPECT_NEAR(f.rows.yearlies[1].stats.freezing_degree_days, 20.0, 1e-9);
+    EXPECT_EQ(f.rows.yearlies[1].stats.span.steps, 10 * per_day);
+  }
+  // A profile of one step holds for no time.
+  Feed one({0.0, 1.0}, {0});
+  one.step(at(2009, 1), {275.15, 271.15});
+  one.end();
+  EXPECT_EQ(one.rows.yearlies[0].stats.thawing_degree_days, 0.0);
+}
+
+// The steps of a year are counted in their own year: a step on 31 December
+// holds until the first step of January, counted in December's year.
+TEST(DegreeDays, StepHoldsInItsOwnYear) {
+  Feed f({0.0, 1.0}, {0});
+  f.step(at(2009, 364, 12), {275.15, 270});
+  f.step(at(2009, 365, 12), {275.15, 270});
+  f.step(at(2010, 2, 12), {270.15, 270});
+  f.end();
+  ASSERT_EQ(f.rows.yearlies.size(), 2u);
+  EXPECT_NEAR(f.rows.yearlies[0].stats.thawing_degree_days, 2.0 + 2.0 * 2.0, 1e-9);
+  EXPECT_NEAR(f.rows.yearlies[1].stats.freezing_degree_days, 3.0 * 2.0, 1e-9);
+}
+
+// A yearly wave damped and delayed with depth, as heat conduction gives
+// it, with a daily wave near the surface; nodes every 0.1 m to 3 m.
+double wave(double z, double day) {
+  constexpr double pi = std::numbers::pi;
+  double yearly = 14.0 * std::exp(-z / 1.2) * std::sin(2 * pi * (day - 110) / 365.0 - z / 1.2);
+  double daily = 6.0 * std::exp(-z / 0.15) * std::sin(2 * pi * (day - 0.375) - z / 0.15);
+  return 270.5 + 0.02 * z + yearly + daily;
+}
+
+double active_layer_of(int steps_per_day) {
+  std::vector<double> z;
+  for (int j = 0; j <= 30; ++j) z.push_back(j / 10.0);
+  Feed f(z);
+  std::vector<double> t(z.size());
+  for (int k = 0; k < 365 * steps_per_day; ++k) {
+    double day = static_cast<double>(k) / steps_per_day;
+    for (std::size_t j = 0; j < z.size(); ++j) t[j] = wave(z[j], day);
+    f.step(at(2009, 1 + k / steps_per_day, k % steps_per_day * (24 / steps_per_day)), t);
+  }
+  f.end();
+  EXPECT_TRUE(year_span_complete(f.rows.layers[0].span));
+  return f.rows.layers[0].layer.thickness_m;
+}
+
+TEST(ActiveLayer, DailyAndHourlyOutputAgreeWithinTheNodeSpacing) {
+  double hourly = active_layer_of(24), daily = active_layer_of(1);
+  EXPECT_GT(hourly, 1.0);
+  EXPECT_LT(hourly, 2.5);
+  // The envelope at depth hardly depends on the time of day it is read.
+  EXPECT_NEAR(daily, hourly, 0.1);
 }
 
 }  // namespace

@@ -144,7 +144,7 @@ TEST_F(Pictures, SvgFilesCarryTitleAndAxisLabels) {
     double seconds = 60.0 * static_cast<double>(step_minutes(block.rows[1]));
     section_step(&section, block, kNodes, seconds);
     series_step(&series, block, kNodes, seconds);
-    trumpet_step(&trumpet, block, kNodes, step_calendar_year(block.rows[1]));
+    trumpet_step(&trumpet, block, kNodes, step_stamp(block.rows[1]));
   }
   trumpet_finish(&trumpet);
   PictureRequest a = request("section.svg", PictureKind::kSection, PictureFormat::kSvg);
@@ -165,7 +165,7 @@ TEST_F(Pictures, SvgFilesCarryTitleAndAxisLabels) {
         "7 m (not in the profile)", "0 °C", "Time"}},
       {&c,
        {"Yearly min, max (solid) and mean (dashed): warm#cold.txt", "Depth (m)", "Temperature (°C)",
-        "2008", "mean"}},
+        "2008 (partial)", "partial years: 2008-04-14 to 2008-04-15", "mean"}},
   };
   for (const Expect& e : expects) {
     std::string svg = slurp(e.picture->name);

@@ -52,11 +52,16 @@ TEST_F(PicturesProcess, EveryPictureAndProductInOnePass) {
 #endif
   EXPECT_EQ(read_file(dir.file("trumpet.pdf")).rfind("%PDF-", 0), 0u);
   std::string thaw = read_file(dir.file("thaw.csv"));
-  EXPECT_EQ(thaw.rfind("time,thaw_depth_m,reached_bottom\n2008-04-14T00:00,", 0), 0u) << thaw;
+  EXPECT_EQ(thaw.rfind("time,thaw_depth_m,reached_bottom,surface_frozen\n2008-04-14T00:00,", 0), 0u)
+      << thaw;
   EXPECT_EQ(std::count(thaw.begin(), thaw.end(), '\n'), 1 + 72);  // a line per step
   EXPECT_EQ(thaw.find('\r'), std::string::npos);
   std::string layer = read_file(dir.file("layer.csv"));
-  EXPECT_EQ(layer.rfind("year,active_layer_m,time,reached_bottom\n2008,", 0), 0u) << layer;
+  EXPECT_EQ(layer.rfind("year,active_layer_m,reached_bottom,max_thaw_m,max_thaw_time,first_time,"
+                        "last_time,steps,complete\n2008,",
+                        0),
+            0u)
+      << layer;
   std::string yearly = read_file(dir.file("yearly.csv"));
   EXPECT_EQ(std::count(yearly.begin(), yearly.end(), '\n'), 3);
 }
@@ -129,7 +134,9 @@ TEST_F(PicturesProcess, DateLabelsNeverTouch) {
       // A run as wide as two labels would be two labels run together: the
       // widest label ("04-14 12:00") is about 150 pixels at this size.
       for (int w : widths) EXPECT_LT(w, 200);
-      if (source != dir.file("one.txt")) EXPECT_GE(widths.size(), 3u);
+      if (source != dir.file("one.txt")) {
+        EXPECT_GE(widths.size(), 3u);
+      }
     }
   }
 }

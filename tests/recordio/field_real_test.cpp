@@ -164,7 +164,10 @@ TEST(FieldReal, VeryManyDigits) {
   EXPECT_EQ(f.substr(1200 - std::strlen(ref)), ref);
   std::string e = exponent_field(0.1, 1000, 900);
   std::snprintf(ref, sizeof ref, "%.899e", 0.1);
-  std::string digits = std::string(1, ref[0]) + std::string(ref + 2, 899);
+  // Appended, not joined with +: g++ 12 with link-time optimisation warns
+  // wrongly of an overflow in the joined form.
+  std::string digits(1, ref[0]);
+  digits.append(ref + 2, 899);
   EXPECT_EQ(e.substr(1000 - 906), "0." + digits + "E+00");
   std::string m = fixed_field(DBL_MAX, 320, 4);
   std::snprintf(ref, sizeof ref, "%.4f", DBL_MAX);

@@ -1,0 +1,106 @@
+#include "app/permafrost/permafrost_products.h"
+
+#include <cstddef>
+
+#include "app/permafrost/permafrost_table.h"
+#include "app/permafrost/zero_amplitude.h"
+
+namespace depthseries {
+
+namespace {
+
+constexpr double kMinutesPerDay = 1440.0;
+
+// The held step's degree days, now that it is known how long it held.
+void settle_held(PermafrostProducts* p, double days) {
+  for (std::size_t k = 0; k < p->depths.size(); ++k)
+    if (p->held_bracketed[k]) yearly_hold(&p->at_depth[k], p->held_kelvin[k], days);
+}
+
+void finish_year(PermafrostProducts* p) {
+  const NodeYears& y = p->nodes;
+  int n = y.nodes;
+  std::vector<double>& max = p->scratch_a;
+  node_years_max(y, &max);
+  p->sink->active_layer(
+      {p->span.year, active_layer_thickness(y.depth.data(), max.data(), n), p->max_thaw, &p->span});
+  for (std::size_t k = 0; k < p->depths.size(); ++k) {
+    const YearlyStats& s = p->at_depth[k];
+    if (s.span.open) p->sink->yearly({p->span.year, p->depths[k], &s});
+  }
+  PermafrostRow row{p->span.year, std::nullopt, std::nullopt, std::nullopt,
+                    year_span_complete(p->span)};
+  if (y.previous_present)
+    row.table_m = permafrost_table(y.depth.data(), max.data(), y.previous_max.data(), n);
+  std::vector<double>& range = p->scratch_b;
+  std::vector<double>& mean = p->scratch_c;
+  node_years_range(y, &range);
+  node_years_mean(y, &mean);
+  ZeroAmplitude zaa =
+      zero_amplitude(y.depth.data(), range.data(), mean.data(), n, p->zaa_threshold_k);
+  row.zaa_m = zaa.depth_m;
+  row.magt_k = zaa.magt_k;
+  p->sink->permafrost(row);
+}
+
+void start_year(PermafrostProducts* p) {
+  max_thaw_clear(&p->max_thaw);
+  for (YearlyStats& s : p->at_depth) yearly_clear(&s);
+}
+
+}  // namespace
+
+void permafrost_begin(PermafrostProducts* p, ProductSink* sink, int node_count,
+                      const double* depths, int depth_count, double zaa_threshold_k) {
+  std::size_t d = static_cast<std::size_t>(depth_count > 0 ? depth_count : 0);
+  p->sink = sink;
+  p->zaa_threshold_k = zaa_threshold_k;
+  p->depths.assign(depths, depths + d);
+  node_years_begin(&p->nodes, node_count);
+  year_span_clear(&p->span);
+  p->at_depth.resize(d);
+  start_year(p);
+  p->held = false;
+  p->held_minutes = 0;
+  p->last_gap_days = 0.0;
+  p->held_kelvin.assign(d, 0.0);
+  p->held_bracketed.assign(d, 0);
+}
+
+void permafrost_step(PermafrostProducts* p, const StepStamp& time, const double* depth,
+                     const double* kelvin, int n, const double* sample_kelvin,
+                     const bool* bracketed) {
+  if (p->held) {
+    p->last_gap_days = static_cast<double>(time.minutes - p->held_minutes) / kMinutesPerDay;
+    settle_held(p, p->last_gap_days);
+  }
+  if (year_span_ends(p->span, time)) {
+    finish_year(p);
+    node_years_roll(&p->nodes, p->span.year, time.year);
+    start_year(p);
+  }
+  year_span_add(&p->span, time);
+  node_years_add(&p->nodes, depth, kelvin, n);
+  ThawDepth thaw = thaw_depth(p->nodes, depth, kelvin, n);
+  bool surface_frozen = n > 0 && kelvin[0] <= kMeltingPointK && thaw.depth_m > 0.0;
+  p->sink->thaw({time, thaw, surface_frozen});
+  max_thaw_add(&p->max_thaw, thaw, time);
+  for (std::size_t k = 0; k < p->depths.size(); ++k) {
+    p->held_bracketed[k] = bracketed[k];
+    p->held_kelvin[k] = sample_kelvin[k];
+    if (bracketed[k]) yearly_add(&p->at_depth[k], time, sample_kelvin[k]);
+  }
+  p->held = true;
+  p->held_minutes = time.minutes;
+}
+
+void permafrost_end(PermafrostProducts* p) {
+  if (!p->held) return;
+  // The last step holds for the gap before it (none after a single step).
+  settle_held(p, p->last_gap_days);
+  finish_year(p);
+  p->held = false;
+  year_span_clear(&p->span);
+}
+
+}  // namespace depthseries

@@ -1,0 +1,86 @@
+// Every permafrost product of one pass, fed step by step with plain values:
+// the step's time, its node depths and temperatures, and the temperature at
+// each requested depth. Finished rows go to a sink: a thaw row per step, the
+// yearly rows once a year's last step has passed (at the next year's first
+// step or at the end). Memory stays flat in the profile's length: per node
+// and per depth running values, and the step before for its degree days.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "app/permafrost/active_layer.h"
+#include "app/permafrost/node_years.h"
+#include "app/permafrost/thaw_depth.h"
+#include "app/permafrost/yearly_stats.h"
+#include "profile/year_span.h"
+
+namespace depthseries {
+
+struct ThawRow {
+  StepStamp time;
+  ThawDepth thaw;
+  bool surface_frozen;  // the top node at or below 0 °C over a thaw depth above 0
+};
+
+struct ActiveLayerRow {
+  std::int32_t year;
+  ActiveLayer layer;
+  MaxThaw max_thaw;
+  const YearSpan* span;  // the year's steps
+};
+
+struct YearlyRow {
+  std::int32_t year;
+  double depth_m;
+  const YearlyStats* stats;
+};
+
+struct PermafrostRow {
+  std::int32_t year;
+  std::optional<double> table_m, zaa_m, magt_k;
+  bool complete;
+};
+
+class ProductSink {
+ public:
+  virtual void thaw(const ThawRow& row) = 0;
+  virtual void active_layer(const ActiveLayerRow& row) = 0;
+  virtual void yearly(const YearlyRow& row) = 0;
+  virtual void permafrost(const PermafrostRow& row) = 0;
+
+ protected:
+  ~ProductSink() = default;
+};
+
+struct PermafrostProducts {
+  ProductSink* sink;
+  double zaa_threshold_k;
+  std::vector<double> depths;  // the requested depths
+  NodeYears nodes;
+  YearSpan span;  // the open year's steps
+  MaxThaw max_thaw;
+  std::vector<YearlyStats> at_depth;
+  // The step before, whose degree days wait for the time of the next step.
+  bool held;
+  std::int64_t held_minutes;
+  double last_gap_days;
+  std::vector<double> held_kelvin;
+  std::vector<char> held_bracketed;
+  std::vector<double> scratch_a, scratch_b, scratch_c;
+};
+
+void permafrost_begin(PermafrostProducts* p, ProductSink* sink, int node_count,
+                      const double* depths, int depth_count, double zaa_threshold_k);
+
+// One step: nodes 0..n-1 (top first); at requested depth k the temperature
+// sample_kelvin[k], when bracketed[k].
+void permafrost_step(PermafrostProducts* p, const StepStamp& time, const double* depth,
+                     const double* kelvin, int n, const double* sample_kelvin,
+                     const bool* bracketed);
+
+// The end of the profile: the open year's rows.
+void permafrost_end(PermafrostProducts* p);
+
+}  // namespace depthseries
