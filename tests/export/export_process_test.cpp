@@ -334,7 +334,7 @@ TEST_F(ExportFiles, AttributesFollowTheCfConventions) {
   EXPECT_EQ(nc.text_attribute(nullptr, "Conventions"), "CF-1.10");
   EXPECT_EQ(nc.text_attribute(nullptr, "source"), kExample);
   EXPECT_EQ(nc.text_attribute("time", "units"), "minutes since 2008-01-01 00:00:00");
-  EXPECT_EQ(nc.text_attribute("time", "calendar"), "standard");
+  EXPECT_EQ(nc.text_attribute("time", "calendar"), "proleptic_gregorian");
   EXPECT_EQ(nc.text_attribute("depth", "units"), "m");
   EXPECT_EQ(nc.text_attribute("depth", "positive"), "down");
   EXPECT_EQ(nc.text_attribute("depth", "axis"), "Z");
@@ -480,7 +480,7 @@ TEST_F(ExportFiles, CdoReadsTheFile) {
   ASSERT_EQ(cdo.status, 0) << cdo.err;
   for (const char* s :
        {"temperature", "vapour", "ft_flag", "levels=2", "72 steps",
-        "RefTime =  2008-01-01 00:00:00", "Calendar = standard", "2008-04-16 23:00:00"})
+        "RefTime =  2008-01-01 00:00:00", "Calendar = proleptic_gregorian", "2008-04-16 23:00:00"})
     EXPECT_NE(cdo.out.find(s), std::string::npos) << s << "\n" << cdo.out;
 }
 
@@ -550,11 +550,12 @@ TEST_F(ExportFiles, RefusedOutputsLeaveNoFile) {
   } cases[] = {
       {{"--format=netcdf", "-d", "0.1", "--output", "missing/x.nc"},
        29,
-       "file not found, unit 6, file missing/x.nc"},
+       "depthseries: missing/x.nc: file not found (No such file or directory); the folder missing "
+       "does not exist"},
       {{"--format=csv", "-d", "0.1", "--output", "missing/x.csv"}, 29, "file not found"},
       {{"--format=csv", "-d", "0.1", "--output", "folder"},
        9,
-       "permission to access file denied, unit 6, file folder"},
+       "depthseries: folder: permission to access file denied; is a folder: give a file name"},
       {{"--nodes", "--output", "folder"}, 9, "permission to access file denied"},
       {{"--format=csv", "-d", "0.1", "--output", "/dev/full"},
        38,
