@@ -2,6 +2,8 @@
 // per depth and bracketed time step, LF line ends.
 #pragma once
 
+#include <cstddef>
+
 #include "app/output/output_file.h"
 #include "profile/profile_types.h"
 
@@ -18,6 +20,10 @@ class CsvWriter {
   [[nodiscard]] OutputProblem open(const char* path, int unit);
   [[nodiscard]] OutputProblem write_header();
   [[nodiscard]] OutputProblem write_sample(const DepthSample& s);
+  // A record made elsewhere (another CSV layout on the same file), with its LF.
+  [[nodiscard]] OutputProblem write_record(const char* text, std::size_t n) {
+    return file_.write(text, n);
+  }
   // Writes what is buffered, closes and puts the file in place.
   [[nodiscard]] OutputProblem close() { return file_.commit(); }
 

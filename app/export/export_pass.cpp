@@ -5,9 +5,12 @@
 #include <ctime>
 
 #include "app/export/csv_writer.h"
+#include "app/export/gtnp_writer.h"
+#include "app/output/csv_fields.h"
 #ifdef DEPTHSERIES_HAVE_NETCDF
 #include "app/export/netcdf_writer.h"
 #endif
+#include "profile/depth_search.h"
 #include "recordio/platform/platform.h"
 
 namespace depthseries {
@@ -63,7 +66,7 @@ std::size_t format_history(char* out, std::size_t cap, int argc, char** argv,
 }
 
 OutputProblem ExportOutput::open() {
-  if (options_.format == ExportFormat::kCsv)
+  if (options_.format == ExportFormat::kCsv || options_.format == ExportFormat::kGtnp)
     return csv_.open(options_.to_stdout ? nullptr : options_.path, kExportUnit);
 #ifdef DEPTHSERIES_HAVE_NETCDF
   else
@@ -75,6 +78,10 @@ OutputProblem ExportOutput::open() {
 OutputProblem ExportOutput::begin(const ProfileHeader& header) {
   (void)header;  // the node count, for the NetCDF nodes file only
   if (options_.format == ExportFormat::kCsv) return csv_.write_header();
+  if (options_.format == ExportFormat::kGtnp) {
+    static char line[16 + kTargetDepthsMax * kCsvRealMax];
+    return csv_.write_record(line, gtnp_header(line, depths_, depth_count_));
+  }
 #ifdef DEPTHSERIES_HAVE_NETCDF
   static char source[4096];
   if (platform_absolute_path(profile_, source, sizeof source) == 0)
@@ -85,6 +92,7 @@ OutputProblem ExportOutput::begin(const ProfileHeader& header) {
     netcdf_define_nodes(header.node_count, source, history);
   else
     netcdf_define_depths(depths_, depth_count_, source, history);
+  netcdf_describe(header, options_.netcdf);
 #endif
   return {};
 }
@@ -102,6 +110,11 @@ OutputProblem ExportOutput::step(const Step& step) {
         if (OutputProblem p = csv_.write_sample(step.samples[k])) return p;
     return {};
   }
+  if (options_.format == ExportFormat::kGtnp) {
+    static char line[24 + kTargetDepthsMax * 16];
+    return csv_.write_record(line,
+                             gtnp_row(line, step.top, step.samples, step.found, step.depth_count));
+  }
 #ifdef DEPTHSERIES_HAVE_NETCDF
   netcdf_put_depth_step(step.top, step.samples, step.found);
 #endif
@@ -109,7 +122,7 @@ OutputProblem ExportOutput::step(const Step& step) {
 }
 
 OutputProblem ExportOutput::end() {
-  if (options_.format == ExportFormat::kCsv) return csv_.close();
+  if (options_.format != ExportFormat::kNetcdf) return csv_.close();
 #ifdef DEPTHSERIES_HAVE_NETCDF
   netcdf_close();
 #endif

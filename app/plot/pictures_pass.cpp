@@ -79,6 +79,7 @@ OutputProblem PicturesOutput::begin(const ProfileHeader& header) {
 
 OutputProblem PicturesOutput::step(const Step& step) {
   double seconds = 60.0 * static_cast<double>(step.time.minutes);
+  if (!figure_takes_time(state.requests.figure, seconds)) return {};
   if (state.section) section_step(&state.section_data, step.block, step.node_count, seconds);
   if (state.series) series_step(&state.series_data, step.samples, step.found, seconds);
   if (state.trumpet) trumpet_step(&state.trumpet_data, step.block, step.node_count, step.time);
@@ -92,13 +93,13 @@ OutputProblem PicturesOutput::end() {
     int unit = kFirstPictureUnit + k;
     switch (r.kind) {
       case PictureKind::kSection:
-        section_draw(state.section_data, r, unit);
+        section_draw(state.section_data, r, state.requests.figure, unit);
         break;
       case PictureKind::kSeries:
-        series_draw(state.series_data, r, unit);
+        series_draw(state.series_data, r, state.requests.figure, unit);
         break;
       case PictureKind::kTrumpet:
-        trumpet_draw(state.trumpet_data, r, unit);
+        trumpet_draw(state.trumpet_data, r, state.requests.figure, unit);
         break;
     }
   }

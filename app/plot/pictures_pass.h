@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/output/output.h"
+#include "app/plot/figure_controls.h"
 #include "app/plot/plot_request.h"
 #include "profile/profile_types.h"
 
@@ -15,6 +16,7 @@ constexpr int kFirstPictureUnit = 2010;
 struct PictureRequests {
   PictureRequest items[kPicturesMax];
   int count;
+  FigureControls figure;  // one set for every picture
 };
 
 // The pictures as an output of the pass. open: every picture's file can be

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/plot/column_buckets.h"
+#include "app/plot/figure_controls.h"
 #include "app/plot/plot_request.h"
 #include "profile/profile_types.h"
 
@@ -24,6 +25,7 @@ void series_start(SeriesPicture* p, const double* depths, int depth_count,
 // One step: samples[i] holds depth i's values where found[i] (the pass
 // searched them once for every output).
 void series_step(SeriesPicture* p, const DepthSample* samples, const bool* found, double seconds);
-void series_draw(const SeriesPicture& p, const PictureRequest& request, int unit);
+void series_draw(const SeriesPicture& p, const PictureRequest& request,
+                 const FigureControls& figure, int unit);
 
 }  // namespace depthseries
