@@ -374,7 +374,9 @@ TEST(FieldQuick, RowsOfAProfileFileAndTheirSlips) {
 // Rows taken as the reader takes them, some left pending and settled later
 // (as the depth search does, at random moments, or when a later row changes
 // a plan), give every field the value of its full conversion; a null value
-// (a blank real field) keeps the value of the row before in its slot.
+// (a blank real field) keeps the value of the row before in its slot. The
+// texts the reader met before (times, node numbers, depths of the block
+// before) are met again, and others of the same value or another.
 TEST(FieldQuick, PendingRowsSettleToTheFullConversion) {
   static ProfileModel model;
   model_start(&model, 40, 30.0, 1, "\r\n");
@@ -403,6 +405,17 @@ TEST(FieldQuick, PendingRowsSettleToTheFullConversion) {
         case 1: {  // a null value: the slot keeps its value
           FieldRange r = REAL_RANGES[1 + rng() % 5];
           std::memset(line + r.first - 1, ' ', static_cast<std::size_t>(r.last - r.first + 1));
+          break;
+        }
+        case 2: {  // an integer of another text: leading zeros for the blanks
+          FieldRange r = INTEGER_RANGES[rng() % 5];
+          for (int c = r.first - 1; c < r.last && line[c] == ' '; ++c) line[c] = '0';
+          break;
+        }
+        case 3: {  // the node number of another row
+          char node[8];
+          std::snprintf(node, sizeof node, "%3d", static_cast<int>(1 + rng() % model.nodes));
+          std::memcpy(line + 22, node, 3);
           break;
         }
         default:
