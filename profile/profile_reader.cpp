@@ -261,10 +261,11 @@ void remember_integers(ProfileReader* reader, const char* line, const NodeRow& r
     reader->node_text[row.node_no] = load_u32(line + 21);
 }
 
-// The depth of row i. A depth that fitted the shape is a number (its plan
-// has digits from its first byte past blanks and a sign, so it is never a
-// null value that keeps the value before it): its text alone gives its
-// value, and the same text in the next block keeps it.
+// The depth of row i. A depth the quick road converts is a number (its
+// plan, or its reading by character, has digits from its first byte past
+// blanks and a sign, so it is never a null value that keeps the value
+// before it): its text alone gives its value, and the same text in a later
+// block keeps it. The full conversion's values are not kept.
 FIELD_QUICK_INLINE void take_depth(ProfileReader* reader, const char* line,
                                    const std::uint64_t misfits[2], int i, NodeRow* row) {
   std::uint64_t text = detail::load_word(line + 34);  // columns 35-42
@@ -272,11 +273,15 @@ FIELD_QUICK_INLINE void take_depth(ProfileReader* reader, const char* line,
     row->depth = reader->depth_value[i];
     return;
   }
-  real_column<35, 40, 0>(line, misfits, &reader->accelerator, reader, &row->depth);
-  if (column_fits<35, 40>(misfits)) {
-    reader->depth_text[i] = text;
-    reader->depth_value[i] = row->depth;
+  RowAccelerator* acc = &reader->accelerator;
+  constexpr int AT = 35 - kShapeFirstColumn, W = 40 - 35 + 1;
+  if (!quick_real_column<AT, W>(line + kShapeFirstColumn - 1, misfits, &acc->real_plans[0],
+                                &acc->shape, &row->depth)) {
+    real_field_in_full(reader, line + 35 - 1, 35, W, &row->depth);
+    return;
   }
+  reader->depth_text[i] = text;
+  reader->depth_value[i] = row->depth;
 }
 
 // Whether a row stands where it belongs: node number i, the time of row 1.
