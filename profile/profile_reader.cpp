@@ -305,11 +305,17 @@ bool take_row(ProfileReader* reader, ProfileBlock* block, int i) {
   RowAccelerator* acc = &reader->accelerator;
   const char* line = block->lines[block->spare];
   NodeRow* row = &block->rows[i];
+  // The integers' bytes (the first two blocks of the shape) are looked at
+  // only when their text is not the one met before.
+  constexpr int kDepthBlock = (35 - kShapeFirstColumn) / 16;
+  static_assert(kDepthBlock == 2 && 16 * kDepthBlock > 25 - kShapeFirstColumn);
   std::uint64_t misfits[2];
-  line_shape_misfits(line + kShapeFirstColumn - 1, acc->shape, misfits);
   if (!integers_as_before(reader, line, i, row)) {
+    line_shape_misfits(line + kShapeFirstColumn - 1, acc->shape, misfits);
     convert_before_depth(line, misfits, acc, reader, row);
     remember_integers(reader, line, *row);
+  } else {
+    line_shape_misfits<kDepthBlock>(line + kShapeFirstColumn - 1, acc->shape, misfits);
   }
   if constexpr (kChecked) {
     if (!row_in_place(*block, *row, i)) return false;

@@ -261,7 +261,8 @@ TEST(FieldQuick, IntegerColumnsAgreeWithTheFieldRules) {
 }
 
 // The misfits of a line against a shape, sixteen bytes at a time and byte by
-// byte, on shapes of every byte and lines of every byte.
+// byte, on shapes of every byte and lines of every byte; and those of the
+// blocks from the third on.
 TEST(FieldQuick, LineShapeBlocksAgreeWithBytes) {
   std::mt19937_64 rng(8);
   LineShape shape;
@@ -281,6 +282,10 @@ TEST(FieldQuick, LineShapeBlocksAgreeWithBytes) {
     line_shape_misfits(line, shape, a);
     line_shape_misfits_by_byte(line, shape, b);
     ASSERT_EQ(a[0], b[0]);
+    ASSERT_EQ(a[1], b[1]);
+    // From the third block on: the same bits there, none before.
+    line_shape_misfits<2>(line, shape, a);
+    ASSERT_EQ(a[0], b[0] & ~std::uint64_t{0xFFFFFFFF});
     ASSERT_EQ(a[1], b[1]);
   }
 }
