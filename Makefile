@@ -34,8 +34,12 @@ package:
 	cmake --build build-package -j $(JOBS) --target depthseries
 	cd build-package && cpack
 
+# Stops with the command that installs GoogleTest where it is missing (the
+# configure step leaves a note), and fails if no test was found at all.
 test: build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	@if [ -f $(BUILD)/tests-missing.txt ]; then cmake $(BUILD) > /dev/null && cmake --build $(BUILD) -j $(JOBS); fi
+	@if [ -f $(BUILD)/tests-missing.txt ]; then cat $(BUILD)/tests-missing.txt >&2; exit 1; fi
+	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS)
 
 # Release build, the microbenchmarks, then the side-by-side depth pass timing
 # on generated 1 MB and 1 GB profile files (in a temporary folder).

@@ -64,6 +64,8 @@ constexpr const char kUsageText[] =
     "                            ('-' for standard output)\n"
     "      --zaa-threshold K     the annual range in kelvin that marks the depth\n"
     "                            of zero annual amplitude (default 0.1)\n"
+    "      --debug               add the call-stack listing to a diagnostic that\n"
+    "                            ends the run (as DEPTHSERIES_TRACEBACK=1 does)\n"
     "  -h, --help                show this help and exit\n"
     "  -V, --version             show the version and exit\n"
     "\n"
@@ -126,10 +128,10 @@ int series_file_limit() {
 }
 
 // STEM_DEPTHm.txt from the profile file's name and the depth.
-void made_name(const char* profile, double depth, const char* out_dir, char* out, std::size_t cap,
-               const char* whole) {
+void made_name(const char* profile, double depth, int decimals, const char* out_dir, char* out,
+               std::size_t cap, const char* whole) {
   char field[400];
-  int w = edit_fixed(depth, sizeof field - 1, 3, field);
+  int w = edit_fixed(depth, sizeof field - 1, decimals, field);
   int lead = 0;
   while (lead < w && field[lead] == ' ') ++lead;
   if (field[lead] == '*' || field[lead + 1] == 'N' || field[lead + 1] == 'I')
@@ -141,7 +143,7 @@ void made_name(const char* profile, double depth, const char* out_dir, char* out
 }
 
 // One -d value: "LIST" or "DEPTH:FILE", LIST being depths joined by commas.
-void take_depths(const char* arg, const char* profile, const char* out_dir, ScriptedRun* run) {
+void take_depths(const char* arg, ScriptedRun* run) {
   const char* colon = std::strchr(arg, ':');
   std::size_t end = colon ? static_cast<std::size_t>(colon - arg) : std::strlen(arg);
   std::size_t start = 0;
@@ -152,6 +154,15 @@ void take_depths(const char* arg, const char* profile, const char* out_dir, Scri
     if (run->depth_count == kTargetDepthsMax) usage_error("too many depths in", arg);
     ScriptedDepth& d = run->depths[run->depth_count];
     if (!parse_depth_text(arg + start, stop - start, &d.depth)) usage_error("not a depth:", arg);
+    char item[64];
+    std::snprintf(item, sizeof item, "%.*s", static_cast<int>(stop - start), arg + start);
+    if (d.depth < 0) usage_error("a depth is metres below the surface, not negative:", item);
+    d.depth += 0.0;  // -0 names its file as 0 does
+    // One depth into two files of the user's naming is asked for; any other
+    // repeat is a slip.
+    for (int k = 0; k < run->depth_count; ++k)
+      if (run->depths[k].depth == d.depth && !(colon && run->depths[k].name[0]))
+        usage_error("depth given twice:", item);
     d.name[0] = '\0';
     ++run->depth_count;
     if (stop == end) break;
@@ -162,11 +173,22 @@ void take_depths(const char* arg, const char* profile, const char* out_dir, Scri
     if (colon[1] == '\0') usage_error("empty file name in", arg);
     if (std::strlen(colon + 1) > kScriptedNameMax) usage_error("file name too long in", arg);
     std::snprintf(run->depths[first].name, sizeof run->depths[first].name, "%s", colon + 1);
-    return;
   }
-  for (int k = first; k < run->depth_count; ++k)
-    made_name(profile, run->depths[k].depth, out_dir, run->depths[k].name, kScriptedNameMax + 1,
-              arg);
+}
+
+// STEM_DEPTHm.txt for every depth without a FILE of its own, once all depths
+// are known: depths that differ get names that differ.
+void name_depths(const char* profile, const char* out_dir, ScriptedRun* run) {
+  double depths[kTargetDepthsMax];
+  for (int k = 0; k < run->depth_count; ++k) depths[k] = run->depths[k].depth;
+  for (int k = 0; k < run->depth_count; ++k) {
+    ScriptedDepth& d = run->depths[k];
+    if (d.name[0] != '\0') continue;
+    char shown[64];
+    std::snprintf(shown, sizeof shown, "%g", d.depth);
+    made_name(profile, d.depth, depth_name_decimals(depths, run->depth_count, k), out_dir, d.name,
+              kScriptedNameMax + 1, shown);
+  }
 }
 
 void set_product_name(char* out, const char* value, const char* option) {
@@ -211,12 +233,15 @@ void check_outputs(const ScriptedRun& run) {
       usage_error("the series picture needs a depth (use --depth):", r.name);
     names[n++] = r.name;
   }
+  // By what the names reach, not how they are spelt (standard output: null).
+  if (to_stdout > 0) names[n++] = nullptr;
   for (int k = 0; k < n; ++k) {
-    if (!std::strcmp(run.profile, names[k]))
-      usage_error("an output would overwrite the profile file:", names[k]);
+    const char* shown = names[k] != nullptr ? names[k] : "-";
+    if (platform_same_file(run.profile, names[k]))
+      usage_error("an output would overwrite the profile file:", shown);
     for (int j = 0; j < k; ++j)
-      if (!std::strcmp(names[j], names[k]))
-        usage_error("two outputs write the same file:", names[k]);
+      if (platform_same_file(names[j], names[k]))
+        usage_error("two outputs write the same file:", shown);
   }
 }
 
@@ -229,7 +254,8 @@ enum LongOnly {
   kActiveLayer,
   kYearly,
   kPermafrost,
-  kZaaThreshold
+  kZaaThreshold,
+  kDebug
 };
 
 const option kOptions[] = {
@@ -244,6 +270,7 @@ const option kOptions[] = {
     {"yearly", required_argument, nullptr, kYearly},
     {"permafrost", required_argument, nullptr, kPermafrost},
     {"zaa-threshold", required_argument, nullptr, kZaaThreshold},
+    {"debug", no_argument, nullptr, kDebug},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -317,6 +344,9 @@ void run_command_line(int argc, char** argv) {
         if (zaa_threshold) usage_error("option given twice:", "--zaa-threshold");
         zaa_threshold = optarg;
         break;
+      case kDebug:
+        run.debug = true;
+        break;
       case ':':
         usage_error("option needs a value:", argv[optind - 1]);
       default:
@@ -324,7 +354,15 @@ void run_command_line(int argc, char** argv) {
     }
   }
   if (optind >= argc) usage_error("no profile file given", nullptr);
-  if (optind + 1 < argc) usage_error("more than one profile file:", argv[optind + 1]);
+  if (optind + 1 < argc) {
+    // -d 0.1, 0.5 p.txt: the shell split the list at the blank.
+    for (int k = 0; k < depth_arg_count; ++k) {
+      std::size_t n = std::strlen(depth_args[k]);
+      if (n > 0 && depth_args[k][n - 1] == ',')
+        usage_error("no spaces in a depth list:", argv[optind]);
+    }
+    usage_error("more than one profile file:", argv[optind + 1]);
+  }
   run.profile = argv[optind];
   if (std::strlen(run.profile) > kScriptedNameMax) usage_error("file name too long:", run.profile);
 
@@ -344,9 +382,17 @@ void run_command_line(int argc, char** argv) {
   for (int k = 0; k < depth_arg_count; ++k) {
     if (exported && std::strchr(depth_args[k], ':'))
       usage_error("a depth's own FILE is for the text format (use --output):", depth_args[k]);
-    take_depths(depth_args[k], run.profile, out_dir, &run);
+    take_depths(depth_args[k], &run);
   }
-  run.series_files = !exported;
+  // The depths of the yearly statistics or a series picture make no depth
+  // series files unless the text format is asked for by name.
+  bool depths_used = run.products.yearly[0] != '\0';
+  for (int k = 0; k < run.pictures.count; ++k)
+    depths_used = depths_used || picture_needs_depths(run.pictures.items[k].kind);
+  bool own_file = false;
+  for (int k = 0; k < run.depth_count; ++k) own_file = own_file || run.depths[k].name[0] != '\0';
+  run.series_files = !exported && (run.exported.format_given || own_file || !depths_used);
+  if (run.series_files) name_depths(run.profile, out_dir, &run);
   int file_limit = series_file_limit();
   if (run.series_files && run.depth_count > file_limit) {
     char what[120];

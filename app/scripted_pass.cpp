@@ -130,6 +130,17 @@ bool warn_unbracketed(const PassOutputs& o, int count) {
   return any;
 }
 
+// A compressed profile whose library this build lacks: said plainly, with the
+// status a profile row that does not convert gives.
+void refuse_unreadable_compression(Compression c, const char* profile) {
+  if (c == Compression::kNone || compression_built_in(c)) return;
+  char note[kScriptedNameMax + 200];
+  std::snprintf(note, sizeof note,
+                "%s: looks %s-compressed, which this build cannot read: decompress it first",
+                profile, compression_name(c));
+  raise_severe_with_note(kCondInputConversion, kProfileUnit, profile, note);
+}
+
 // The output folder and its parents, as mkdir -p makes them.
 void make_out_dir(const char* dir) {
   std::error_code error;
@@ -153,8 +164,11 @@ void run_scripted_pass(const ScriptedRun& run) {
   o.have_range = false;
   for (int k = 0; k < run.depth_count; ++k) o.depths[k] = run.depths[k].depth;
 
-  start_run();
+  // A script's user reads one line about the file, not a call-stack listing.
+  set_scripted_diagnostics(run.debug || platform_env_set("DEPTHSERIES_TRACEBACK"));
+  start_run(RunForm::kScripted);
   open_channel(kProfileUnit, run.profile, std::strlen(run.profile), "old", OpenUse::kSharedInput);
+  refuse_unreadable_compression(read_decompressed(kProfileUnit), run.profile);
   ProfileReader reader;
   start_profile_reader(&reader, kProfileUnit, true);
   if (run.out_dir) make_out_dir(run.out_dir);
@@ -182,6 +196,10 @@ void run_scripted_pass(const ScriptedRun& run) {
   if (describe_block_mismatch(reader, profile_end, sizeof profile_end))
     end_run_with_line(kBlockMismatchStatus, profile_end);
   bool cut = describe_cut_end(reader, profile_end, sizeof profile_end);
+  // The depth series files are complete: out with them before the other
+  // outputs, so that a crash in a library while drawing loses none of them.
+  for (int k = 0; k < run.depth_count; ++k)
+    if (targets[k].series_unit != 0) close_channel(targets[k].series_unit);
   if (o.exporting) export_finish();
   if (o.products) products_end();
   if (o.pictures) pictures_end();

@@ -27,6 +27,7 @@ struct ScriptedRun {
   ExportOptions exported;
   ProductFiles products;
   PictureRequests pictures;
+  bool debug;  // --debug: the call-stack listing with a severe diagnostic
 };
 
 }  // namespace depthseries

@@ -22,6 +22,9 @@ install(FILES ${CMAKE_SOURCE_DIR}/completions/depthseries.bash
         RENAME depthseries)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The pictures the README shows, where its relative links find them.
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/images
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME depthseries)
@@ -34,5 +37,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # The shared libraries the program links (NetCDF, the plotting library) become
 # the package's dependencies.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The completion installed under bash-completion/completions needs it.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS bash-completion)
 set(CPACK_PACKAGE_FILE_NAME "depthseries_${PROJECT_VERSION}")
 include(CPack)

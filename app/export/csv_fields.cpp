@@ -9,10 +9,15 @@ namespace depthseries {
 
 namespace {
 
-// Days from 1970-01-01 to year-01-01 on the proleptic Gregorian calendar.
+// Division rounded down: the leap days before year 0 count back, not toward it.
+std::int64_t floor_div(std::int64_t a, std::int64_t b) { return a / b - (a % b < 0 ? 1 : 0); }
+
+// Days from 1970-01-01 to year-01-01 on the proleptic Gregorian calendar
+// (astronomical years: year 0 is a leap year, the year before 1).
 std::int64_t days_to_year(std::int64_t y) {
   std::int64_t p = y - 1;
-  return 365 * (y - 1970) + (p / 4 - p / 100 + p / 400) - (1969 / 4 - 1969 / 100 + 1969 / 400);
+  return 365 * (y - 1970) + (floor_div(p, 4) - floor_div(p, 100) + floor_div(p, 400)) -
+         (1969 / 4 - 1969 / 100 + 1969 / 400);
 }
 
 // Civil date of a day count from 1970-01-01 (the well-known era algorithm).
@@ -50,13 +55,17 @@ std::int64_t minutes_since_year_start(std::int32_t base_year, std::int32_t year,
 std::size_t format_iso_time(char* out, std::int32_t year, std::int32_t day_of_year,
                             std::int32_t hour, std::int32_t minute) {
   std::int64_t t = minutes_since_epoch(year, day_of_year, hour, minute);
-  std::int64_t days = t >= 0 ? t / 1440 : -((-t + 1439) / 1440);
+  std::int64_t days = floor_div(t, 1440);
   std::int64_t rest = t - days * 1440;
   std::int64_t y;
   int m, d;
   civil_from_days(days, &y, &m, &d);
-  int n = std::snprintf(out, kCsvTimeMax, "%04lld-%02d-%02dT%02d:%02d", static_cast<long long>(y),
-                        m, d, static_cast<int>(rest / 60), static_cast<int>(rest % 60));
+  // Years 0 to 9999 in four digits; any other in the expanded form of one
+  // more digit and a sign, so that the text still sorts and parses as a year.
+  const char* form =
+      y >= 0 && y <= 9999 ? "%04lld-%02d-%02dT%02d:%02d" : "%+06lld-%02d-%02dT%02d:%02d";
+  int n = std::snprintf(out, kCsvTimeMax, form, static_cast<long long>(y), m, d,
+                        static_cast<int>(rest / 60), static_cast<int>(rest % 60));
   return n > 0 ? static_cast<std::size_t>(n) : 0;
 }
 

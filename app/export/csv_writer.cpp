@@ -59,8 +59,9 @@ void csv_open(const char* path, int unit) {
   renamed_at_close = pending_file_begin(path, unit, target) == PendingTarget::kTemporary;
   std::strncpy(shown_name, path, sizeof shown_name - 1);
   bool read_only = false;
-  OpenRefusal r = open_refusal(platform_open(target, true, &stream, &read_only));
-  if (r.condition != 0) raise_severe(r.condition, unit, shown_name, r.error);
+  OpenOutcome outcome = platform_open(target, true, &stream, &read_only, OpenUse::kOutput);
+  OpenRefusal r = open_refusal(outcome);
+  if (r.condition != 0) raise_open_refusal(r.condition, unit, shown_name, r.error, outcome.error);
   if (read_only) raise_severe(kCondWriteReadonly, unit, shown_name, 0);
   if (renamed_at_close) {
     pending_file_hold(stream);

@@ -135,7 +135,7 @@ void define_common(const char* space_name, std::size_t width, const char* source
   check(nc_def_var(file.ncid, "time", NC_DOUBLE, 1, &file.time_dim, &file.time_var), "time");
   put_text(file.time_var, "standard_name", "time");
   put_text(file.time_var, "long_name", "time");
-  put_text(file.time_var, "calendar", "standard");
+  put_text(file.time_var, "calendar", "proleptic_gregorian");
   put_text(file.time_var, "axis", "T");
   check(nc_def_var_chunking(file.ncid, file.time_var, NC_CHUNKED, &file.chunk_steps), "chunking");
 }
@@ -150,7 +150,11 @@ void put_depth_attributes(int var) {
 // The time units name the first step's year: written with the first step.
 void end_definitions(int base_year) {
   char units[64];
-  std::snprintf(units, sizeof units, "minutes since %04d-01-01 00:00:00", base_year);
+  // A year before 0 with its sign ahead of four digits, as CF readers take it.
+  std::snprintf(
+      units, sizeof units,
+      base_year < 0 ? "minutes since -%04d-01-01 00:00:00" : "minutes since %04d-01-01 00:00:00",
+      base_year < 0 ? -base_year : base_year);
   put_text(file.time_var, "units", units);
   check(nc_enddef(file.ncid), "end of definitions");
   file.defining = false;
@@ -189,8 +193,9 @@ void netcdf_open(const char* path, int unit) {
   // Created here first, for the same diagnostics as any other output file.
   PlatformHandle h;
   bool read_only = false;
-  OpenRefusal r = open_refusal(platform_open(temp, true, &h, &read_only));
-  if (r.condition != 0) raise_severe(r.condition, unit, path, r.error);
+  OpenOutcome outcome = platform_open(temp, true, &h, &read_only);
+  OpenRefusal r = open_refusal(outcome);
+  if (r.condition != 0) raise_open_refusal(r.condition, unit, path, r.error, outcome.error);
   (void)platform_close(h);
   // The library's cache need hold no more than the chunks written at once.
   check(nc_set_chunk_cache(kChunkValues * sizeof(double) * 2, 7, 0.75f), "chunk cache");

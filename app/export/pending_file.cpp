@@ -34,7 +34,7 @@ PendingTarget pending_file_begin(const char* final_path, int unit, char* temp) {
   std::error_code ec;
   auto status = std::filesystem::status(final_path, ec);
   if (std::filesystem::is_directory(status))
-    raise_severe(kCondPermissionDenied, unit, final_path, 0);
+    raise_open_refusal(kCondPermissionDenied, unit, final_path, 0, 0);
   if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
     std::snprintf(temp, kPendingNameMax, "%s", final_path);
     return PendingTarget::kDirect;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "app/export/csv_fields.h"
 
@@ -26,21 +27,43 @@ constexpr double kMonth = 30.436875 * kDay;
 constexpr double kYear = 365.2425 * kDay;
 
 constexpr Spacing kSpacings[] = {
-    {Unit::kHour, 1, kHour},       {Unit::kHour, 3, 3 * kHour},   {Unit::kHour, 6, 6 * kHour},
-    {Unit::kHour, 12, 12 * kHour}, {Unit::kDay, 1, kDay},         {Unit::kDay, 2, 2 * kDay},
-    {Unit::kDay, 7, 7 * kDay},     {Unit::kDay, 14, 14 * kDay},   {Unit::kMonth, 1, kMonth},
-    {Unit::kMonth, 3, 3 * kMonth}, {Unit::kMonth, 6, 6 * kMonth}, {Unit::kYear, 1, kYear},
-    {Unit::kYear, 2, 2 * kYear},   {Unit::kYear, 5, 5 * kYear},   {Unit::kYear, 10, 10 * kYear},
-    {Unit::kYear, 20, 20 * kYear}, {Unit::kYear, 50, 50 * kYear}, {Unit::kYear, 100, 100 * kYear},
+    {Unit::kHour, 1, kHour},
+    {Unit::kHour, 3, 3 * kHour},
+    {Unit::kHour, 6, 6 * kHour},
+    {Unit::kHour, 12, 12 * kHour},
+    {Unit::kDay, 1, kDay},
+    {Unit::kDay, 2, 2 * kDay},
+    {Unit::kDay, 7, 7 * kDay},
+    {Unit::kDay, 14, 14 * kDay},
+    {Unit::kMonth, 1, kMonth},
+    {Unit::kMonth, 3, 3 * kMonth},
+    {Unit::kMonth, 6, 6 * kMonth},
+    {Unit::kYear, 1, kYear},
+    {Unit::kYear, 2, 2 * kYear},
+    {Unit::kYear, 5, 5 * kYear},
+    {Unit::kYear, 10, 10 * kYear},
+    {Unit::kYear, 20, 20 * kYear},
+    {Unit::kYear, 50, 50 * kYear},
+    {Unit::kYear, 100, 100 * kYear},
+    {Unit::kYear, 1000, 1000 * kYear},
+    {Unit::kYear, 10000, 10000 * kYear},
 };
 
 constexpr int kMonthStart[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
 
-// "YYYY-MM-DDTHH:MM" of a time in seconds (whole minutes).
+// "YYYY-MM-DDTHH:MM" of a time in seconds (whole minutes); a year outside
+// 0..9999 in its expanded form ("-00100-03-01T00:00"). Days, not minutes, so
+// that no count overflows for any year.
 void iso_of(double seconds, char* out) {
   double minutes = std::floor(seconds / 60.0);
-  format_iso_time(out, 1970, 1, 0, static_cast<std::int32_t>(minutes));
+  double days = std::floor(minutes / 1440.0);
+  format_iso_time(out, 1970, static_cast<std::int32_t>(days) + 1, 0,
+                  static_cast<std::int32_t>(minutes - days * 1440.0));
 }
+
+// Where the year ends: at the '-' before the month ("-MM-DDTHH:MM").
+const char* after_year(const char* iso) { return std::strchr(iso + 1, '-'); }
+int year_length(const char* iso) { return static_cast<int>(after_year(iso) - iso); }
 
 double month_start_seconds(std::int64_t month_index) {
   std::int64_t y = month_index >= 0 ? month_index / 12 : -((-month_index + 11) / 12);
@@ -53,20 +76,22 @@ double month_start_seconds(std::int64_t month_index) {
 void put_label(DateTick* t, Unit unit) {
   char iso[kCsvTimeMax];
   iso_of(t->seconds, iso);
-  // iso: YYYY-MM-DDTHH:MM (a year of four digits in any time a profile holds)
+  // iso: YEAR-MM-DDTHH:MM
+  const char* rest = after_year(iso);
+  int year = year_length(iso);
   switch (unit) {
     case Unit::kHour:
       // The year is left to the axis caption: the labels stay apart.
-      std::snprintf(t->label, sizeof t->label, "%.5s %.5s", iso + 5, iso + 11);
+      std::snprintf(t->label, sizeof t->label, "%.5s %.5s", rest + 1, rest + 7);
       break;
     case Unit::kDay:
-      std::snprintf(t->label, sizeof t->label, "%.10s", iso);
+      std::snprintf(t->label, sizeof t->label, "%.*s", year + 6, iso);
       break;
     case Unit::kMonth:
-      std::snprintf(t->label, sizeof t->label, "%.7s", iso);
+      std::snprintf(t->label, sizeof t->label, "%.*s", year + 3, iso);
       break;
     case Unit::kYear:
-      std::snprintf(t->label, sizeof t->label, "%.4s", iso);
+      std::snprintf(t->label, sizeof t->label, "%.*s", year, iso);
       break;
   }
 }
@@ -74,7 +99,9 @@ void put_label(DateTick* t, Unit unit) {
 }  // namespace
 
 int date_ticks(double t0, double t1, DateTick* out) {
-  if (!(t1 >= t0) || !std::isfinite(t0) || !std::isfinite(t1)) return 0;
+  if (!std::isfinite(t0) || !std::isfinite(t1)) return 0;
+  // A time axis that runs backwards has the same ticks, in rising order.
+  if (t1 < t0) std::swap(t0, t1);
   const Spacing* s = &kSpacings[sizeof kSpacings / sizeof kSpacings[0] - 1];
   for (const Spacing& c : kSpacings) {
     // Hour labels are the widest: fewer of them fit.
@@ -93,10 +120,13 @@ int date_ticks(double t0, double t1, DateTick* out) {
     char iso[kCsvTimeMax];
     iso_of(t0, iso);
     std::int64_t year = std::atoll(iso);
-    std::int64_t month = (iso[5] - '0') * 10 + (iso[6] - '0') - 1;
+    const char* rest = after_year(iso);
+    std::int64_t month = (rest[1] - '0') * 10 + (rest[2] - '0') - 1;
     std::int64_t index = year * 12 + month;
     std::int64_t every = s->unit == Unit::kMonth ? s->count : s->count * 12;
-    index = (index + every - 1) / every * every;
+    // Up to a whole multiple, before year 0 too.
+    std::int64_t below = index / every * every;
+    index = below < index ? below + every : below;
     for (; n < kDateTicksMax; index += every) {
       double t = month_start_seconds(index);
       if (t < t0) continue;
@@ -119,10 +149,14 @@ void date_caption(double t0, double t1, char* out, int cap) {
   char a[kCsvTimeMax], b[kCsvTimeMax];
   iso_of(t0, a);
   iso_of(t1, b);
-  if (std::strncmp(a, b, 4) == 0)
-    std::snprintf(out, static_cast<std::size_t>(cap), "Time (%.4s)", a);
+  if (t1 < t0) std::swap(a, b);
+  int na = year_length(a), nb = year_length(b);
+  if (na == nb && std::strncmp(a, b, static_cast<std::size_t>(na)) == 0)
+    std::snprintf(out, static_cast<std::size_t>(cap), "Time (%.*s)", na, a);
   else
-    std::snprintf(out, static_cast<std::size_t>(cap), "Time (%.4s-%.4s)", a, b);
+    // A year with a sign would make "-0100--0099": words there.
+    std::snprintf(out, static_cast<std::size_t>(cap), "Time (%.*s%s%.*s)", na, a,
+                  a[0] == '-' || a[0] == '+' || b[0] == '-' || b[0] == '+' ? " to " : "-", nb, b);
 }
 
 }  // namespace depthseries

@@ -7,6 +7,7 @@
 
 #include "recordio/common/conditions.h"
 #include "recordio/ending/termination.h"
+#include "recordio/platform/platform.h"
 
 #ifdef DEPTHSERIES_HAVE_PLPLOT
 #include "app/permafrost/step_time.h"
@@ -20,6 +21,10 @@ namespace depthseries {
 void pictures_check(const PictureRequests& requests) {
   for (int k = 0; k < requests.count; ++k) {
     const char* name = requests.items[k].name;
+    // Opened here and again to draw, a FIFO would wait for a second reader.
+    if (platform_names_pipe(name))
+      raise_severe_with_note(kCondOpenFailure, kFirstPictureUnit + k, name,
+                             "cannot write the picture: a picture does not go to a pipe");
     std::error_code ignored;
     bool existed = std::filesystem::exists(name, ignored);
     // Appending writes nothing and leaves the content as it was.

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 
+#include "recordio/channel/decompress_stream.h"
 #include "recordio/platform/platform.h"
 
 namespace depthseries {
@@ -100,6 +101,13 @@ int write_whole_record(Channel* ch, const char* bytes, std::size_t n);
 // closes the file, as a close does; a process killed without a chance to end
 // loses what was gathered. Failure to find memory leaves one write a record.
 void gather_records(int unit);
+
+// Looks at the first bytes of `unit` (just connected, nothing read yet): a
+// file that starts with a compressed format's signature is read decompressed
+// from now on, in the same pass. Returns the format found; kNone and a format
+// this build cannot read (compression_built_in) leave the bytes to be read as
+// they are. Ends the run with 39 when the file cannot be read.
+Compression read_decompressed(int unit);
 
 void rewind_channel(int unit);
 void close_channel(int unit);

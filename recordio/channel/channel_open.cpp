@@ -80,11 +80,11 @@ std::size_t trim_name(const char* name, std::size_t length, char* out) {
   return n - first;
 }
 
-[[noreturn]] void refuse(Channel* ch, int condition, int error) {
+[[noreturn]] void refuse(Channel* ch, int condition, int error, int system_error = 0) {
   int unit = ch->unit;
   ChannelName name = channel_name(ch);
   drop_channel(ch);
-  raise_severe(condition, unit, name.text, error);
+  raise_open_refusal(condition, unit, name.text, error, system_error);
 }
 
 }  // namespace
@@ -134,10 +134,10 @@ void open_channel(int unit, const char* name, std::size_t length, const char* st
   PlatformHandle h = kNoHandle;
   bool read_only = false;
   // A device is never created: a missing one is no such device.
-  OpenRefusal r =
-      open_refusal(platform_open(path, create && device == nullptr, &h, &read_only, use));
+  OpenOutcome outcome = platform_open(path, create && device == nullptr, &h, &read_only, use);
+  OpenRefusal r = open_refusal(outcome);
   if (r.condition == kCondFileNotFound && device != nullptr) r.condition = kCondNoSuchDevice;
-  if (r.condition != kCondOk) refuse(ch, r.condition, r.error);
+  if (r.condition != kCondOk) refuse(ch, r.condition, r.error, outcome.error);
 
   char channel_name[kChannelNameMax + 1];
   std::memcpy(channel_name, ch->name, sizeof channel_name);

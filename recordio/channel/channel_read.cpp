@@ -93,7 +93,8 @@ int read_record(Channel* ch, const char** text, std::size_t* length) {
                   : 1;
       }
       int error = 0;
-      long got = platform_read(ch->stream, buf + end, ask, &error);
+      long got = ch->inflate != nullptr ? decompress_read(ch->inflate, buf + end, ask, &error)
+                                        : platform_read(ch->stream, buf + end, ask, &error);
       if (got < 0) {
         ch->last_error = error;
         return kCondReadError;

@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "recordio/channel/channel.h"
+#include "recordio/channel/decompress_stream.h"
 #include "recordio/platform/platform.h"
 
 namespace depthseries {
@@ -36,6 +37,8 @@ struct Channel {
   // Gathered whole records not yet written (gather_records), or nullptr.
   char* gather;
   std::size_t gather_length;
+  // A compressed file: the decompressed bytes are read from here.
+  DecompressStream* inflate;
 };
 
 }  // namespace depthseries

@@ -1,6 +1,7 @@
 // The channel table: lookup, preconnection, holding by statements, release.
 #include "recordio/channel/channel_table.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -48,6 +49,7 @@ void reset_fields(Channel* ch, int unit) {
   ch->last_error = 0;
   ch->gather = nullptr;
   ch->gather_length = 0;
+  ch->inflate = nullptr;
 }
 
 // Units 5 and 6 used before any connection take the console streams; so do
@@ -139,6 +141,7 @@ void drop_channel(Channel* ch) {
   std::free(ch->buffer);
   std::free(ch->record);
   std::free(ch->gather);
+  decompress_close(ch->inflate);
   int slot = static_cast<int>(ch - channel_slots);
   reset_fields(ch, kUnitFree);
   channel_slot_bounded[slot].store(false, std::memory_order_seq_cst);
@@ -178,6 +181,14 @@ void fail_statement(Channel* ch, int condition) {
   int error = carries_error ? ch->last_error : 0;
   int unit = ch->unit;
   ChannelName name = channel_name(ch);
+  if (condition == kCondReadError && ch->inflate != nullptr && error == 0) {
+    // The compressed data themselves are wrong: the library's words.
+    char note[kChannelNameMax + 200];
+    std::snprintf(note, sizeof note, "%s: cannot decompress (%s: %s)", name.text,
+                  compression_name(decompress_kind(ch->inflate)), decompress_problem(ch->inflate));
+    release_channel(ch);
+    raise_severe_with_note(condition, unit, name.text, note);
+  }
   release_channel(ch);
   raise_severe(condition, unit, name.text, error);
 }

@@ -9,6 +9,7 @@
 
 #include "recordio/common/conditions.h"
 #include "recordio/common/messages.h"
+#include "recordio/ending/file_diagnostic.h"
 #include "recordio/platform/platform.h"
 
 namespace depthseries {
@@ -108,23 +109,42 @@ void run_failed_end_cleanup() {
   if (void (*cleanup)() = failed_end_cleanup.exchange(nullptr)) cleanup();
 }
 
+// The scripted form: set before the first channel opens, read at the end.
+std::atomic<bool> scripted_form{false};
+std::atomic<bool> scripted_listing{false};
+
 [[noreturn]] void end_severe(Text* t, std::uint32_t code) {
-  t->length += platform_stack_listing(t->bytes + t->length, kDiagnosticMax - t->length);
+  if (!scripted_form.load() || scripted_listing.load())
+    t->length += platform_stack_listing(t->bytes + t->length, kDiagnosticMax - t->length);
   write_error_text(t);
   close_channels(false);
   run_failed_end_cleanup();
   exit_holding_error_stream(code);
 }
 
-// Between the normal stop and a console event, the first to claim the end
-// gives the exit status, so that a run never ends with status 0 after an
-// event's diagnostic, nor with an event's status after a silent success.
-enum EndClaim { kEndNone, kEndStop, kEndEvent };
+// The first end to claim the run (normal stop, severe condition, console
+// event) gives the exit status and the only diagnostic: a run never ends with
+// status 0 after an event's diagnostic, nor with an event's status after a
+// silent success. Once an end is under way, a condition raised on another
+// thread (a statement finding its channel closed under it, a write to a
+// stream the end has closed) is a consequence of that end, not a fault of its
+// own: that thread parks. The thread that claimed the end may still raise one
+// (a failure of the closing itself).
+enum EndClaim { kEndNone, kEndStop, kEndSevere, kEndEvent };
 std::atomic<int> end_claim{kEndNone};
+thread_local bool this_thread_ends = false;
 
 bool claim_end(int end) {
   int none = kEndNone;
-  return end_claim.compare_exchange_strong(none, end, std::memory_order_seq_cst);
+  if (end_claim.compare_exchange_strong(none, end, std::memory_order_seq_cst)) {
+    this_thread_ends = true;
+    return true;
+  }
+  return this_thread_ends;
+}
+
+void claim_end_or_park(int end) {
+  if (!claim_end(end)) park_until_exit();
 }
 
 const char* const kEventNames[] = {"control-C", "control-BREAK", "window-CLOSE"};
@@ -133,7 +153,11 @@ const char* const kEventNames[] = {"control-C", "control-BREAK", "window-CLOSE"}
 
 void set_failed_end_cleanup(void (*cleanup)()) { failed_end_cleanup.store(cleanup); }
 
-void start_run() {
+void start_run(RunForm form) {
+  if (form == RunForm::kScripted) {
+    platform_fill_standard_streams();
+    platform_ignore_broken_pipe();
+  }
   platform_fp_setup();
   if (int error = platform_start_event_thread(handle_console_event)) {
     // Without it the interrupt key would do nothing at all: better not to
@@ -165,8 +189,10 @@ void issue_diagnostic(std::uint32_t code, int unit, const char* insert, int plat
     platform_error_text(platform_error, reason, sizeof reason);
     append_tagged_line(&t, reason);
   }
+  bool severe = (code & kSeveritySevere) == kSeveritySevere;
+  if (severe) claim_end_or_park(kEndSevere);
   append_diagnostic(&t, code, unit, insert);
-  if ((code & kSeveritySevere) == kSeveritySevere) end_severe(&t, code);
+  if (severe) end_severe(&t, code);
   write_error_text(&t);
 }
 
@@ -182,7 +208,25 @@ void write_tagged_line(const char* text) {
   write_error_text(&t);
 }
 
+void set_scripted_diagnostics(bool listing) {
+  scripted_listing.store(listing);
+  scripted_form.store(true);
+}
+
+void raise_open_refusal(int number, int unit, const char* name, int platform_error,
+                        int system_error) {
+  if (!scripted_form.load()) raise_severe(number, unit, name, platform_error);
+  static thread_local Text t;
+  t.length = 0;
+  char line[1600];
+  file_diagnostic_text(line, sizeof line, number, name,
+                       system_error != 0 ? system_error : platform_error);
+  append_tagged_line(&t, line);
+  end_severe(&t, severe_code(number));
+}
+
 void raise_severe_with_note(int number, int unit, const char* name, const char* note) {
+  claim_end_or_park(kEndSevere);
   static thread_local Text t;
   t.length = 0;
   append_tagged_line(&t, note);
@@ -192,6 +236,7 @@ void raise_severe_with_note(int number, int unit, const char* name, const char* 
 }
 
 void end_run_with_line(int status, const char* text) {
+  claim_end_or_park(kEndSevere);
   static thread_local Text t;
   t.length = 0;
   append_tagged_line(&t, text);
@@ -205,7 +250,7 @@ void stop_run(int status) {
   close_channels(false);
   // An event that came during the closing has written its diagnostic and
   // ends the run with its own status.
-  if (!claim_end(kEndStop)) park_until_exit();
+  claim_end_or_park(kEndStop);
   exit_holding_error_stream(status);
 }
 
@@ -213,7 +258,7 @@ void handle_console_event(int event) {
   if (event < kEventInterrupt || event > kEventTerminate) return;
   // The normal stop has closed everything and is ending the run with
   // success: the event came after the run's end.
-  if (!claim_end(kEndEvent)) park_until_exit();
+  claim_end_or_park(kEndEvent);
   if (event == kEventTerminate) {
     // No console event, so no message of the catalogue: a line of our own.
     static Text t;

@@ -14,9 +14,15 @@ constexpr const char* kDiagnosticTag = "depthseries";
 // error such as a thread that cannot be made.
 constexpr int kStatusNoEventThread = 71;
 
+// Which form the run has. The dialogue keeps the platform's standard streams
+// and signal dispositions as they came; the scripted form first gives each
+// closed standard stream the null device and takes a broken pipe as a write
+// error, so that every other file still gets its records.
+enum class RunForm { kDialogue, kScripted };
+
 // Start of the run: floating-point set-up and the console event thread.
 // Ends the run with kStatusNoEventThread when that thread cannot start.
-void start_run();
+void start_run(RunForm form = RunForm::kDialogue);
 
 // The closing of every open channel at an end of the run. The channel layer
 // registers it when it connects its first channel, so that this layer never
@@ -37,6 +43,16 @@ void issue_diagnostic(std::uint32_t code, int unit, const char* insert, int plat
 
 // Shorthand for a severe condition: never returns.
 [[noreturn]] void raise_severe(int number, int unit, const char* name, int platform_error);
+
+// The scripted form's diagnostics: a refused open is one line in the user's
+// words (raise_open_refusal), and no severe condition writes the call-stack
+// listing unless `listing` asks for it. The console dialogue never calls it.
+void set_scripted_diagnostics(bool listing);
+
+// A refused open, as raise_severe(number, unit, name, platform_error); in the
+// scripted form the one line "NAME: what (system_error's text); hint".
+[[noreturn]] void raise_open_refusal(int number, int unit, const char* name, int platform_error,
+                                     int system_error);
 
 // A severe condition with an explanatory line ("depthseries: " + note) written
 // before the diagnostic line, in the place of the platform error line. Used

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "recordio/platform/platform.h"
 
@@ -232,6 +233,60 @@ std::size_t platform_absolute_path(const char* name, char* out, std::size_t cap)
   return o;
 }
 
+namespace {
+
+// The folder of a name not yet made, resolved, with the last component: the
+// name it will be made under. Links along the way are followed.
+bool new_file_key(const char* name, std::string* key) {
+  std::string path = name;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+    char target[PATH_MAX];
+    ssize_t n = readlink(path.c_str(), target, sizeof target - 1);
+    if (n <= 0) return false;
+    target[n] = '\0';
+    std::size_t slash = path.rfind('/');
+    if (target[0] == '/' || slash == std::string::npos)
+      path = target;
+    else
+      path = path.substr(0, slash + 1) + target;
+  }
+  std::size_t slash = path.rfind('/');
+  std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  std::string last = slash == std::string::npos ? path : path.substr(slash + 1);
+  char resolved[PATH_MAX];
+  if (realpath(folder.c_str(), resolved) == nullptr &&
+      platform_absolute_path(folder.c_str(), resolved, sizeof resolved) == 0)
+    return false;
+  *key = std::string(resolved) + "/" + last;
+  return true;
+}
+
+bool identity(const char* name, struct stat* st) {
+  return name == nullptr ? fstat(1, st) == 0 : stat(name, st) == 0;
+}
+
+}  // namespace
+
+bool platform_names_pipe(const char* name) { return names_a_pipe(name); }
+
+bool platform_same_file(const char* a, const char* b) {
+  struct stat sa, sb;
+  bool found_a = identity(a, &sa);
+  bool found_b = identity(b, &sb);
+  if (found_a && found_b) {
+    struct stat null_device;
+    if (stat("/dev/null", &null_device) == 0 && sa.st_dev == null_device.st_dev &&
+        sa.st_ino == null_device.st_ino)
+      return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  }
+  if (found_a || found_b || a == nullptr || b == nullptr) return false;
+  std::string ka, kb;
+  return new_file_key(a, &ka) && new_file_key(b, &kb) && ka == kb;
+}
+
 void platform_error_text(int error, char* out, std::size_t cap) {
   if (cap == 0) return;
   char buf[256];
@@ -321,6 +376,17 @@ int platform_start_event_thread(void (*handler)(int event)) {
   return error;
 }
 
+void platform_fill_standard_streams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free number: the one that is closed.
+    int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (opened >= 0 && opened != fd) close(opened);
+  }
+}
+
+void platform_ignore_broken_pipe() { signal(SIGPIPE, SIG_IGN); }
+
 std::uint32_t platform_event_status(int event) {
   switch (event) {
     case kEventInterrupt:
@@ -345,6 +411,18 @@ long long platform_file_size(PlatformHandle h) {
 long long platform_position(PlatformHandle h) {
   off_t here = lseek(static_cast<int>(h), 0, SEEK_CUR);
   return here < 0 ? -1 : static_cast<long long>(here);
+}
+
+PathKind platform_path_kind(const char* path) {
+  struct stat s;
+  if (stat(path, &s) != 0) return PathKind::kMissing;
+  if (S_ISDIR(s.st_mode)) return PathKind::kFolder;
+  return S_ISREG(s.st_mode) ? PathKind::kFile : PathKind::kOther;
+}
+
+bool platform_env_set(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && value[0] != '\0';
 }
 
 int platform_open_file_limit() {

@@ -267,6 +267,74 @@ std::size_t platform_absolute_path(const char* name, char* out, std::size_t cap)
   return narrow(full, out, cap);
 }
 
+namespace {
+
+// Volume and file index of an existing file or folder (links followed).
+bool file_index(HANDLE h, BY_HANDLE_FILE_INFORMATION* info) {
+  if (h == INVALID_HANDLE_VALUE) return false;
+  return GetFileInformationByHandle(h, info) != 0;
+}
+
+bool name_index(const char* name, BY_HANDLE_FILE_INFORMATION* info) {
+  if (name == nullptr) return file_index(GetStdHandle(STD_OUTPUT_HANDLE), info);
+  wchar_t wide[kWideNameMax];
+  if (!widen(name, wide, kWideNameMax)) return false;
+  HANDLE h = CreateFileW(wide, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  bool found = file_index(h, info);
+  if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+  return found;
+}
+
+// A name not yet made: its full path, the folder resolved where it exists.
+bool new_file_key(const char* name, wchar_t* key, DWORD cap) {
+  wchar_t wide[kWideNameMax];
+  if (!widen(name, wide, kWideNameMax)) return false;
+  wchar_t* last = nullptr;
+  DWORD n = GetFullPathNameW(wide, cap, key, &last);
+  if (n == 0 || n >= cap || last == nullptr) return false;
+  wchar_t leaf[MAX_PATH + 1];
+  if (lstrlenW(last) > MAX_PATH) return false;
+  lstrcpyW(leaf, last);
+  *last = L'\0';
+  HANDLE folder = CreateFileW(key, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (folder != INVALID_HANDLE_VALUE) {
+    DWORD got = GetFinalPathNameByHandleW(folder, key, cap - MAX_PATH - 2, FILE_NAME_NORMALIZED);
+    CloseHandle(folder);
+    if (got == 0 || got >= cap - MAX_PATH - 2) return false;
+    if (key[got - 1] != L'\\') lstrcatW(key, L"\\");
+  }
+  lstrcatW(key, leaf);
+  return true;
+}
+
+}  // namespace
+
+bool platform_names_pipe(const char* name) {
+  wchar_t wide[kWideNameMax];
+  if (!widen(name, wide, kWideNameMax)) return false;
+  // A named pipe's path; opening it to ask would take its one client place.
+  return CompareStringOrdinal(wide, 9, L"\\\\.\\pipe\\", 9, TRUE) == CSTR_EQUAL;
+}
+
+bool platform_same_file(const char* a, const char* b) {
+  // The null device has no file index to compare: never the same file.
+  if ((a != nullptr && lstrcmpiA(a, "NUL") == 0) || (b != nullptr && lstrcmpiA(b, "NUL") == 0))
+    return false;
+  BY_HANDLE_FILE_INFORMATION ia, ib;
+  bool found_a = name_index(a, &ia);
+  bool found_b = name_index(b, &ib);
+  if (found_a && found_b)
+    return ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber &&
+           ia.nFileIndexHigh == ib.nFileIndexHigh && ia.nFileIndexLow == ib.nFileIndexLow;
+  if (found_a || found_b || a == nullptr || b == nullptr) return false;
+  static wchar_t ka[kWideNameMax], kb[kWideNameMax];
+  if (!new_file_key(a, ka, kWideNameMax) || !new_file_key(b, kb, kWideNameMax)) return false;
+  // Names on Windows do not tell case apart.
+  return CompareStringOrdinal(ka, -1, kb, -1, TRUE) == CSTR_EQUAL;
+}
+
 void platform_error_text(int error, char* out, std::size_t cap) {
   if (cap == 0) return;
   wchar_t text[1024];
@@ -339,6 +407,21 @@ int platform_start_event_thread(void (*handler)(int event)) {
   return 0;
 }
 
+void platform_fill_standard_streams() {
+  const DWORD which[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+  for (DWORD std : which) {
+    HANDLE h = GetStdHandle(std);
+    if (h != nullptr && h != INVALID_HANDLE_VALUE) continue;
+    HANDLE nul =
+        CreateFileW(L"NUL", std == STD_INPUT_HANDLE ? GENERIC_READ : GENERIC_WRITE,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (nul != INVALID_HANDLE_VALUE) SetStdHandle(std, nul);
+  }
+}
+
+// No signal for it here: a write to a pipe whose reader has gone fails.
+void platform_ignore_broken_pipe() {}
+
 std::uint32_t platform_event_status(int event) {
   switch (event) {
     case kEventInterrupt:
@@ -351,6 +434,22 @@ std::uint32_t platform_event_status(int event) {
 }
 
 void platform_exit(std::uint32_t code) { ExitProcess(code); }
+
+PathKind platform_path_kind(const char* path) {
+  wchar_t wide[kWideNameMax];
+  if (!widen(path, wide, kWideNameMax)) return PathKind::kMissing;
+  DWORD a = GetFileAttributesW(wide);
+  if (a == INVALID_FILE_ATTRIBUTES) return PathKind::kMissing;
+  return (a & FILE_ATTRIBUTE_DIRECTORY) != 0 ? PathKind::kFolder : PathKind::kFile;
+}
+
+bool platform_env_set(const char* name) {
+  wchar_t wide[256];
+  if (!widen(name, wide, 256)) return false;
+  wchar_t value[2];
+  DWORD n = GetEnvironmentVariableW(wide, value, 2);
+  return n > 0;
+}
 
 int platform_open_file_limit() {
   // Handles from CreateFileW have no small per-process limit.

@@ -75,6 +75,18 @@ long long platform_position(PlatformHandle h);
 // length, or 0 when it does not fit in cap-1 characters.
 std::size_t platform_absolute_path(const char* name, char* out, std::size_t cap);
 
+// Whether two names reach the same file: for existing files the same device
+// and file number (links followed), for names not yet made the same resolved
+// folder and last component (a dangling link stands for its target). A null
+// name stands for standard output. The null device is no file: what goes
+// there clobbers nothing. False when the two differ or either cannot be
+// resolved.
+bool platform_same_file(const char* a, const char* b);
+
+// Whether the name reaches a pipe or FIFO (which a writer opens once, and
+// which blocks until a reader comes).
+bool platform_names_pipe(const char* name);
+
 // The platform's text for an error code, NUL-terminated, never empty.
 void platform_error_text(int error, char* out, std::size_t cap);
 
@@ -92,11 +104,27 @@ enum ConsoleEvent { kEventInterrupt = 0, kEventBreak = 1, kEventClose = 2, kEven
 // ignored. Called once at start, before any other thread exists. 0, or the
 // platform error when the events cannot be taken (no thread could start).
 int platform_start_event_thread(void (*handler)(int event));
+// For the scripted form, before anything is opened: each standard stream that
+// is closed gets the null device, so that no file opened later takes its
+// place (a library handed standard output's number would write into it).
+void platform_fill_standard_streams();
+// A write to a pipe whose reader has gone fails with the platform's broken
+// pipe error, ending the run through its usual path, instead of ending the
+// process at once.
+void platform_ignore_broken_pipe();
+
 // Exit status for an event (130, 1, 2, 143 on POSIX).
 std::uint32_t platform_event_status(int event);
 
 // Exit status for a 32-bit condition code (the low 8 bits on POSIX).
 [[noreturn]] void platform_exit(std::uint32_t code);
+
+// What a path names, for the hints of a refused open.
+enum class PathKind { kMissing, kFile, kFolder, kOther };
+PathKind platform_path_kind(const char* path);
+
+// Whether the environment variable is set to a non-empty value.
+bool platform_env_set(const char* name);
 
 // Files the process may hold open at once, raised first to the most the
 // system allows it (a scripted run holds one per depth series file).

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <random>
@@ -364,6 +365,57 @@ TEST_F(Signals, StressEventsAtRandomMoments) {
   for (const auto& [what, count] : outcomes) summary << " " << what << ": " << count << ";";
   std::printf("[   INFO   ] %d runs:%s\n", runs, summary.str().c_str());
   RecordProperty("outcomes", summary.str());
+}
+
+}  // namespace
+
+namespace {
+
+// Every event at a random moment of a scripted run that writes a CSV under a
+// temporary name and a product file besides: whatever the moment, the one
+// diagnostic of the event and its status (never a second condition from the
+// main thread that found its channel closed), or success; no temporary left.
+TEST_F(Signals, StressEventsDuringCsvAndProductRuns) {
+  if (windows_build()) GTEST_SKIP() << "the POSIX signals only";
+  const std::vector<Event> evs = {
+      {SIGINT, "control-C", 130}, {SIGHUP, "window-CLOSE", 2}, {SIGTERM, "", 143}};
+  const std::string& small_path = small_profile().path;
+  std::mt19937 rng(std::random_device{}());
+  std::map<int, int> statuses;
+  for (int i = 0; i < 150; ++i) {
+    TempDir run_dir;
+    const Event& e = evs[rng() % evs.size()];
+    const int delay_us = static_cast<int>(rng() % 60001);
+    ChildOptions options;
+    options.cwd = run_dir.path();
+    options.timeout_seconds = 15;
+    LiveChild child(program_argv({"--format", "csv", "-d", "0.5,1.2", "--output", "x.csv", "--thaw",
+                                  "th.csv", small_path}),
+                    options);
+    ASSERT_TRUE(wait_events_taken(newest_child())) << "run " << i;
+    std::this_thread::sleep_for(std::chrono::microseconds(delay_us));
+    child.send_signal(e.sig);
+    ChildResult r = child.finish();
+    ASSERT_FALSE(r.timed_out) << "run " << i << " hung";
+    SCOPED_TRACE("run " + std::to_string(i) + ", signal " + std::to_string(e.sig) + ", delay " +
+                 std::to_string(delay_us) + " us");
+    ++statuses[low_byte(r.status)];
+    if (low_byte(r.status) == 0) {
+      EXPECT_EQ(r.err, "");
+    } else {
+      EXPECT_EQ(low_byte(r.status), e.status) << r.err;
+      EXPECT_EQ(r.err, e.sig == SIGTERM ? std::string("depthseries: terminated (SIGTERM)\n")
+                                        : event_line(e));
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(run_dir.path())) {
+      std::string name = entry.path().filename().string();
+      EXPECT_TRUE(name == "x.csv" || name == "th.csv") << "left behind: " << name;
+    }
+    if (::testing::Test::HasFailure()) break;
+  }
+  std::ostringstream summary;
+  for (const auto& [status, count] : statuses) summary << " status " << status << ": " << count;
+  std::printf("[   INFO   ] 150 runs:%s\n", summary.str().c_str());
 }
 
 }  // namespace

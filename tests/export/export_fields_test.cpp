@@ -41,6 +41,11 @@ TEST(CsvTime, IsoTextAndMinutesAgree) {
       {2009, 1, 0, 0, "2009-01-01T00:00", 366LL * 1440},
       {2007, 365, 24, 0, "2008-01-01T00:00", 0},  // hour 24 is the next day
       {2000, 60, 0, 0, "2000-02-29T00:00", -(8LL * 365 + 2 - 59) * 1440},
+      // Before year 1 (year 0 is a leap year) and after 9999: expanded years.
+      {0, 1, 0, 0, "0000-01-01T00:00", -1056106080LL},
+      {0, 60, 0, 0, "0000-02-29T00:00", -1056021120LL},
+      {-100, 60, 0, 0, "-00100-03-01T00:00", -1108615680LL},
+      {10000, 1, 0, 0, "+10000-01-01T00:00", 4203385920LL},
   };
   for (const Case& c : cases) {
     char out[depthseries::kCsvTimeMax];

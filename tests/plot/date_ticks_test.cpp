@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -56,7 +57,30 @@ TEST(DateTicks, CaptionCarriesTheYearWhenLabelsDoNot) {
   EXPECT_STREQ(caption, "Time (2007-2008)");
   date_caption(kJan2008, kJan2008 + 100 * kDay, caption, sizeof caption);
   EXPECT_STREQ(caption, "Time");
-  EXPECT_EQ(date_ticks(1.0, 0.0, nullptr), 0);
+  date_caption(kJan2008 + kDay, kJan2008 - kDay, caption, sizeof caption);
+  EXPECT_STREQ(caption, "Time (2007-2008)");
+}
+
+// Any year a profile may hold: far ahead (minutes since 1970 no longer fit
+// 32 bits after 6053), before year 0 (expanded years), and a time axis that
+// runs backwards (the same ticks).
+TEST(DateTicks, AnyYearAndEitherDirection) {
+  constexpr double kJan7000 = 1837170 * kDay;
+  constexpr double kJanMinus100 = -756052 * kDay;
+  const double years = 365.25 * kDay;
+  EXPECT_EQ(labels(kJan7000 - 7.5 * years, kJan7000 + 4.5 * years),
+            (std::vector<std::string>{"6994", "6996", "6998", "7000", "7002", "7004"}));
+  EXPECT_EQ(labels(kJanMinus100 - 7.5 * years, kJanMinus100 + 4.5 * years),
+            (std::vector<std::string>{"-00106", "-00104", "-00102", "-00100", "-00098", "-00096"}));
+  EXPECT_EQ(labels(kJanMinus100 + kDay, kJanMinus100 + 5 * kDay),
+            (std::vector<std::string>{"-00100-01-02", "-00100-01-03", "-00100-01-04",
+                                      "-00100-01-05", "-00100-01-06"}));
+  EXPECT_EQ(labels(kJan2008 + 200 * kDay, kJan2008 + 10 * kDay),
+            labels(kJan2008 + 10 * kDay, kJan2008 + 200 * kDay));
+  char caption[40];
+  date_caption(kJanMinus100 - kDay, kJanMinus100 + kDay, caption, sizeof caption);
+  EXPECT_STREQ(caption, "Time (-00101 to -00100)");
+  EXPECT_EQ(date_ticks(std::nan(""), 0.0, nullptr), 0);
 }
 
 }  // namespace

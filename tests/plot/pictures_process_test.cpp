@@ -16,6 +16,9 @@ class PicturesProcess : public ::testing::Test {
   // tests running at the same time would find the shared example locked.
   std::string profile = dir.file("soil_profile.txt");
   void SetUp() override {
+#ifndef DEPTHSERIES_HAVE_PICTURES
+    GTEST_SKIP() << "pictures are not in this build (no PLplot, or -DDEPTHSERIES_PLOT=OFF)";
+#endif
     write_file(profile, read_file(std::string(EXAMPLES_DIR) + "/soil_profile.txt"));
   }
   ChildResult run(const std::vector<std::string>& args) {

@@ -58,11 +58,13 @@ TEST_F(Connections, PipesByNameEndWithTheirInput) {
 }
 
 TEST_F(Connections, DepthSeriesOnAPipeSeesItsReaderGo) {
-  // The reader stops after three lines: the program gets a broken pipe and
-  // ends by it, as any writer to a pipe does, instead of filling it for ever.
-  ChildResult r = shell("\"$P\" -d 0.5:/dev/stdout p.txt | head -3; echo \"${PIPESTATUS[0]}\"");
+  // The reader stops after three lines: the program gets a broken pipe, a
+  // write error that ends the run (every other file closed first), instead of
+  // filling the pipe for ever.
+  ChildResult r =
+      shell("\"$P\" -d 0.5:/dev/stdout p.txt 2>/dev/null | head -3; echo \"${PIPESTATUS[0]}\"");
   EXPECT_FALSE(r.timed_out);
-  EXPECT_EQ(r.out, series_header("        15") + "141\n");
+  EXPECT_EQ(r.out, series_header("        15") + "38\n");
 }
 
 TEST_F(Connections, DialogueReadsAndWritesFifos) {

@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# Times the scripted pass over a compressed profile against the plain pass
+# and against the decompressor alone (zcat | wc -l, xz -dc | wc -l, ...), in
+# interleaved rounds with a warm page cache, for each format. The pass is
+# bounded by the decompressor: the ratio to the tool's own pipe is the figure
+# that matters (about 1 means decompression is the whole cost).
+#
+#   bench/compressed_pass.sh [--rounds N] [--size SIZE] [--dir DIR] [--no-build]
+#
+# SIZE as make_profile takes it (default 200M). Writes its table to standard
+# output and to bench/results/compressed_pass.txt.
+set -euo pipefail
+
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+BUILD_DIR=${BUILD_DIR:-$ROOT/build-release}
+ROUNDS=3
+SIZE=200M
+WORK=
+KEEP=0
+BUILD=1
+DEPTHS=0.05,0.5,2
+
+while (($#)); do
+  case $1 in
+    --rounds) ROUNDS=$2; shift ;;
+    --size) SIZE=$2; shift ;;
+    --dir) WORK=$2; KEEP=1; shift ;;
+    --no-build) BUILD=0 ;;
+    -h|--help) awk 'NR > 1 && /^#/ { sub(/^# ?/, ""); print; next } NR > 1 { exit }' "$0"; exit 0 ;;
+    *) echo "compressed_pass.sh: unknown argument $1" >&2; exit 2 ;;
+  esac
+  shift
+done
+
+if ((BUILD)); then
+  cmake -S "$ROOT" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release -DDEPTHSERIES_TESTS=OFF \
+    -DDEPTHSERIES_BENCH=ON >/dev/null
+  cmake --build "$BUILD_DIR" -j 2 --target depthseries make_profile >/dev/null
+fi
+PROGRAM=$BUILD_DIR/depthseries
+if [[ -z $WORK ]]; then
+  WORK=$(mktemp -d "${TMPDIR:-/tmp}/depthseries-compressed.XXXXXX")
+else
+  mkdir -p "$WORK"
+fi
+cleanup() { ((KEEP)) || rm -rf "$WORK"; }
+trap cleanup EXIT
+
+PLAIN=$WORK/profile.txt
+[[ -f $PLAIN ]] || "$BUILD_DIR/bench/make_profile" "$PLAIN" --bytes "$SIZE"
+
+# Wall seconds of one command, by bash's own clock.
+seconds() {
+  local start=$EPOCHREALTIME
+  "$@" >/dev/null
+  echo "$EPOCHREALTIME - $start" | bc -l
+}
+median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+pass() { (cd "$WORK" && "$PROGRAM" -o "$WORK/out" -d "$DEPTHS" "$1"); }
+
+formats=("gzip:gz:zcat" "xz:xz:xz -dc" "zstd:zst:zstd -dcq" "bzip2:bz2:bzip2 -dc")
+plain_times=()
+for ((r = 0; r < ROUNDS; r++)); do plain_times+=("$(seconds pass "$PLAIN")"); done
+plain=$(printf '%s\n' "${plain_times[@]}" | median)
+
+table=$(printf 'profile %s, %d rounds, median wall seconds\n' "$(du -h "$PLAIN" | cut -f1)" "$ROUNDS"
+  printf '%-6s %10s %12s %12s %14s\n' format pass "tool | wc" "pass/tool" "pass/plain"
+  printf '%-6s %10.2f %12s %12s %14s\n' plain "$plain" - - 1.00
+  for f in "${formats[@]}"; do
+    IFS=: read -r name suffix tool <<<"$f"
+    command -v "${tool%% *}" >/dev/null || continue
+    packed=$WORK/profile.txt.$suffix
+    [[ -f $packed ]] || $name -c <"$PLAIN" >"$packed"
+    ours=() theirs=()
+    for ((r = 0; r < ROUNDS; r++)); do
+      ours+=("$(seconds pass "$packed")")
+      theirs+=("$(seconds bash -c "$tool '$packed' | wc -l")")
+    done
+    o=$(printf '%s\n' "${ours[@]}" | median)
+    t=$(printf '%s\n' "${theirs[@]}" | median)
+    printf '%-6s %10.2f %12.2f %12.2f %14.2f\n' "$name" "$o" "$t" "$(echo "$o / $t" | bc -l)" \
+      "$(echo "$o / $plain" | bc -l)"
+  done)
+echo "$table"
+mkdir -p "$ROOT/bench/results"
+echo "$table" >"$ROOT/bench/results/compressed_pass.txt"

@@ -1,0 +1,45 @@
+// A channel read through a decompressing stream.
+#include <cstring>
+
+#include "recordio/channel/channel_table.h"
+#include "recordio/common/conditions.h"
+
+namespace depthseries {
+
+namespace {
+
+// The longest signature (xz).
+constexpr std::size_t kSignatureMax = 6;
+
+}  // namespace
+
+Compression read_decompressed(int unit) {
+  Channel* ch = begin_statement(unit);
+  // Enough bytes for any signature; a pipe may give fewer at a time.
+  unsigned char head[kSignatureMax];
+  std::size_t n = 0;
+  while (n < sizeof head) {
+    int error = 0;
+    long got = platform_read(ch->stream, head + n, sizeof head - n, &error);
+    if (got < 0) {
+      ch->last_error = error;
+      fail_statement(ch, kCondReadError);
+    }
+    if (got == 0) break;
+    n += static_cast<std::size_t>(got);
+  }
+  Compression c = compression_by_signature(head, n);
+  if (c != Compression::kNone && compression_built_in(c)) {
+    ch->inflate = decompress_open(c, ch->stream, head, n);
+    if (ch->inflate == nullptr) fail_statement(ch, kCondReadError);
+  } else {
+    // Read as they are: the bytes wait in the read-ahead.
+    std::memcpy(ch->buffer, head, n);
+    ch->ahead_start = 0;
+    ch->ahead_end = n;
+  }
+  end_statement(ch);
+  return c;
+}
+
+}  // namespace depthseries
