@@ -9,7 +9,9 @@
 
 #include "app/depth_text.h"
 #include "app/export/made_name.h"
+#include "app/export/netcdf_extras.h"
 #include "app/permafrost/zero_amplitude.h"
+#include "app/plot/figure_controls.h"
 #include "app/scripted_pass.h"
 #include "recordio/output/output.h"
 #include "recordio/platform/platform.h"
@@ -45,8 +47,9 @@ constexpr const char kUsageText[] =
     "                            folder); a FILE is taken as given\n"
     "      --format FORMAT       text (the default: one depth series file per\n"
     "                            depth), csv (one CSV file for all depths, a\n"
-    "                            record per depth and time step) or netcdf (one\n"
+    "                            record per depth and time step), netcdf (one\n"
     "                            CF NetCDF-4 file, variables over time and depth)\n"
+    "                            or gtnp (GTN-P CSV: a row per step, degrees C)\n"
     "      --output FILE         the csv or netcdf file (default: STEM.csv or\n"
     "                            STEM.nc); '-' writes the CSV to standard output\n"
     "      --nodes               every node of every time step, not interpolated,\n"
@@ -56,6 +59,14 @@ constexpr const char kUsageText[] =
     "                            and depth), series (at the depths given) or\n"
     "                            trumpet (yearly envelope); PNG, SVG or PDF by\n"
     "                            FILE's extension; repeatable\n"
+    "      --plot-size WxH       picture size (pixels for PNG, points for SVG/PDF)\n"
+    "      --plot-title TEXT     title of every picture\n"
+    "      --colour-range MIN:MAX  fixed section colours, degrees C\n"
+    "      --depth-range TOP:BOTTOM  depth window of the pictures (m)\n"
+    "      --time-range FROM:TO  time window of the pictures (ISO dates)\n"
+    "      --site NAME[,LAT,LON] the NetCDF file's site (a CF station)\n"
+    "      --attribute VAR:NAME=VALUE  add a NetCDF attribute (:NAME=VALUE for\n"
+    "                            the file); repeatable\n"
     "      --thaw FILE           thaw depth at every time step (CSV)\n"
     "      --active-layer FILE   active-layer thickness per calendar year (CSV)\n"
     "      --yearly FILE         yearly statistics at the depths given (CSV)\n"
@@ -255,7 +266,11 @@ enum LongOnly {
   kYearly,
   kPermafrost,
   kZaaThreshold,
-  kDebug
+  kDebug,
+  kSite,
+  kAttribute,
+  // The figure controls, in the order of FigureOption.
+  kFigureFirst,
 };
 
 const option kOptions[] = {
@@ -268,6 +283,13 @@ const option kOptions[] = {
     {"thaw", required_argument, nullptr, kThaw},
     {"active-layer", required_argument, nullptr, kActiveLayer},
     {"yearly", required_argument, nullptr, kYearly},
+    {"site", required_argument, nullptr, kSite},
+    {"attribute", required_argument, nullptr, kAttribute},
+    {"plot-size", required_argument, nullptr, kFigureFirst + int(FigureOption::kSize)},
+    {"plot-title", required_argument, nullptr, kFigureFirst + int(FigureOption::kTitle)},
+    {"colour-range", required_argument, nullptr, kFigureFirst + int(FigureOption::kColourRange)},
+    {"depth-range", required_argument, nullptr, kFigureFirst + int(FigureOption::kDepthRange)},
+    {"time-range", required_argument, nullptr, kFigureFirst + int(FigureOption::kTimeRange)},
     {"permafrost", required_argument, nullptr, kPermafrost},
     {"zaa-threshold", required_argument, nullptr, kZaaThreshold},
     {"debug", no_argument, nullptr, kDebug},
@@ -316,7 +338,7 @@ void run_command_line(int argc, char** argv) {
         break;
       case kFormat:
         if (!parse_export_format(optarg, &run.exported.format))
-          usage_error("unknown format (text, csv or netcdf):", optarg);
+          usage_error("unknown format (text, csv, netcdf or gtnp):", optarg);
         run.exported.format_given = true;
         break;
       case kOutput:
@@ -337,6 +359,23 @@ void run_command_line(int argc, char** argv) {
       case kYearly:
         set_product_name(run.products.yearly, optarg, "--yearly");
         break;
+      case kSite:
+        if (const char* why = parse_site(optarg, &run.exported.netcdf)) usage_error(why, optarg);
+        break;
+      case kAttribute:
+        if (const char* why = add_attribute(optarg, &run.exported.netcdf)) usage_error(why, optarg);
+        break;
+      case kFigureFirst + int(FigureOption::kSize):
+      case kFigureFirst + int(FigureOption::kTitle):
+      case kFigureFirst + int(FigureOption::kColourRange):
+      case kFigureFirst + int(FigureOption::kDepthRange):
+      case kFigureFirst + int(FigureOption::kTimeRange): {
+        const char* why = nullptr;
+        if (!parse_figure_option(static_cast<FigureOption>(c - kFigureFirst), optarg,
+                                 &run.pictures.figure, &why))
+          usage_error(why, optarg);
+        break;
+      }
       case kPermafrost:
         set_product_name(run.products.permafrost, optarg, "--permafrost");
         break;

@@ -4,13 +4,16 @@ _depthseries() {
   cur=${COMP_WORDS[COMP_CWORD]}
   prev=${COMP_WORDS[COMP_CWORD-1]}
   local opts="-d --depth -o --out-dir --format --output --nodes --plot --thaw
-    --active-layer --yearly --permafrost --zaa-threshold -h --help -V --version"
+    --active-layer --yearly --permafrost --zaa-threshold --site --attribute
+    --plot-size --plot-title --colour-range --depth-range --time-range
+    -h --help -V --version"
   case $prev in
-    -d|--depth|--zaa-threshold) return 0 ;;
+    -d|--depth|--zaa-threshold|--site|--attribute|--plot-size|--plot-title|--colour-range|--depth-range|--time-range)
+      return 0 ;;
     -o|--out-dir)
       mapfile -t COMPREPLY < <(compgen -d -- "$cur"); return 0 ;;
     --format)
-      mapfile -t COMPREPLY < <(compgen -W "text csv netcdf" -- "$cur"); return 0 ;;
+      mapfile -t COMPREPLY < <(compgen -W "text csv netcdf gtnp" -- "$cur"); return 0 ;;
     --plot)
       mapfile -t COMPREPLY < <(compgen -W "section: series: trumpet:" -- "$cur")
       compopt -o nospace 2>/dev/null; return 0 ;;

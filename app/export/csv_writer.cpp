@@ -98,6 +98,16 @@ void csv_write_sample(const DepthSample& s) {
   put("\n", 1);
 }
 
+void csv_write_record(const char* text, std::size_t n) {
+  while (n > 0) {
+    if (used == kBufferSize) flush();
+    std::size_t part = n < kBufferSize - used ? n : kBufferSize - used;
+    put(text, part);
+    text += part;
+    n -= part;
+  }
+}
+
 void csv_close() {
   flush();
   if (standard_output) return;

@@ -2,6 +2,8 @@
 // per depth and bracketed time step, LF line ends.
 #pragma once
 
+#include <cstddef>
+
 #include "profile/profile_types.h"
 
 namespace depthseries {
@@ -15,6 +17,8 @@ constexpr const char kCsvHeader[] =
 void csv_open(const char* path, int unit);
 void csv_write_header();
 void csv_write_sample(const DepthSample& s);
+// A record made elsewhere (another CSV layout on the same file), with its LF.
+void csv_write_record(const char* text, std::size_t n);
 // Writes what is buffered, closes and puts the file in place.
 void csv_close();
 

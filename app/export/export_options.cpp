@@ -13,7 +13,8 @@ bool parse_export_format(const char* text, ExportFormat* out) {
     ExportFormat format;
   } kFormats[] = {{"text", ExportFormat::kText},
                   {"csv", ExportFormat::kCsv},
-                  {"netcdf", ExportFormat::kNetcdf}};
+                  {"netcdf", ExportFormat::kNetcdf},
+                  {"gtnp", ExportFormat::kGtnp}};
   for (const auto& f : kFormats)
     if (!std::strcmp(text, f.name)) {
       *out = f.format;
@@ -62,7 +63,7 @@ const char* settle_export_options(ExportOptions* o, const char* profile, const c
   } else {
     *arg = profile;
     if (!made_output_name(o->path, sizeof o->path, profile, out_dir,
-                          o->format == ExportFormat::kCsv ? ".csv" : ".nc"))
+                          o->format == ExportFormat::kNetcdf ? ".nc" : ".csv"))
       return "file name too long for";
   }
   *arg = o->path;

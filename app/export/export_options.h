@@ -4,9 +4,11 @@
 
 #include <cstddef>
 
+#include "app/export/netcdf_extras.h"
+
 namespace depthseries {
 
-enum class ExportFormat { kText, kCsv, kNetcdf };
+enum class ExportFormat { kText, kCsv, kNetcdf, kGtnp };
 
 constexpr std::size_t kExportNameMax = 1024;
 
@@ -21,6 +23,7 @@ struct ExportOptions {
   // The command line, for the NetCDF history attribute.
   int argc = 0;
   char** argv = nullptr;
+  NetcdfExtras netcdf;  // --site and --attribute
 };
 
 // "text", "csv" or "netcdf". False for any other text.

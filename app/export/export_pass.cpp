@@ -4,7 +4,9 @@
 #include <cstring>
 #include <ctime>
 
+#include "app/export/csv_fields.h"
 #include "app/export/csv_writer.h"
+#include "app/export/gtnp_writer.h"
 #ifdef DEPTHSERIES_HAVE_NETCDF
 #include "app/export/netcdf_writer.h"
 #endif
@@ -79,7 +81,7 @@ void export_open(const ExportOptions& options, const char* profile, const double
   pass.profile = profile;
   pass.count = count;
   for (int k = 0; k < count; ++k) pass.depths[k] = depths[k];
-  if (options.format == ExportFormat::kCsv)
+  if (options.format == ExportFormat::kCsv || options.format == ExportFormat::kGtnp)
     csv_open(options.to_stdout ? nullptr : options.path, kExportUnit);
 #ifdef DEPTHSERIES_HAVE_NETCDF
   else
@@ -93,6 +95,11 @@ void export_header(const ProfileHeader& header) {
     csv_write_header();
     return;
   }
+  if (pass.options->format == ExportFormat::kGtnp) {
+    static char line[16 + kTargetDepthsMax * kCsvRealMax];
+    csv_write_record(line, gtnp_header(line, pass.depths, pass.count));
+    return;
+  }
 #ifdef DEPTHSERIES_HAVE_NETCDF
   static char source[4096];
   if (platform_absolute_path(pass.profile, source, sizeof source) == 0)
@@ -103,6 +110,7 @@ void export_header(const ProfileHeader& header) {
     netcdf_define_nodes(header.node_count, source, history);
   else
     netcdf_define_depths(pass.depths, pass.count, source, history);
+  netcdf_describe(header, pass.options->netcdf);
 #endif
 }
 
@@ -120,13 +128,18 @@ void export_block(ProfileBlock& block, int node_count) {
       if (pass.found[k]) csv_write_sample(pass.samples[k]);
     return;
   }
+  if (pass.options->format == ExportFormat::kGtnp) {
+    static char line[24 + kTargetDepthsMax * 16];
+    csv_write_record(line, gtnp_row(line, block.rows[1], pass.samples, pass.found, pass.count));
+    return;
+  }
 #ifdef DEPTHSERIES_HAVE_NETCDF
   netcdf_put_depth_step(block.rows[1], pass.samples, pass.found);
 #endif
 }
 
 void export_finish() {
-  if (pass.options->format == ExportFormat::kCsv) {
+  if (pass.options->format != ExportFormat::kNetcdf) {
     csv_close();
     return;
   }

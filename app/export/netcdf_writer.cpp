@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "app/export/csv_fields.h"
 #include "app/export/pending_file.h"
@@ -55,6 +56,13 @@ struct File {
   int time_dim, space_dim, class_dim;
   int time_var, depth_var, node_var, flag_var, class_var;
   int value_vars[kValueCount];
+  // Node mode: the first step's node depths (the coordinate), and whether a
+  // later step's differ (then node_depth_var holds each step's).
+  std::vector<double> first_depths;
+  bool depths_vary;
+  int node_depth_var;
+  std::int32_t freq_id;
+  const NetcdfExtras* extras;
   std::size_t width;        // depths or nodes
   std::size_t chunk_steps;  // time steps per chunk
   std::size_t filled;       // steps gathered, not yet written
@@ -81,7 +89,7 @@ void put_text(int var, const char* name, const char* text) {
 }
 
 // The attributes of every depth or node variable beside its values.
-void define_values(const int* dims, bool with_coordinates) {
+void define_values(const int* dims) {
   for (int v = 0; v < kValueCount; ++v) {
     const ValueVariable& d = kValueVariables[v];
     int id;
@@ -91,7 +99,6 @@ void define_values(const int* dims, bool with_coordinates) {
     put_text(id, "long_name", d.long_name);
     if (d.standard_name) put_text(id, "standard_name", d.standard_name);
     if (d.units) put_text(id, "units", d.units);
-    if (with_coordinates) put_text(id, "coordinates", "depth");
     file.value_vars[v] = id;
   }
   check(nc_def_var(file.ncid, "ft_flag", NC_SHORT, 2, dims, &file.flag_var), "ft_flag");
@@ -102,12 +109,10 @@ void define_values(const int* dims, bool with_coordinates) {
         "flag_values");
   put_text(file.flag_var, "flag_meanings", kFlagMeanings);
   put_text(file.flag_var, "comment", kFlagComment);
-  if (with_coordinates) put_text(file.flag_var, "coordinates", "depth");
 
   int class_dims[3] = {dims[0], dims[1], file.class_dim};
   check(nc_def_var(file.ncid, "uscs", NC_CHAR, 3, class_dims, &file.class_var), "uscs");
   put_text(file.class_var, "long_name", "soil class");
-  if (with_coordinates) put_text(file.class_var, "coordinates", "depth");
 }
 
 // Chunks along time, deflate: on every variable that has the time dimension.
@@ -127,6 +132,8 @@ void define_common(const char* space_name, std::size_t width, const char* source
   check(nc_def_dim(file.ncid, "uscs_length", kSoilClassLength, &file.class_dim), "uscs_length");
 
   put_text(NC_GLOBAL, "Conventions", "CF-1.10");
+  // One profile at one place, sampled at fixed depths through time.
+  put_text(NC_GLOBAL, "featureType", "timeSeriesProfile");
   put_text(NC_GLOBAL, "title",
            file.nodes ? "Soil state profile, every node" : "Depth series of a soil state profile");
   put_text(NC_GLOBAL, "source", source);
@@ -147,6 +154,38 @@ void put_depth_attributes(int var) {
   put_text(var, "positive", "down");
 }
 
+// The site: a CF station, with its place when given.
+void define_site(const NetcdfExtras& e, int* latitude, int* longitude, int* station) {
+  check(nc_def_var(file.ncid, "station", NC_STRING, 0, nullptr, station), "station");
+  put_text(*station, "cf_role", "timeseries_id");
+  put_text(*station, "long_name", "site name");
+  if (!e.located) return;
+  check(nc_def_var(file.ncid, "latitude", NC_DOUBLE, 0, nullptr, latitude), "latitude");
+  put_text(*latitude, "standard_name", "latitude");
+  put_text(*latitude, "long_name", "latitude of the site");
+  put_text(*latitude, "units", "degrees_north");
+  check(nc_def_var(file.ncid, "longitude", NC_DOUBLE, 0, nullptr, longitude), "longitude");
+  put_text(*longitude, "standard_name", "longitude");
+  put_text(*longitude, "long_name", "longitude of the site");
+  put_text(*longitude, "units", "degrees_east");
+  for (int v = 0; v < kValueCount; ++v)
+    put_text(file.value_vars[v], "coordinates", "time depth latitude longitude");
+}
+
+// The user's attributes last: they may replace any written above.
+void put_user_attributes(const NetcdfExtras& e) {
+  for (int k = 0; k < e.attribute_count; ++k) {
+    const UserAttribute& a = e.attributes[k];
+    char var[NC_MAX_NAME + 1] = {}, name[NC_MAX_NAME + 1] = {};
+    std::snprintf(var, sizeof var, "%.*s", static_cast<int>(a.var_length), a.text);
+    std::snprintf(name, sizeof name, "%.*s", static_cast<int>(a.name_length),
+                  a.text + a.var_length + 1);
+    int id = NC_GLOBAL;
+    if (*var) check(nc_inq_varid(file.ncid, var, &id), a.text);
+    check(nc_put_att_text(file.ncid, id, name, std::strlen(a.value), a.value), a.text);
+  }
+}
+
 // The time units name the first step's year: written with the first step.
 void end_definitions(int base_year) {
   char units[64];
@@ -156,8 +195,20 @@ void end_definitions(int base_year) {
       base_year < 0 ? "minutes since -%04d-01-01 00:00:00" : "minutes since %04d-01-01 00:00:00",
       base_year < 0 ? -base_year : base_year);
   put_text(file.time_var, "units", units);
+  check(nc_put_att_int(file.ncid, NC_GLOBAL, "freq_id", NC_INT, 1, &file.freq_id), "freq_id");
+  int latitude = -1, longitude = -1, station = -1;
+  if (file.extras && file.extras->site) define_site(*file.extras, &latitude, &longitude, &station);
+  if (file.extras) put_user_attributes(*file.extras);
   check(nc_enddef(file.ncid), "end of definitions");
   file.defining = false;
+  if (station >= 0) {
+    const char* name = file.extras->site_name;
+    check(nc_put_var_string(file.ncid, station, &name), "station");
+  }
+  if (latitude >= 0) {
+    check(nc_put_var_double(file.ncid, latitude, &file.extras->latitude), "latitude");
+    check(nc_put_var_double(file.ncid, longitude, &file.extras->longitude), "longitude");
+  }
 }
 
 void write_chunk() {
@@ -172,7 +223,8 @@ void write_chunk() {
   check(nc_put_vara_short(ncid, file.flag_var, start, count, flags), "ft_flag");
   check(nc_put_vara_text(ncid, file.class_var, start, count, classes), "uscs");
   if (file.nodes) {
-    check(nc_put_vara_double(ncid, file.depth_var, start, count, node_depths), "depth");
+    if (file.depths_vary)
+      check(nc_put_vara_double(ncid, file.node_depth_var, start, count, node_depths), "node_depth");
     check(nc_put_vara_int(ncid, file.node_var, start, count, node_numbers), "node_number");
   }
   file.written += file.filled;
@@ -210,7 +262,7 @@ void netcdf_define_depths(const double* depths, int count, const char* source,
   put_depth_attributes(file.depth_var);
   put_text(file.depth_var, "axis", "Z");
   int dims[2] = {file.time_dim, file.space_dim};
-  define_values(dims, false);
+  define_values(dims);
   for (int v = 0; v < kValueCount; ++v) compress(file.value_vars[v]);
   compress(file.flag_var);
   compress(file.class_var);
@@ -221,16 +273,16 @@ void netcdf_define_depths(const double* depths, int count, const char* source,
 
 void netcdf_define_nodes(int node_count, const char* source, const char* history) {
   file.nodes = true;
-  define_common("node", static_cast<std::size_t>(node_count), source, history);
+  define_common("depth", static_cast<std::size_t>(node_count), source, history);
   int dims[2] = {file.time_dim, file.space_dim};
-  check(nc_def_var(file.ncid, "depth", NC_DOUBLE, 2, dims, &file.depth_var), "depth");
-  double fill = NC_FILL_DOUBLE;
-  check(nc_put_att_double(file.ncid, file.depth_var, "_FillValue", NC_DOUBLE, 1, &fill), "depth");
+  // The coordinate's values come with the first step.
+  check(nc_def_var(file.ncid, "depth", NC_DOUBLE, 1, &file.space_dim, &file.depth_var), "depth");
   put_depth_attributes(file.depth_var);
+  put_text(file.depth_var, "axis", "Z");
+  put_text(file.depth_var, "comment", "node depths of the profile (the same at every step)");
   check(nc_def_var(file.ncid, "node_number", NC_INT, 2, dims, &file.node_var), "node_number");
   put_text(file.node_var, "long_name", "node number");
-  define_values(dims, true);
-  compress(file.depth_var);
+  define_values(dims);
   compress(file.node_var);
   for (int v = 0; v < kValueCount; ++v) compress(file.value_vars[v]);
   compress(file.flag_var);
@@ -238,6 +290,37 @@ void netcdf_define_nodes(int node_count, const char* source, const char* history
 }
 
 namespace {
+
+// A later step's node depths differ from the first's: from here on each
+// step's are written to node_depth(time, depth), and the steps already in
+// the file, which had the first step's, get those.
+void depths_begin_to_vary() {
+  file.depths_vary = true;
+  int ncid = file.ncid;
+  check(nc_redef(ncid), "definitions");
+  int dims[2] = {file.time_dim, file.space_dim};
+  check(nc_def_var(ncid, "node_depth", NC_DOUBLE, 2, dims, &file.node_depth_var), "node_depth");
+  double fill = NC_FILL_DOUBLE;
+  check(nc_put_att_double(ncid, file.node_depth_var, "_FillValue", NC_DOUBLE, 1, &fill),
+        "node_depth");
+  put_depth_attributes(file.node_depth_var);
+  put_text(file.node_depth_var, "long_name", "depth of the node at each time step");
+  compress(file.node_depth_var);
+  put_text(file.depth_var, "comment",
+           "node depths of the first time step; they change later: node_depth holds each "
+           "step's");
+  put_text(NC_GLOBAL, "node_depths",
+           "vary between time steps: the depth coordinate holds the first step's, "
+           "node_depth(time, depth) each step's");
+  check(nc_enddef(ncid), "end of definitions");
+  std::vector<double> rows(file.chunk_steps * file.width);
+  for (std::size_t k = 0; k < rows.size(); ++k) rows[k] = file.first_depths[k % file.width];
+  for (std::size_t at = 0; at < file.written; at += file.chunk_steps) {
+    std::size_t n = file.written - at < file.chunk_steps ? file.written - at : file.chunk_steps;
+    std::size_t start[2] = {at, 0}, count[2] = {n, file.width};
+    check(nc_put_vara_double(ncid, file.node_depth_var, start, count, rows.data()), "node_depth");
+  }
+}
 
 // The step's time (minutes from the start of the first step's year) and its
 // slot in the buffers.
@@ -276,7 +359,19 @@ void netcdf_put_depth_step(const NodeRow& first, const DepthSample* samples, con
 }
 
 void netcdf_put_node_step(const ProfileBlock& block) {
+  bool first = file.defining;
   std::size_t at = begin_step(block.rows[1]) * file.width;
+  if (first) {
+    file.first_depths.resize(file.width);
+    for (std::size_t i = 0; i < file.width; ++i) file.first_depths[i] = block.rows[i + 1].depth;
+    check(nc_put_var_double(file.ncid, file.depth_var, file.first_depths.data()), "depth");
+  } else if (!file.depths_vary) {
+    for (std::size_t i = 0; i < file.width; ++i)
+      if (block.rows[i + 1].depth != file.first_depths[i]) {
+        depths_begin_to_vary();
+        break;
+      }
+  }
   for (std::size_t i = 1; i <= file.width; ++i, ++at) {
     const NodeRow& r = block.rows[i];
     node_depths[at] = r.depth;
@@ -289,6 +384,11 @@ void netcdf_put_node_step(const ProfileBlock& block) {
     flags[at] = static_cast<unsigned char>(r.ft_flag);
     std::memcpy(classes + at * kSoilClassLength, r.uscs, kSoilClassLength);
   }
+}
+
+void netcdf_describe(const ProfileHeader& header, const NetcdfExtras& extras) {
+  file.freq_id = header.freq_id;
+  file.extras = &extras;
 }
 
 void netcdf_close() {

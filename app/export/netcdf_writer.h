@@ -1,9 +1,13 @@
 // The CF NetCDF-4 file of a scripted run, written one time step at a time
 // (a chunk of steps is gathered, then written and compressed): either the
 // series at the given depths, (time, depth), or every node of the profile,
-// (time, node) with depth(time, node).
+// (time, depth) with the node depths as the 1-D coordinate depth(depth),
+// taken from the first step. Should a later step's node depths differ, each
+// step's are kept in node_depth(time, depth) and the file says so. Both are
+// CF discrete sampling geometries (featureType timeSeriesProfile).
 #pragma once
 
+#include "app/export/netcdf_extras.h"
 #include "profile/profile_types.h"
 
 namespace depthseries {
@@ -21,6 +25,10 @@ void netcdf_open(const char* path, int unit);
 // history: the command line.
 void netcdf_define_depths(const double* depths, int count, const char* source, const char* history);
 void netcdf_define_nodes(int node_count, const char* source, const char* history);
+
+// The profile's own header (freq_id) and what the user adds (site,
+// attributes), after the definitions above.
+void netcdf_describe(const ProfileHeader& header, const NetcdfExtras& extras);
 
 // One time step (the block's first row gives its time). In depth mode,
 // found[k] tells whether samples[k] holds depth k's values; the others are

@@ -2,7 +2,9 @@
 
 #include <plplot.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -15,17 +17,36 @@ namespace depthseries {
 
 namespace {
 
+// The library's character height against the font size it sets, and a
+// digit's width against that height (the widest of the label characters).
+constexpr double kCharHeightPerSize = 0.83;
+constexpr double kDigitWidthPerCharHeight = 0.8;
+
 struct Rgb {
   int r, g, b;
 };
 
-// Background, ink, grid, then ten line colours that stay apart in print and
-// for the common colour vision deficiencies.
-constexpr Rgb kPalette[] = {
-    {255, 255, 255}, {0, 0, 0},      {190, 190, 190}, {31, 119, 180}, {214, 39, 40},
-    {44, 160, 44},   {255, 127, 14}, {148, 103, 189}, {140, 86, 75},  {227, 119, 194},
-    {127, 127, 127}, {188, 189, 34}, {23, 190, 207},
+// Background, ink, grid; the line colours follow (canvas_sequential_lines).
+constexpr Rgb kPalette[] = {{255, 255, 255}, {0, 0, 0}, {190, 190, 190}};
+
+// A perceptually ordered map, dark purple through blue and green to a
+// yellow-green that still shows on white, readable in grey and for the
+// common colour vision deficiencies.
+constexpr Rgb kSequential[] = {
+    {68, 1, 84},    {72, 40, 120},  {62, 74, 137},  {49, 104, 142}, {38, 130, 142},
+    {31, 158, 137}, {53, 183, 121}, {109, 205, 89}, {180, 222, 44},
 };
+constexpr int kSequentialStops = sizeof kSequential / sizeof kSequential[0];
+
+Rgb sequential_at(double t) {
+  double at = std::clamp(t, 0.0, 1.0) * (kSequentialStops - 1);
+  int k = std::min(static_cast<int>(at), kSequentialStops - 2);
+  double f = at - k;
+  auto mix = [f](int a, int b) { return static_cast<int>(std::lround(a + (b - a) * f)); };
+  const Rgb& a = kSequential[k];
+  const Rgb& b = kSequential[k + 1];
+  return {mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b)};
+}
 
 struct OpenPicture {
   int unit;
@@ -58,7 +79,43 @@ const char* device_of(PictureFormat f) {
 
 }  // namespace
 
-void canvas_open(const PictureRequest& request, int unit) {
+namespace {
+
+double text_ratio(const PictureRequest& request) {
+  return request.format == PictureFormat::kPng ? kPngWidthPerTextSize : kPageWidthPerTextSize;
+}
+
+}  // namespace
+
+PlotArea canvas_plot_area(const PictureRequest& request, const FigureControls& figure,
+                          double right_chars) {
+  int width, height;
+  canvas_page_size(request, figure, &width, &height);
+  // One text height as a share of the page's width and of its height.
+  double across = kCharHeightPerSize / text_ratio(request);
+  double up = across * width / height;
+  PlotArea a{6.0 * across, 1.0 - (right_chars + 1.0) * across, 4.6 * up,
+             1.0 - 3.8 * up};  // two title lines fit
+  // A page too small for its text still gets a plot area.
+  if (a.right - a.left < 0.2) a.right = a.left + 0.2;
+  if (a.top - a.bottom < 0.2) a.bottom = a.top - 0.2;
+  return a;
+}
+
+void canvas_viewport(const PictureRequest& request, const FigureControls& figure,
+                     double right_chars) {
+  PlotArea a = canvas_plot_area(request, figure, right_chars);
+  plvpor(a.left, a.right, a.bottom, a.top);
+}
+
+void canvas_page_size(const PictureRequest& request, const FigureControls& figure, int* width,
+                      int* height) {
+  bool vector = request.format != PictureFormat::kPng;
+  *width = figure.width ? figure.width : vector ? kVectorPageWidth : kPageWidth;
+  *height = figure.height ? figure.height : vector ? kVectorPageHeight : kPageHeight;
+}
+
+void canvas_open(const PictureRequest& request, const FigureControls& figure, int unit) {
   current.unit = unit;
   std::snprintf(current.name, sizeof current.name, "%s", request.name);
   std::FILE* f = std::fopen(request.name, "wb");
@@ -71,14 +128,31 @@ void canvas_open(const PictureRequest& request, int unit) {
   plsdev(device_of(request.format));
   // The library owns the file from here and closes it at the end of the page.
   plsfile(f);
-  plspage(0.0, 0.0, kPageWidth, kPageHeight, 0, 0);
+  int width, height;
+  canvas_page_size(request, figure, &width, &height);
+  plspage(0.0, 0.0, width, height, 0, 0);
   plscmap0n(static_cast<PLINT>(sizeof kPalette / sizeof kPalette[0]));
   for (std::size_t i = 0; i < sizeof kPalette / sizeof kPalette[0]; ++i)
     plscol0(static_cast<PLINT>(i), kPalette[i].r, kPalette[i].g, kPalette[i].b);
   plinit();
   pladv(0);
-  plschr(0.0, 0.9);
+  // The text keeps its share of the page whatever the size: measured in
+  // millimetres of the page, as the library takes it.
+  PLFLT page_x0, page_x1, page_y0, page_y1;
+  plgspa(&page_x0, &page_x1, &page_y0, &page_y1);
+  plschr((page_x1 - page_x0) / text_ratio(request) * kCharHeightPerSize, 1.0);
   plcol0(kInkColour);
+}
+
+void canvas_sequential_lines(int count) {
+  constexpr int kBase = sizeof kPalette / sizeof kPalette[0];
+  plscmap0n(kBase + std::max(count, 1));
+  for (int i = 0; i < count; ++i) {
+    // The lightest end is left out when there are few: it is the weakest.
+    double t = count > 1 ? static_cast<double>(i) / (count - 1) : 0.0;
+    Rgb c = sequential_at(count > 3 ? t : t * 0.8);
+    plscol0(kFirstLineColour + i, c.r, c.g, c.b);
+  }
 }
 
 void canvas_close() { plend1(); }
@@ -94,7 +168,7 @@ void canvas_time_box(double t0, double t1, double y_bottom, double y_top, const 
   plwidth(1.0);
   plbox("bc", 0.0, 0, "bcnstv", 0.0, 0);
   DateTick ticks[kDateTicksMax];
-  int n = date_ticks(t0, t1, ticks);
+  int n = date_ticks(t0, t1, canvas_axis_room(), ticks);
   double tick = (y_top - y_bottom) * 0.015;
   for (int i = 0; i < n; ++i) {
     double x = ticks[i].seconds;
@@ -104,14 +178,25 @@ void canvas_time_box(double t0, double t1, double y_bottom, double y_top, const 
     plmtex("b", 1.6, at, 0.5, ticks[i].label);
   }
   char caption[40];
-  date_caption(t0, t1, caption, sizeof caption);
+  date_caption(t0, t1, canvas_axis_room(), caption, sizeof caption);
   plmtex("b", 3.4, 0.5, 0.5, caption);
   plmtex("l", 3.6, 0.5, 0.5, y_label);
 }
 
-void canvas_title(const char* text) {
+double canvas_axis_room() {
+  PLFLT vx0, vx1, vy0, vy1, default_height, height;
+  plgvpd(&vx0, &vx1, &vy0, &vy1);
+  PLFLT page_x0, page_x1, page_y0, page_y1;
+  plgspa(&page_x0, &page_x1, &page_y0, &page_y1);
+  plgchr(&default_height, &height);
+  return (vx1 - vx0) * (page_x1 - page_x0) / (height * kDigitWidthPerCharHeight);
+}
+
+void canvas_title(const char* text, const FigureControls& figure) {
   plcol0(kInkColour);
-  plmtex("t", 1.2, 0.5, 0.5, text);
+  char own[2 * kPlotTitleMax + 2];
+  canvas_escape(figure.title, own, sizeof own);
+  plmtex("t", 1.2, 0.5, 0.5, figure.title[0] ? own : text);
 }
 
 void canvas_escape(const char* text, char* out, std::size_t cap) {
@@ -131,10 +216,11 @@ const char* canvas_base_name(const char* path) {
 void canvas_line_legend(const LegendLine* lines, int count) {
   std::size_t n = static_cast<std::size_t>(count);
   std::vector<PLINT> opts(n, PL_LEGEND_LINE), text_colours(n, kInkColour), colours(n), styles(n);
-  std::vector<PLINT> zeros(n, 0);
-  std::vector<PLFLT> widths(n), zero_reals(n, 0.0);
+  std::vector<PLINT> zeros(n, 0), solid(n, 0);
+  std::vector<PLFLT> widths(n), zero_reals(n, 0.0), box_scales(n, 0.8), box_widths(n, 0.5);
   std::vector<const char*> texts(n), no_symbols(n, "");
   for (std::size_t i = 0; i < n; ++i) {
+    if (lines[i].box) opts[i] = PL_LEGEND_COLOR_BOX;
     colours[i] = lines[i].colour;
     styles[i] = lines[i].style;
     widths[i] = lines[i].width;
@@ -144,8 +230,8 @@ void canvas_line_legend(const LegendLine* lines, int count) {
   pllegend(&legend_width, &legend_height, PL_LEGEND_BACKGROUND | PL_LEGEND_BOUNDING_BOX,
            PL_POSITION_RIGHT | PL_POSITION_OUTSIDE | PL_POSITION_VIEWPORT, 0.02, 0.0, 0.05,
            kBackgroundColour, kInkColour, 1, 0, 0, count, opts.data(), 1.0, 0.9, 1.6, 0.0,
-           text_colours.data(), texts.data(), zeros.data(), zeros.data(), zero_reals.data(),
-           zero_reals.data(), colours.data(), styles.data(), widths.data(), zeros.data(),
+           text_colours.data(), texts.data(), colours.data(), solid.data(), box_scales.data(),
+           box_widths.data(), colours.data(), styles.data(), widths.data(), zeros.data(),
            zero_reals.data(), zeros.data(), no_symbols.data());
 }
 

@@ -4,26 +4,57 @@
 
 #include <cstddef>
 
+#include "app/plot/figure_controls.h"
 #include "app/plot/plot_request.h"
 
 namespace depthseries {
 
-// Page size in pixels (points for the vector formats).
+// Default page size: pixels for PNG; points for SVG and PDF, where the text
+// stays at 7 pt or more when the figure is printed 8.5 cm (241 pt) wide.
 constexpr int kPageWidth = 1200;
 constexpr int kPageHeight = 700;
+constexpr int kVectorPageWidth = 440;
+constexpr int kVectorPageHeight = 300;
+// The page width over the text size (font size, points on a vector page);
+// a PNG for the screen takes smaller text.
+constexpr double kPageWidthPerTextSize = 33.0;
+constexpr double kPngWidthPerTextSize = 52.0;
+
+// The plot area as fractions of the page (y from the bottom).
+struct PlotArea {
+  double left, right, bottom, top;
+};
+
+// The plot area of a page of the given size, with margins measured in the
+// text's height: room for the axis labels left and below, the title above,
+// and `right_chars` text heights on the right (a legend or colour bar).
+PlotArea canvas_plot_area(const PictureRequest& request, const FigureControls& figure,
+                          double right_chars);
 
 // Colour indices of the shared palette (map 0).
 constexpr int kBackgroundColour = 0;
 constexpr int kInkColour = 1;
 constexpr int kGridColour = 2;
 constexpr int kFirstLineColour = 3;
-constexpr int kLineColours = 10;
+
+// The page size a picture is drawn at.
+void canvas_page_size(const PictureRequest& request, const FigureControls& figure, int* width,
+                      int* height);
 
 // Opens the picture's file and starts the page. `unit` only names the
 // picture in a diagnostic when its file cannot be written.
-void canvas_open(const PictureRequest& request, int unit);
+void canvas_open(const PictureRequest& request, const FigureControls& figure, int unit);
+
+// Colours kFirstLineColour + 0 .. count-1 of the palette become `count`
+// distinct colours of one sequential map, light-dark order by rank (0 the
+// first, count-1 the last), so that an ordered quantity reads as ordered.
+void canvas_sequential_lines(int count);
 // Finishes the page and writes the file.
 void canvas_close();
+
+// Sets the viewport to canvas_plot_area's.
+void canvas_viewport(const PictureRequest& request, const FigureControls& figure,
+                     double right_chars);
 
 // The viewport as fractions of the page, and the world window in it; y_top
 // may be larger or smaller than y_bottom (depth grows downward).
@@ -34,19 +65,24 @@ void canvas_frame(double vx0, double vx1, double vy0, double vy1, double x0, dou
 // 1970), and a plain numeric left axis labelled `y_label`.
 void canvas_time_box(double t0, double t1, double y_bottom, double y_top, const char* y_label);
 
-// One line of a legend: its text, and the colour, style and width of its line.
+// One line of a legend: its text, and the colour, style and width of its
+// line; a box entry shows a filled patch of the colour (with its opacity).
 struct LegendLine {
   char text[40];
   int colour;
   int style;
   double width;
+  bool box = false;
 };
 
 // The legend right of the viewport, a line a entry.
 void canvas_line_legend(const LegendLine* lines, int count);
 
-// Title over the viewport.
-void canvas_title(const char* text);
+// How many label characters fit along the viewport's width.
+double canvas_axis_room();
+
+// Title over the viewport: the figure's own title when one was given.
+void canvas_title(const char* text, const FigureControls& figure);
 
 // Copies text for the plotting library, which takes '#' as an escape.
 void canvas_escape(const char* text, char* out, std::size_t cap);

@@ -1,5 +1,6 @@
 #include "app/plot/date_ticks.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -96,17 +97,34 @@ void put_label(DateTick* t, Unit unit) {
   }
 }
 
+double label_length(Unit unit) {
+  switch (unit) {
+    case Unit::kHour:
+      return 11.0;
+    case Unit::kDay:
+      return 10.0;
+    case Unit::kMonth:
+      return 7.0;
+    case Unit::kYear:
+      return 4.0;
+  }
+  return 11.0;
+}
+
 }  // namespace
 
-int date_ticks(double t0, double t1, DateTick* out) {
+int date_ticks(double t0, double t1, double room, DateTick* out) {
   if (!std::isfinite(t0) || !std::isfinite(t1)) return 0;
   // A time axis that runs backwards has the same ticks, in rising order.
   if (t1 < t0) std::swap(t0, t1);
   const Spacing* s = &kSpacings[sizeof kSpacings / sizeof kSpacings[0] - 1];
   for (const Spacing& c : kSpacings) {
-    // Hour labels are the widest: fewer of them fit.
-    double fit = c.unit == Unit::kHour ? 6.0 : 8.0;
-    if ((t1 - t0) / c.approx_seconds <= fit) {
+    // Ticks are evenly spaced (months and years nearly so): the labels fit
+    // when one spacing holds a label and a gap of two characters. A spacing
+    // a little uneven (months of 28 to 31 days) is allowed for.
+    double spacing_room = room * c.approx_seconds * 0.9 / std::max(t1 - t0, 1.0);
+    double ticks = std::floor((t1 - t0) / c.approx_seconds) + 1.0;
+    if (spacing_room >= label_length(c.unit) + 2.0 && ticks <= kDateTicksMax) {
       s = &c;
       break;
     }
@@ -138,9 +156,9 @@ int date_ticks(double t0, double t1, DateTick* out) {
   return n;
 }
 
-void date_caption(double t0, double t1, char* out, int cap) {
+void date_caption(double t0, double t1, double room, char* out, int cap) {
   DateTick ticks[kDateTicksMax];
-  int n = date_ticks(t0, t1, ticks);
+  int n = date_ticks(t0, t1, room, ticks);
   // Only hour labels leave the year out.
   if (n == 0 || std::strlen(ticks[0].label) != 11) {
     std::snprintf(out, static_cast<std::size_t>(cap), "Time");

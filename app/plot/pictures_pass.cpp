@@ -80,6 +80,7 @@ void pictures_begin(const PictureRequests& requests, int node_count, const char*
 void pictures_block(ProfileBlock& block, int node_count) {
   const NodeRow& top = block.rows[1];
   double seconds = 60.0 * static_cast<double>(step_minutes(top));
+  if (!figure_takes_time(state.requests.figure, seconds)) return;
   if (state.section) section_step(&state.section_data, block, node_count, seconds);
   if (state.series) series_step(&state.series_data, block, node_count, seconds);
   if (state.trumpet) trumpet_step(&state.trumpet_data, block, node_count, step_stamp(top));
@@ -92,13 +93,13 @@ void pictures_end() {
     int unit = kFirstPictureUnit + k;
     switch (r.kind) {
       case PictureKind::kSection:
-        section_draw(state.section_data, r, unit);
+        section_draw(state.section_data, r, state.requests.figure, unit);
         break;
       case PictureKind::kSeries:
-        series_draw(state.series_data, r, unit);
+        series_draw(state.series_data, r, state.requests.figure, unit);
         break;
       case PictureKind::kTrumpet:
-        trumpet_draw(state.trumpet_data, r, unit);
+        trumpet_draw(state.trumpet_data, r, state.requests.figure, unit);
         break;
     }
   }

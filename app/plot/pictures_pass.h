@@ -2,6 +2,7 @@
 // gathered block by block in fixed memory, and drawn once the file is read.
 #pragma once
 
+#include "app/plot/figure_controls.h"
 #include "app/plot/plot_request.h"
 #include "profile/profile_types.h"
 
@@ -14,6 +15,7 @@ constexpr int kFirstPictureUnit = 2010;
 struct PictureRequests {
   PictureRequest items[kPicturesMax];
   int count;
+  FigureControls figure;  // one set for every picture
 };
 
 // Before anything is read: every picture's file can be written (a refused

@@ -8,23 +8,47 @@
 
 #include "app/permafrost/thaw_depth.h"
 #include "app/plot/canvas.h"
+#include "app/plot/colour_classes.h"
 
 namespace depthseries {
 
 namespace {
 
-// Shades on each side of 0 °C.
-constexpr int kShadesPerSide = 10;
-constexpr int kLevels = 2 * kShadesPerSide + 1;
+// Rows the field is sampled at between the top and bottom of the window:
+// finer than the nodes, so that class edges follow the interpolated
+// temperature rather than the node spacing.
+constexpr int kFieldRows = 400;
 
-// Blue through white to red: cold below 0 °C, warm above.
-void diverging_colour_map() {
-  PLFLT pos[] = {0.0, 0.25, 0.5, 0.75, 1.0};
-  PLFLT r[] = {5 / 255.0, 67 / 255.0, 247 / 255.0, 214 / 255.0, 103 / 255.0};
-  PLFLT g[] = {48 / 255.0, 147 / 255.0, 247 / 255.0, 96 / 255.0, 0 / 255.0};
-  PLFLT b[] = {97 / 255.0, 195 / 255.0, 247 / 255.0, 77 / 255.0, 31 / 255.0};
-  plscmap1n(256);
-  plscmap1l(1, 5, pos, r, g, b, nullptr);
+// Blue through white to red: cold below 0 °C, warm above; t in 0..1.
+void diverging(double t, int* r, int* g, int* b) {
+  constexpr double pos[] = {0.0, 0.25, 0.5, 0.75, 1.0};
+  constexpr int red[] = {5, 67, 247, 214, 103};
+  constexpr int green[] = {48, 147, 247, 96, 0};
+  constexpr int blue[] = {97, 195, 247, 77, 31};
+  t = std::clamp(t, 0.0, 1.0);
+  int k = std::min(static_cast<int>(t * 4.0), 3);
+  double f = (t - pos[k]) / (pos[k + 1] - pos[k]);
+  auto mix = [f](int a, int c) { return static_cast<int>(std::lround(a + (c - a) * f)); };
+  *r = mix(red[k], red[k + 1]);
+  *g = mix(green[k], green[k + 1]);
+  *b = mix(blue[k], blue[k + 1]);
+}
+
+// Colour map 1 holds one colour a class: its middle's temperature on the
+// diverging map, scaled by the larger side so equal warmth and cold look alike.
+void class_colours(const ColourClasses& c) {
+  double reach = std::max(std::fabs(c.lo), std::fabs(c.hi()));
+  std::vector<PLINT> r(static_cast<std::size_t>(c.count)), g(r.size()), b(r.size());
+  for (int k = 0; k < c.count; ++k) {
+    double middle = c.lo + (k + 0.5) * c.step;
+    int x, y, z;
+    diverging(0.5 + 0.5 * middle / reach, &x, &y, &z);
+    r[static_cast<std::size_t>(k)] = x;
+    g[static_cast<std::size_t>(k)] = y;
+    b[static_cast<std::size_t>(k)] = z;
+  }
+  plscmap1n(c.count);
+  plscmap1(r.data(), g.data(), b.data(), c.count);
 }
 
 void no_data(const char* why) {
@@ -32,6 +56,57 @@ void no_data(const char* why) {
   plwind(0.0, 1.0, 0.0, 1.0);
   plbox("bc", 0.0, 0, "bc", 0.0, 0);
   plptex(0.5, 0.5, 1.0, 0.0, 0.5, why);
+}
+
+// Temperature (°C) of column c at depth d, linear between the nodes that
+// bracket it; NaN outside the nodes or where a node has no number.
+double at_depth(const SectionPicture& p, int c, double d) {
+  const std::vector<double>& z = p.depths;
+  std::size_t n = z.size();
+  if (n == 1) return bucket_mean(p.columns, c, 0) - kMeltingPointK;
+  std::size_t j = static_cast<std::size_t>(std::upper_bound(z.begin(), z.end(), d) - z.begin());
+  if (j == 0) j = 1;
+  if (j >= n) j = n - 1;
+  double a = z[j - 1], b = z[j];
+  if (d < a - 1e-9 || d > b + 1e-9 || !(b > a)) return std::nan("");
+  double ta = bucket_mean(p.columns, c, static_cast<int>(j - 1));
+  double tb = bucket_mean(p.columns, c, static_cast<int>(j));
+  return ta + (tb - ta) * (d - a) / (b - a) - kMeltingPointK;
+}
+
+// The field: per column, one rectangle a run of rows in the same class.
+// Each rectangle reaches under its right and lower neighbours, which are
+// drawn after it, so no background shows through where they meet.
+void draw_field(const SectionPicture& p, const ColourClasses& classes, const std::vector<double>& x,
+                double top, double bottom) {
+  int columns = static_cast<int>(x.size());
+  double row_height = (bottom - top) / kFieldRows;
+  int at_class[kFieldRows];
+  for (int c = 0; c < columns; ++c) {
+    double left = c == 0 ? x[0] : 0.5 * (x[c - 1] + x[c]);
+    double right = c + 1 == columns ? x[c] : 0.5 * (x[c] + x[c + 1]);
+    if (columns == 1) {
+      left = x[0] - 1800.0;
+      right = x[0] + 1800.0;
+    }
+    double under = c + 1 < columns ? 0.5 * (x[c + 1] - x[c]) : 0.0;
+    int source = std::min(c, p.columns.count - 1);
+    for (int r = 0; r < kFieldRows; ++r) {
+      double t = at_depth(p, source, top + (r + 0.5) * row_height);
+      at_class[r] = std::isnan(t) ? -1 : classes.of(t);
+    }
+    for (int r = 0; r < kFieldRows;) {
+      int k = at_class[r], first = r;
+      while (r < kFieldRows && at_class[r] == k) ++r;
+      if (k < 0) continue;
+      double y0 = top + first * row_height;
+      double y1 = top + r * row_height + (r < kFieldRows ? 0.5 * row_height : 0.0);
+      PLFLT xs[4] = {left, right + under, right + under, left};
+      PLFLT ys[4] = {y0, y0, y1, y1};
+      plcol1(classes.count > 1 ? static_cast<double>(k) / (classes.count - 1) : 0.0);
+      plfill(4, xs, ys);
+    }
+  }
 }
 
 }  // namespace
@@ -54,18 +129,19 @@ void section_step(SectionPicture* p, const ProfileBlock& block, int node_count, 
   buckets_add(&p->columns, seconds, t);
 }
 
-void section_draw(const SectionPicture& p, const PictureRequest& request, int unit) {
-  canvas_open(request, unit);
-  plvpor(kSectionLeft, kSectionRight, kSectionBottom, kSectionTop);
-  canvas_title(p.title);
+void section_draw(const SectionPicture& p, const PictureRequest& request,
+                  const FigureControls& figure, int unit) {
+  canvas_open(request, figure, unit);
+  canvas_viewport(request, figure, kSectionRightChars);
+  canvas_title(p.title, figure);
   int columns = p.columns.count;
   int nodes = p.columns.values;
-  if (columns == 0) {
+  if (columns == 0 || nodes == 0) {
     no_data("no time steps in the profile");
     canvas_close();
     return;
   }
-  // The shading needs two columns and two rows: a lone step or node is
+  // The contour needs two columns and two rows: a lone step or node is
   // widened to a band of its own.
   int nx = std::max(columns, 2);
   int ny = std::max(nodes, 2);
@@ -95,29 +171,22 @@ void section_draw(const SectionPicture& p, const PictureRequest& request, int un
   double top = *std::min_element(y.begin(), y.end());
   double bottom = *std::max_element(y.begin(), y.end());
   if (!(bottom > top)) bottom = top + 0.01;
+  figure_limits(figure, &top, &bottom, &lo, &hi);
+  ColourClasses classes = colour_classes(lo, hi);
 
-  // Whole degrees, at least one on each side, so 0 °C is always a level.
-  lo = std::min(std::floor(lo), -1.0);
-  hi = std::max(std::ceil(hi), 1.0);
-  PLFLT levels[kLevels];
-  for (int k = 0; k <= kShadesPerSide; ++k) {
-    levels[k] = lo - lo * k / kShadesPerSide;
-    levels[kShadesPerSide + k] = hi * k / kShadesPerSide;
-  }
-  levels[kShadesPerSide] = 0.0;
+  plwind(x.front(), x.back(), bottom, top);
+  class_colours(classes);
+  std::vector<double> column_times(static_cast<std::size_t>(columns));
+  for (int c = 0; c < columns; ++c) column_times[static_cast<std::size_t>(c)] = x[c];
+  draw_field(p, classes, column_times, top, bottom);
 
+  // The 0 °C isotherm: where the ground thaws and freezes.
   PLcGrid grid;
   grid.xg = x.data();
   grid.yg = y.data();
   grid.zg = nullptr;
   grid.nx = nx;
   grid.ny = ny;
-  plwind(x.front(), x.back(), bottom, top);
-  diverging_colour_map();
-  plshades(rows.data(), nx, ny, nullptr, x.front(), x.back(), bottom, top, levels, kLevels, 0.0, 0,
-           0.0, plfill, true, pltr1, &grid);
-
-  // The 0 °C isotherm: where the ground thaws and freezes.
   PLFLT zero = 0.0;
   plcol0(kInkColour);
   plwidth(2.0);
@@ -125,14 +194,19 @@ void section_draw(const SectionPicture& p, const PictureRequest& request, int un
   plwidth(1.0);
   canvas_time_box(x.front(), x.back(), bottom, top, "Depth (m)");
 
+  // The colour bar: one shade a class, a tick on every class edge and a
+  // label on every edge or every second one (0 °C always among them).
+  std::vector<PLFLT> levels(static_cast<std::size_t>(classes.count + 1));
+  for (int k = 0; k <= classes.count; ++k) levels[static_cast<std::size_t>(k)] = classes.edge(k);
+  int every = classes.count > 10 ? 2 : 1;
   PLFLT bar_width, bar_height;
   PLINT label_opts[] = {PL_COLORBAR_LABEL_RIGHT};
   const char* labels[] = {"Temperature (°C)"};
   const char* axis_opts[] = {"bcvtm"};
-  PLFLT ticks[] = {0.0};
-  PLINT sub_ticks[] = {0};
-  PLINT value_counts[] = {kLevels};
-  const PLFLT* values[] = {levels};
+  PLFLT ticks[] = {classes.step * every};
+  PLINT sub_ticks[] = {every};
+  PLINT value_counts[] = {classes.count + 1};
+  const PLFLT* values[] = {levels.data()};
   plcolorbar(&bar_width, &bar_height, PL_COLORBAR_SHADE,
              PL_POSITION_RIGHT | PL_POSITION_OUTSIDE | PL_POSITION_VIEWPORT, 0.02, 0.0, 0.03, 0.96,
              kBackgroundColour, kInkColour, 1, 0.0, 0.0, 0, 0.0, 1, label_opts, labels, 1,

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/plot/column_buckets.h"
+#include "app/plot/figure_controls.h"
 #include "app/plot/plot_request.h"
 #include "profile/profile_types.h"
 
@@ -13,11 +14,8 @@ namespace depthseries {
 // Columns kept while reading: about the plot area's width in pixels.
 constexpr int kSectionColumns = 1024;
 
-// Where the plot area sits on the page (fractions; y from the bottom).
-constexpr double kSectionLeft = 0.08;
-constexpr double kSectionRight = 0.84;
-constexpr double kSectionBottom = 0.12;
-constexpr double kSectionTop = 0.90;
+// Text heights right of the plot area: the colour bar and its labels.
+constexpr double kSectionRightChars = 7.5;
 
 struct SectionPicture {
   ColumnBuckets columns;       // one value per node, in kelvin
@@ -27,6 +25,7 @@ struct SectionPicture {
 
 void section_start(SectionPicture* p, int node_count, const char* profile_name);
 void section_step(SectionPicture* p, const ProfileBlock& block, int node_count, double seconds);
-void section_draw(const SectionPicture& p, const PictureRequest& request, int unit);
+void section_draw(const SectionPicture& p, const PictureRequest& request,
+                  const FigureControls& figure, int unit);
 
 }  // namespace depthseries

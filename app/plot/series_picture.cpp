@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
+#include <vector>
 
 #include "app/permafrost/thaw_depth.h"
 #include "app/plot/canvas.h"
@@ -15,14 +17,12 @@ namespace depthseries {
 
 namespace {
 
-constexpr double kLeft = 0.08, kRight = 0.80, kBottom = 0.12, kTop = 0.90;
 // Opacity of the minimum-maximum band.
 constexpr double kBandAlpha = 0.25;
 
 // Draws the runs of columns where depth i has values: the band, then the line.
-void draw_depth(const SeriesPicture& p, int i, bool band, std::vector<PLFLT>* xs,
+void draw_depth(const SeriesPicture& p, int i, int colour, bool band, std::vector<PLFLT>* xs,
                 std::vector<PLFLT>* ys) {
-  int colour = kFirstLineColour + i % kLineColours;
   int columns = p.columns.count;
   int c = 0;
   while (c < columns) {
@@ -72,6 +72,22 @@ bool has_values(const SeriesPicture& p, int i) {
   return false;
 }
 
+// Each depth's colour: its rank among the depths drawn, shallowest first.
+std::vector<int> depth_colours(const SeriesPicture& p, const std::vector<bool>& shown) {
+  std::size_t n = p.depths.size();
+  std::vector<int> order;
+  for (std::size_t i = 0; i < n; ++i)
+    if (shown[i]) order.push_back(static_cast<int>(i));
+  std::stable_sort(order.begin(), order.end(), [&p](int a, int b) {
+    return p.depths[static_cast<std::size_t>(a)] < p.depths[static_cast<std::size_t>(b)];
+  });
+  std::vector<int> colour(n, kInkColour);
+  for (std::size_t r = 0; r < order.size(); ++r)
+    colour[static_cast<std::size_t>(order[r])] = kFirstLineColour + static_cast<int>(r);
+  canvas_sequential_lines(static_cast<int>(order.size()));
+  return colour;
+}
+
 }  // namespace
 
 void series_start(SeriesPicture* p, const double* depths, int depth_count,
@@ -94,17 +110,37 @@ void series_step(SeriesPicture* p, ProfileBlock& block, int node_count, double s
   buckets_add(&p->columns, seconds, t);
 }
 
-void series_draw(const SeriesPicture& p, const PictureRequest& request, int unit) {
-  canvas_open(request, unit);
-  plvpor(kLeft, kRight, kBottom, kTop);
-  canvas_title(p.title);
+void series_draw(const SeriesPicture& p, const PictureRequest& request,
+                 const FigureControls& figure, int unit) {
+  canvas_open(request, figure, unit);
   int columns = p.columns.count;
   int depths = p.columns.values;
+  // The legend's room: its longest text and the line sample beside it.
+  std::size_t longest = 10;  // "min to max", "0 °C"
+  for (int i = 0; i < depths; ++i) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%g m (not in the profile)",
+                  p.depths[static_cast<std::size_t>(i)]);
+    if (!has_values(p, i))
+      longest = std::max(longest, std::strlen(text));
+    else
+      longest = std::max(longest, std::strlen(text) - 22);
+  }
+  canvas_viewport(request, figure, 0.7 * static_cast<double>(longest) + 4.5);
+  canvas_title(p.title, figure);
+  // The depth window keeps the depths inside it.
+  std::vector<bool> shown(static_cast<std::size_t>(depths), true);
+  for (int i = 0; i < depths; ++i) {
+    double d = p.depths[static_cast<std::size_t>(i)];
+    if (d < figure.depth_top || d > figure.depth_bottom) shown[static_cast<std::size_t>(i)] = false;
+  }
+  std::vector<int> colours = depth_colours(p, shown);
   double lo = 0.0, hi = 0.0;
   bool band = false;
   for (int c = 0; c < columns; ++c) {
     if (p.columns.steps[c] > 1) band = true;
     for (int i = 0; i < depths; ++i) {
+      if (!shown[static_cast<std::size_t>(i)]) continue;
       double a = bucket_min(p.columns, c, i), b = bucket_max(p.columns, c, i);
       if (std::isfinite(a)) lo = std::min(lo, a - kMeltingPointK);
       if (std::isfinite(b)) hi = std::max(hi, b - kMeltingPointK);
@@ -128,20 +164,29 @@ void series_draw(const SeriesPicture& p, const PictureRequest& request, int unit
   pllsty(1);
 
   std::vector<PLFLT> xs, ys;
-  for (int i = 0; i < depths; ++i) draw_depth(p, i, band, &xs, &ys);
+  for (int i = 0; i < depths; ++i)
+    if (shown[static_cast<std::size_t>(i)])
+      draw_depth(p, i, colours[static_cast<std::size_t>(i)], band, &xs, &ys);
   canvas_time_box(t0, t1, lo, hi, "Temperature (°C)");
   if (columns == 0) plptex(0.5 * (t0 + t1), 0.5 * (lo + hi), 1.0, 0.0, 0.5, "no time steps");
 
-  // The legend: one entry per depth, then the 0 °C line.
-  std::vector<LegendLine> legend(static_cast<std::size_t>(depths + 1));
+  // The legend: one entry per depth drawn (in the order given), the band
+  // when there is one, then the 0 °C line.
+  std::vector<LegendLine> legend;
   for (int i = 0; i < depths; ++i) {
-    LegendLine& l = legend[static_cast<std::size_t>(i)];
-    l = {{}, kFirstLineColour + i % kLineColours, 1, 1.5};
+    if (!shown[static_cast<std::size_t>(i)]) continue;
+    LegendLine l = {{}, colours[static_cast<std::size_t>(i)], 1, 1.5};
     std::snprintf(l.text, sizeof l.text, "%g m%s", p.depths[static_cast<std::size_t>(i)],
                   has_values(p, i) ? "" : " (not in the profile)");
+    legend.push_back(l);
   }
-  legend[static_cast<std::size_t>(depths)] = {"0 °C", kInkColour, 2, 1.0};
-  canvas_line_legend(legend.data(), depths + 1);
+  if (band) {
+    LegendLine l = {"min to max", kGridColour, 1, 1.0};
+    l.box = true;
+    legend.push_back(l);
+  }
+  legend.push_back({"0 °C", kInkColour, 2, 1.0});
+  canvas_line_legend(legend.data(), static_cast<int>(legend.size()));
   canvas_close();
 }
 

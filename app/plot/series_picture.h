@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/plot/column_buckets.h"
+#include "app/plot/figure_controls.h"
 #include "app/plot/plot_request.h"
 #include "profile/profile_types.h"
 
@@ -22,6 +23,7 @@ struct SeriesPicture {
 void series_start(SeriesPicture* p, const double* depths, int depth_count,
                   const char* profile_name);
 void series_step(SeriesPicture* p, ProfileBlock& block, int node_count, double seconds);
-void series_draw(const SeriesPicture& p, const PictureRequest& request, int unit);
+void series_draw(const SeriesPicture& p, const PictureRequest& request,
+                 const FigureControls& figure, int unit);
 
 }  // namespace depthseries

@@ -16,7 +16,8 @@ namespace depthseries {
 
 namespace {
 
-constexpr double kLeft = 0.08, kRight = 0.78, kBottom = 0.12, kTop = 0.90;
+// Text heights right of the plot area: the legend of years.
+constexpr double kRightChars = 8.5;
 
 void keep_year(TrumpetPicture* p) {
   TrumpetYears& ring = year_span_complete(p->span) ? p->complete : p->partial;
@@ -100,10 +101,12 @@ void trumpet_finish(TrumpetPicture* p) {
   year_span_clear(&p->span);
 }
 
-void trumpet_draw(const TrumpetPicture& p, const PictureRequest& request, int unit) {
-  canvas_open(request, unit);
-  plvpor(kLeft, kRight, kBottom, kTop);
+void trumpet_draw(const TrumpetPicture& p, const PictureRequest& request,
+                  const FigureControls& figure, int unit) {
+  canvas_open(request, figure, unit);
   bool partial = p.complete.seen == 0;
+  // The legend's room: "2008 (partial)" is the widest entry.
+  canvas_viewport(request, figure, partial ? kRightChars + 7.0 : kRightChars);
   const TrumpetYears& drawn = partial ? p.partial : p.complete;
   int kept = std::min(drawn.seen, kTrumpetYears);
   int first = drawn.seen - kept;
@@ -115,7 +118,7 @@ void trumpet_draw(const TrumpetPicture& p, const PictureRequest& request, int un
     std::snprintf(title, sizeof title, "%s", p.title);
   // No complete year: the partial ones are drawn, and the dates they cover
   // (too long for the legend) go on a line of their own under the title.
-  if (partial && kept > 0) {
+  if (partial && kept > 0 && !figure.title[0]) {
     char dates[400] = "partial years: ";
     std::size_t n = std::strlen(dates);
     for (int k = first; k < drawn.seen && n + 30 < sizeof dates; ++k) {
@@ -126,7 +129,7 @@ void trumpet_draw(const TrumpetPicture& p, const PictureRequest& request, int un
     plmtex("t", 2.4, 0.5, 0.5, title);
     plmtex("t", 0.9, 0.5, 0.5, dates);
   } else {
-    canvas_title(title);
+    canvas_title(title, figure);
   }
 
   double lo = 0.0, hi = 0.0;
@@ -143,15 +146,14 @@ void trumpet_draw(const TrumpetPicture& p, const PictureRequest& request, int un
   double top = p.depths.empty() ? 0.0 : *std::min_element(p.depths.begin(), p.depths.end());
   double bottom = p.depths.empty() ? 1.0 : *std::max_element(p.depths.begin(), p.depths.end());
   if (!(bottom > top)) bottom = top + 0.01;
+  figure_limits(figure, &top, &bottom, &lo, &hi);
   plwind(lo, hi, bottom, top);
-  plcol0(kGridColour);
-  pllsty(2);
-  pljoin(0.0, bottom, 0.0, top);
-  pllsty(1);
 
+  // Years in order on one sequential map: the latest the darkest.
+  canvas_sequential_lines(kept);
   for (int k = first; k < drawn.seen; ++k) {
     const TrumpetYear& y = drawn.kept[k % kTrumpetYears];
-    plcol0(kFirstLineColour + (k - first) % kLineColours);
+    plcol0(kFirstLineColour + (kept - 1 - (k - first)));
     plwidth(1.5);
     depth_curve(y.min, p.depths);
     depth_curve(y.max, p.depths);
@@ -160,22 +162,27 @@ void trumpet_draw(const TrumpetPicture& p, const PictureRequest& request, int un
     depth_curve(y.mean, p.depths);
     pllsty(1);
   }
+  // 0 °C over the curves: where the ground at each depth thaws or freezes.
   plcol0(kInkColour);
+  plwidth(1.5);
+  pljoin(0.0, bottom, 0.0, top);
+  plwidth(1.0);
   plbox("bcnst", 0.0, 0, "bcnstv", 0.0, 0);
   plmtex("b", 3.0, 0.5, 0.5, "Temperature (°C)");
   plmtex("l", 3.6, 0.5, 0.5, "Depth (m)");
   if (kept == 0) plptex(0.5 * (lo + hi), 0.5 * (top + bottom), 1.0, 0.0, 0.5, "no time steps");
 
-  // One entry per year (minimum and maximum solid), then the mean's style.
-  std::vector<LegendLine> legend(static_cast<std::size_t>(kept + 1));
+  // One entry per year (minimum and maximum solid), the mean's style, 0 °C.
+  std::vector<LegendLine> legend(static_cast<std::size_t>(kept + 2));
   for (int k = 0; k < kept; ++k) {
     LegendLine& l = legend[static_cast<std::size_t>(k)];
-    l = {{}, kFirstLineColour + k % kLineColours, 1, 1.5};
+    l = {{}, kFirstLineColour + (kept - 1 - k), 1, 1.5};
     std::snprintf(l.text, sizeof l.text, partial ? "%d (partial)" : "%d",
                   static_cast<int>(drawn.kept[(first + k) % kTrumpetYears].year));
   }
   legend[static_cast<std::size_t>(kept)] = {"mean", kInkColour, 2, 1.0};
-  canvas_line_legend(legend.data(), kept + 1);
+  legend[static_cast<std::size_t>(kept + 1)] = {"0 °C", kInkColour, 1, 1.5};
+  canvas_line_legend(legend.data(), kept + 2);
   canvas_close();
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/plot/figure_controls.h"
 #include "app/plot/plot_request.h"
 #include "profile/profile_types.h"
 #include "profile/running_stats.h"
@@ -42,6 +43,7 @@ void trumpet_step(TrumpetPicture* p, const ProfileBlock& block, int node_count,
                   const StepStamp& time);
 // Closes the year still open (before drawing).
 void trumpet_finish(TrumpetPicture* p);
-void trumpet_draw(const TrumpetPicture& p, const PictureRequest& request, int unit);
+void trumpet_draw(const TrumpetPicture& p, const PictureRequest& request,
+                  const FigureControls& figure, int unit);
 
 }  // namespace depthseries

@@ -95,12 +95,14 @@ TEST_F(OutputSafety, BrokenPipeEndsThroughTheUsualPath) {
   const std::string complete = read_file(dir.file("ref.txt"));
   write_file(dir.file("b.txt"), "OLD\n");
   ChildResult r = shell(dir.path(),
-                        "$D -d 0.5:/dev/stdout -d 0.5:b.txt p.txt 2>e.txt | head -c 300 "
+                        "$D -d 0.5:/dev/stdout -d 0.5:b.txt p.txt 2>e.txt | head -c 3000 "
                         ">/dev/null; echo ${PIPESTATUS[0]}");
   EXPECT_EQ(r.out, "38\n") << read_file(dir.file("e.txt"));
   EXPECT_NE(read_file(dir.file("e.txt")).find("severe (38)"), std::string::npos);
+  // The reader took 3000 bytes: some twenty-five records went to the pipe,
+  // and as many, less one at most, to b.txt.
   std::string b = read_file(dir.file("b.txt"));
-  EXPECT_GT(b.size(), std::size_t{1000});
+  EXPECT_GT(b.size(), std::size_t{2000});
   EXPECT_EQ(complete.compare(0, b.size(), b), 0) << "not a prefix of whole records";
   EXPECT_EQ(b.substr(b.size() - 2), "\r\n");
 }

@@ -41,9 +41,10 @@ class ProfileEnds : public ::testing::Test {
     o.folder = dir.file(name);
     std::filesystem::create_directory(o.folder);
     write_file(o.folder + "/p.txt", profile);
-    o.text = run_child(program_argv({"-d", "0.3,0.61", "--thaw", "thaw.csv", "--active-layer",
-                                     "active.csv", "--yearly", "yearly.csv", "p.txt"}),
-                       StdinSource::null(), o.folder);
+    o.text =
+        run_child(program_argv({"--format", "text", "-d", "0.3,0.61", "--thaw", "thaw.csv",
+                                "--active-layer", "active.csv", "--yearly", "yearly.csv", "p.txt"}),
+                  StdinSource::null(), o.folder);
     o.csv = run_child(
         program_argv({"--format", "csv", "-d", "0.3,0.61", "--output", "all.csv", "p.txt"}),
         StdinSource::null(), o.folder);

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +23,8 @@
 #include "profile/depth_search.h"
 #include "profile/profile_reader.h"
 #include "tests/support/e2e_support.h"
+
+using namespace depthseries;
 
 namespace {
 
@@ -177,14 +180,14 @@ TEST_F(ExportFiles, CsvAndNetcdfHoldTheInterpolatedDoublesBitForBit) {
   for (const std::string& d : kDepthTexts) args.insert(args.end(), {"-d", d});
   args.push_back(kExample);
   ChildResult r = run(args);
-  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.status, 4) << r.err;  // 5 m lies below the profile
   args[1] = "netcdf";
   r = run(args);
-  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.status, 4) << r.err;  // 5 m lies below the profile
   args[1] = "csv";
   args.insert(args.end() - 1, {"--output", "-"});
   ChildResult to_stdout = run(args);
-  ASSERT_EQ(to_stdout.status, 0) << to_stdout.err;
+  ASSERT_EQ(to_stdout.status, 4) << to_stdout.err;
   EXPECT_EQ(files(), (std::vector<std::string>{"soil_profile.csv", "soil_profile.nc"}));
   std::string csv_text = read_file(dir.file("soil_profile.csv"));
   EXPECT_EQ(to_stdout.out, csv_text);
@@ -218,7 +221,8 @@ TEST_F(ExportFiles, CsvAndNetcdfHoldTheInterpolatedDoublesBitForBit) {
                            2008, first.year, first.day_of_year, first.hour, first.minute)));
     for (std::size_t k = 0; k < nd; ++k) {
       DepthSample s;
-      bool found = find_depth_sample(p.blocks[t], p.node_count, depths[k], &s);
+      bool found =
+          find_depth_sample(const_cast<ProfileBlock&>(p.blocks[t]), p.node_count, depths[k], &s);
       std::size_t at = t * nd + k;
       const double expected[] = {s.grtemp, s.water, s.ice, s.water_ice, s.vapour};
       for (int v = 0; v < 5; ++v)
@@ -255,10 +259,16 @@ TEST_F(ExportFiles, NodesHoldEveryRowAsRead) {
   const std::size_t nt = p.blocks.size(), nn = static_cast<std::size_t>(p.node_count);
   NcFile nc(dir.file("all.nc"));
   ASSERT_EQ(nc.dim("time"), nt);
-  ASSERT_EQ(nc.dim("node"), nn);
+  ASSERT_EQ(nc.dim("depth"), nn);
+  // The node depths never change: one coordinate, no per-step copy.
+  std::vector<double> depth = nc.doubles("depth", nn);
+  for (std::size_t n = 0; n < nn; ++n)
+    EXPECT_TRUE(same_bits(depth[n], p.blocks[0].rows[n + 1].depth)) << n;
+  int absent;
+  EXPECT_NE(nc_inq_varid(nc.id(), "node_depth", &absent), NC_NOERR);
   const char* names[] = {"depth", "temperature", "water", "ice", "water_ice", "vapour"};
   std::vector<double> values[6];
-  for (int v = 0; v < 6; ++v) values[v] = nc.doubles(names[v], nt * nn);
+  for (int v = 1; v < 6; ++v) values[v] = nc.doubles(names[v], nt * nn);
   std::vector<int> numbers = nc.ints("node_number", nt * nn);
   std::vector<short> flags = nc.shorts("ft_flag", nt * nn);
   std::string classes = nc.chars("uscs", nt * nn * 2);
@@ -268,7 +278,7 @@ TEST_F(ExportFiles, NodesHoldEveryRowAsRead) {
       const double expected[] = {row.depth, row.grtemp,    row.water,
                                  row.ice,   row.water_ice, row.vapour};
       std::size_t at = t * nn + n;
-      for (int v = 0; v < 6; ++v)
+      for (int v = 1; v < 6; ++v)
         EXPECT_TRUE(same_bits(values[v][at], expected[v])) << names[v] << " " << t << " " << n;
       EXPECT_EQ(numbers[at], row.node_no);
       EXPECT_EQ(flags[at], row.ft_flag);
@@ -298,7 +308,7 @@ TEST_F(ExportFiles, NcdumpShowsTheExpectedHeader) {
   for (Case& c : cases) {
     c.args.push_back(kExample);
     ChildResult r = run(c.args);
-    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_TRUE(r.status == 0 || r.status == 4) << r.err;  // 4: 5 m is not bracketed
     std::string file = c.args[c.args.size() - 2];
     ChildResult dump = run_child({"ncdump", "-h", dir.file(file)}, StdinSource::null());
     ASSERT_EQ(dump.status, 0) << dump.err;
@@ -324,7 +334,7 @@ TEST_F(ExportFiles, AttributesFollowTheCfConventions) {
   EXPECT_EQ(nc.text_attribute(nullptr, "Conventions"), "CF-1.10");
   EXPECT_EQ(nc.text_attribute(nullptr, "source"), kExample);
   EXPECT_EQ(nc.text_attribute("time", "units"), "minutes since 2008-01-01 00:00:00");
-  EXPECT_EQ(nc.text_attribute("time", "calendar"), "standard");
+  EXPECT_EQ(nc.text_attribute("time", "calendar"), "proleptic_gregorian");
   EXPECT_EQ(nc.text_attribute("depth", "units"), "m");
   EXPECT_EQ(nc.text_attribute("depth", "positive"), "down");
   EXPECT_EQ(nc.text_attribute("depth", "axis"), "Z");
@@ -378,7 +388,91 @@ TEST_F(ExportFiles, AttributesFollowTheCfConventions) {
   EXPECT_EQ(w, (std::vector<std::string>{"frozen", "partially_frozen", "thawed"}));
 }
 
+// When a later step's node depths differ, each step's are kept beside the
+// first step's coordinate, and the file says so.
+TEST_F(ExportFiles, NodesWhoseDepthsChangeKeepEachStepsDepths) {
+  std::vector<RowText> rows = example_rows(), later = example_rows();
+  for (RowText& r : later) r.hour = "7";
+  later[1].depth = "0.3";
+  rows.insert(rows.end(), later.begin(), later.end());
+  write_file(dir.file("p.txt"), profile_text(3, 15, rows));
+  ChildResult r = run({"--nodes", "--output", "v.nc", "p.txt"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  NcFile nc(dir.file("v.nc"));
+  std::vector<double> first = nc.doubles("depth", 3), each = nc.doubles("node_depth", 6);
+  EXPECT_EQ(first, (std::vector<double>{0.0, 0.25, 0.75}));
+  EXPECT_EQ(each, (std::vector<double>{0.0, 0.25, 0.75, 0.0, 0.3, 0.75}));
+  EXPECT_NE(nc.text_attribute(nullptr, "node_depths").find("vary between time steps"),
+            std::string::npos);
+}
+
+// The site as a CF station, the user's attributes, the profile's freq_id,
+// and the discrete sampling geometry on both forms.
+TEST_F(ExportFiles, SiteAndAttributesReachTheFile) {
+  for (const char* form : {"--nodes", "-d"}) {
+    SCOPED_TRACE(form);
+    std::vector<std::string> args = {form};
+    if (std::string(form) == "-d") args = {"--format", "netcdf", "-d", "0.1"};
+    for (std::string a :
+         {"--output", "s.nc", "--site", "Janssonhaugen,78.18,16.47", "--attribute",
+          "water:units=m3 m-3", "--attribute", ":institution=Somewhere", "--attribute",
+          "temperature:long_name=soil temperature", kExample.c_str()})
+      args.push_back(a);
+    ChildResult r = run(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    ChildResult dump = run_child({"ncdump", "-h", dir.file("s.nc")}, StdinSource::null());
+    ASSERT_EQ(dump.status, 0) << dump.err;
+    for (const char* line :
+         {":featureType = \"timeSeriesProfile\" ;", "string station ;",
+          "station:cf_role = \"timeseries_id\" ;", "latitude:units = \"degrees_north\" ;",
+          "latitude:standard_name = \"latitude\" ;", "longitude:units = \"degrees_east\" ;",
+          "longitude:standard_name = \"longitude\" ;", "water:units = \"m3 m-3\" ;",
+          ":institution = \"Somewhere\" ;", "temperature:long_name = \"soil temperature\" ;",
+          ":freq_id = 1 ;"})
+      EXPECT_NE(dump.out.find(line), std::string::npos) << line << "\n" << dump.out;
+    NcFile nc(dir.file("s.nc"));
+    double lat = 0, lon = 0;
+    nc_get_var_double(nc.id(), nc.var("latitude"), &lat);
+    nc_get_var_double(nc.id(), nc.var("longitude"), &lon);
+    EXPECT_EQ(lat, 78.18);
+    EXPECT_EQ(lon, 16.47);
+  }
+  ChildResult bad = run({"--nodes", "--output", "b.nc", "--attribute", "nosuch:units=1", kExample});
+  EXPECT_NE(bad.status, 0);
+  EXPECT_NE(bad.err.find("nosuch:units=1"), std::string::npos) << bad.err;
+}
+
+// The GTN-P file: one row a step, °C to three decimals, -999 outside.
+TEST_F(ExportFiles, GtnpHoldsTheCsvTemperaturesInCelsius) {
+  ChildResult g =
+      run({"--format", "gtnp", "--output", "-", "-d", "0.1", "-d", "0.5", "-d", "5", kExample});
+  ASSERT_EQ(g.status, 4) << g.err;  // 5 m is below the profile
+  ChildResult c = run({"--format", "csv", "--output", "-", "-d", "0.1", "-d", "0.5", kExample});
+  ASSERT_EQ(c.status, 0) << c.err;
+  std::vector<std::vector<std::string>> gtnp = parse_csv(g.out), csv = parse_csv(c.out);
+  ASSERT_EQ(gtnp[0], (std::vector<std::string>{"Date/Depth", "0.1", "0.5", "5"}));
+  ASSERT_EQ(gtnp.size() - 1, (csv.size() - 1) / 2);
+  for (std::size_t k = 1; k < csv.size(); ++k) {
+    const std::vector<std::string>& row = gtnp[(k + 1) / 2];
+    std::string iso = csv[k][0];
+    EXPECT_EQ(row[0], iso.substr(0, 10) + " " + iso.substr(11) + ":00");
+    char expected[32];
+    std::snprintf(expected, sizeof expected, "%.3f", std::stod(csv[k][3]) - 273.15);
+    EXPECT_EQ(row[k % 2 ? 1 : 2], expected) << k;
+    EXPECT_EQ(row[3], "-999");
+  }
+}
+
 TEST_F(ExportFiles, CdoReadsTheFile) {
+  // The nodes file has a depth axis CDO interpolates on.
+  ChildResult nodes = run({"--nodes", "--output", "n.nc", kExample});
+  ASSERT_EQ(nodes.status, 0) << nodes.err;
+  ChildResult il = run_child({"cdo", "-s", "intlevel,0.1,0.5", dir.file("n.nc"), dir.file("i.nc")},
+                             StdinSource::null());
+  ASSERT_EQ(il.status, 0) << il.err;
+  ChildResult levels = run_child(
+      {"cdo", "-s", "showlevel", "-selname,temperature", dir.file("i.nc")}, StdinSource::null());
+  EXPECT_NE(levels.out.find("0.1 0.5"), std::string::npos) << levels.out << levels.err;
   ChildResult r = run({"--format", "netcdf", "-d", "0.1", "-d", "0.5", kExample});
   ASSERT_EQ(r.status, 0) << r.err;
   ChildResult cdo =
@@ -386,7 +480,7 @@ TEST_F(ExportFiles, CdoReadsTheFile) {
   ASSERT_EQ(cdo.status, 0) << cdo.err;
   for (const char* s :
        {"temperature", "vapour", "ft_flag", "levels=2", "72 steps",
-        "RefTime =  2008-01-01 00:00:00", "Calendar = standard", "2008-04-16 23:00:00"})
+        "RefTime =  2008-01-01 00:00:00", "Calendar = proleptic_gregorian", "2008-04-16 23:00:00"})
     EXPECT_NE(cdo.out.find(s), std::string::npos) << s << "\n" << cdo.out;
 }
 
@@ -418,15 +512,19 @@ TEST_F(ExportFiles, WrongCommandLinesOpenNothing) {
     std::vector<std::string> args;
     const char* message;
   } cases[] = {
-      {{"--format", "xml", "-d", "1", "p.txt"}, "unknown format (text, csv or netcdf): 'xml'"},
+      {{"--format", "xml", "-d", "1", "p.txt"},
+       "unknown format (text, csv, netcdf or gtnp): 'xml'"},
+      {{"--site", ",1,2", "--nodes", "p.txt"}, "site needs NAME[,LATITUDE,LONGITUDE]"},
+      {{"--site", "a,91,2", "--nodes", "p.txt"}, "site needs NAME,LATITUDE,LONGITUDE"},
+      {{"--attribute", "water=1", "--nodes", "p.txt"}, "attribute needs VAR:NAME=VALUE"},
       {{"--format"}, "option needs a value: '--format'"},
       {{"--output", "x.csv", "-d", "1", "p.txt"}, "--output needs --format csv or --format netcdf"},
-      {{"--nodes", "-d", "1", "p.txt"}, "--nodes writes every node and takes no --depth: '1'"},
+      {{"--nodes", "-d", "1", "p.txt"}, "--nodes writes every node and takes no --depth"},
       {{"--nodes", "--format=csv", "p.txt"}, "--nodes writes the NetCDF format only"},
       {{"--format=netcdf", "--output=-", "-d", "1", "p.txt"},
        "NetCDF cannot go to standard output: '-'"},
       {{"--format=csv", "-d", "1:x.txt", "p.txt"}, "a depth's own FILE is for the text format"},
-      {{"--format=csv", "-d", "1", "-d", "1.0", "p.txt"}, "depth given twice: '1.0'"},
+      {{"--format=csv", "-d", "1", "-d", "1.0", "p.txt"}, "depth given twice"},
       {{"--format=csv", "-d", "0.0001", "-d", "2e-4", "--output", "p.txt", "p.txt"},
        "the output would overwrite the profile file"},
       {{"--format=csv", "--output=p.txt", "-d", "1", "p.txt"},
@@ -452,11 +550,12 @@ TEST_F(ExportFiles, RefusedOutputsLeaveNoFile) {
   } cases[] = {
       {{"--format=netcdf", "-d", "0.1", "--output", "missing/x.nc"},
        29,
-       "file not found, unit 6, file missing/x.nc"},
+       "depthseries: missing/x.nc: file not found (No such file or directory); the folder missing "
+       "does not exist"},
       {{"--format=csv", "-d", "0.1", "--output", "missing/x.csv"}, 29, "file not found"},
       {{"--format=csv", "-d", "0.1", "--output", "folder"},
        9,
-       "permission to access file denied, unit 6, file folder"},
+       "depthseries: folder: permission to access file denied; is a folder: give a file name"},
       {{"--nodes", "--output", "folder"}, 9, "permission to access file denied"},
       {{"--format=csv", "-d", "0.1", "--output", "/dev/full"},
        38,

@@ -19,7 +19,9 @@ depths = ["0.1", "0.5", "5"]
 
 
 def run(*args):
-    subprocess.run([program, *args, profile], check=True)
+    # Status 4: a depth (5 m) that no step brackets; the files are written.
+    done = subprocess.run([program, *args, profile])
+    assert done.returncode in (0, 4), done.returncode
 
 
 def rows(path):
@@ -82,11 +84,15 @@ with tempfile.TemporaryDirectory() as d:
     assert math.isclose(t0, 273.634, abs_tol=5e-4), t0
 
     nd = xr.open_dataset(f"{d}/n.nc")
-    assert nd.temperature.dims == ("time", "node")
+    assert nd.attrs["featureType"] == "timeSeriesProfile"
+    assert nd.temperature.dims == ("time", "depth")
     assert nd.temperature.shape == (steps, nodes)
-    assert nd.depth.dims == ("time", "node")
+    assert nd.depth.dims == ("depth",)
     assert "depth" in nd.temperature.coords
-    assert (nd.depth.values == node_depth).all()
+    assert (nd.depth.values == node_depth[0]).all()
+    # A depth axis to select on: 0.1 m is nearest the node at 0.108 m.
+    near = nd.temperature.sel(depth=0.1, method="nearest")
+    assert near.depth.item() == 0.108 and (near.values == node_temp[:, 8]).all()
     assert (nd.temperature.values == node_temp).all()
     assert (nd.time.values == ds.time.values).all()
 

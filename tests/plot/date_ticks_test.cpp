@@ -15,9 +15,12 @@ constexpr double kDay = 86400.0;
 constexpr double kApril14 = 13983 * kDay;
 constexpr double kJan2008 = 13879 * kDay;
 
-std::vector<std::string> labels(double t0, double t1) {
+// An axis of 90 label characters: a wide picture's.
+constexpr double kRoom = 90.0;
+
+std::vector<std::string> labels(double t0, double t1, double room = kRoom) {
   DateTick ticks[kDateTicksMax];
-  int n = date_ticks(t0, t1, ticks);
+  int n = date_ticks(t0, t1, room, ticks);
   std::vector<std::string> out;
   for (int i = 0; i < n; ++i) out.push_back(ticks[i].label);
   return out;
@@ -45,19 +48,38 @@ TEST(DateTicks, SpacingAndLabelsFollowTheSpan) {
   };
   for (const Case& c : cases) EXPECT_EQ(labels(c.t0, c.t1), c.expected);
   DateTick ticks[kDateTicksMax];
-  ASSERT_EQ(date_ticks(kJan2008 + 10 * kDay, kJan2008 + 200 * kDay, ticks), 6);
+  ASSERT_EQ(date_ticks(kJan2008 + 10 * kDay, kJan2008 + 200 * kDay, kRoom, ticks), 6);
   EXPECT_EQ(ticks[1].seconds, kJan2008 + 60 * kDay);  // 1 March 2008: 31 + 29 days in
+}
+
+// Whatever the span and the room, the labels' extents (the label centred
+// on its tick, two characters apart) never overlap.
+TEST(DateTicks, LabelsNeverOverlap) {
+  for (double room : {20.0, 35.0, 60.0, 90.0, 160.0}) {
+    for (double span : {3600.0, 6 * 3600.0, 71 * 3600.0, 9 * kDay, 40 * kDay, 400 * kDay,
+                        6 * 365.25 * kDay, 25 * 365.25 * kDay, 300 * 365.25 * kDay}) {
+      double t0 = kApril14 + 1234.0, t1 = t0 + span;
+      DateTick ticks[kDateTicksMax];
+      int n = date_ticks(t0, t1, room, ticks);
+      double per_second = room / span;
+      for (int i = 1; i < n; ++i) {
+        double len = static_cast<double>(std::string(ticks[i].label).size());
+        double gap = (ticks[i].seconds - ticks[i - 1].seconds) * per_second - len;
+        EXPECT_GE(gap, 1.0) << room << " " << span << " " << ticks[i].label;
+      }
+    }
+  }
 }
 
 TEST(DateTicks, CaptionCarriesTheYearWhenLabelsDoNot) {
   char caption[40];
-  date_caption(kApril14, kApril14 + 2 * kDay, caption, sizeof caption);
+  date_caption(kApril14, kApril14 + 2 * kDay, kRoom, caption, sizeof caption);
   EXPECT_STREQ(caption, "Time (2008)");
-  date_caption(kJan2008 - kDay, kJan2008 + kDay, caption, sizeof caption);
+  date_caption(kJan2008 - kDay, kJan2008 + kDay, kRoom, caption, sizeof caption);
   EXPECT_STREQ(caption, "Time (2007-2008)");
-  date_caption(kJan2008, kJan2008 + 100 * kDay, caption, sizeof caption);
+  date_caption(kJan2008, kJan2008 + 100 * kDay, kRoom, caption, sizeof caption);
   EXPECT_STREQ(caption, "Time");
-  date_caption(kJan2008 + kDay, kJan2008 - kDay, caption, sizeof caption);
+  date_caption(kJan2008 + kDay, kJan2008 - kDay, kRoom, caption, sizeof caption);
   EXPECT_STREQ(caption, "Time (2007-2008)");
 }
 
@@ -78,9 +100,9 @@ TEST(DateTicks, AnyYearAndEitherDirection) {
   EXPECT_EQ(labels(kJan2008 + 200 * kDay, kJan2008 + 10 * kDay),
             labels(kJan2008 + 10 * kDay, kJan2008 + 200 * kDay));
   char caption[40];
-  date_caption(kJanMinus100 - kDay, kJanMinus100 + kDay, caption, sizeof caption);
+  date_caption(kJanMinus100 - kDay, kJanMinus100 + kDay, kRoom, caption, sizeof caption);
   EXPECT_STREQ(caption, "Time (-00101 to -00100)");
-  EXPECT_EQ(date_ticks(std::nan(""), 0.0, nullptr), 0);
+  EXPECT_EQ(date_ticks(std::nan(""), 0.0, kRoom, nullptr), 0);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -70,30 +72,42 @@ class Pictures : public ::testing::Test {
   }
 };
 
+const FigureControls kDefaults;
+
+PlotArea section_area() {
+  PictureRequest png{PictureKind::kSection, PictureFormat::kPng, {}};
+  return canvas_plot_area(png, kDefaults, kSectionRightChars);
+}
+
 // Pixel row (from the top) of a depth in the section's plot area.
 int section_row(double depth, double top, double bottom) {
-  double from_bottom =
-      kSectionBottom + (kSectionTop - kSectionBottom) * (bottom - depth) / (bottom - top);
+  PlotArea a = section_area();
+  double from_bottom = a.bottom + (a.top - a.bottom) * (bottom - depth) / (bottom - top);
   return static_cast<int>(kPageHeight * (1.0 - from_bottom));
+}
+
+void fill_section(SectionPicture* p, double shift) {
+  section_start(p, kNodes, "/some/folder/warm_over_cold.txt");
+  for (int k = 0; k < kSteps; ++k) {
+    fill_step(k);
+    for (int j = 1; j <= kNodes; ++j) block.rows[j].grtemp += shift;
+    section_step(p, block, kNodes, 60.0 * static_cast<double>(step_minutes(block.rows[1])));
+  }
 }
 
 TEST_F(Pictures, SectionColoursAndIsotherm) {
   SectionPicture p;
-  section_start(&p, kNodes, "/some/folder/warm_over_cold.txt");
-  for (int k = 0; k < kSteps; ++k) {
-    fill_step(k);
-    section_step(&p, block, kNodes, 60.0 * static_cast<double>(step_minutes(block.rows[1])));
-  }
+  fill_section(&p, 0.0);
   PictureRequest png = request("section.png", PictureKind::kSection, PictureFormat::kPng);
-  section_draw(p, png, 110);
+  section_draw(p, png, kDefaults, 110);
   DecodedPng image = decode_png(png.name);
   ASSERT_TRUE(image.ok);
   ASSERT_EQ(image.width, kPageWidth);
   ASSERT_EQ(image.height, kPageHeight);
 
   // Clear of the tick marks on the frame.
-  int left = static_cast<int>(kPageWidth * kSectionLeft) + 30;
-  int right = static_cast<int>(kPageWidth * kSectionRight) - 30;
+  int left = static_cast<int>(kPageWidth * section_area().left) + 30;
+  int right = static_cast<int>(kPageWidth * section_area().right) - 30;
   for (int x : {left, (left + right) / 2, right}) {
     SCOPED_TRACE(x);
     // Warm ground (+4 °C at 0.2 m) is red, cold ground (-4 °C at 1.8 m) blue.
@@ -136,19 +150,19 @@ TEST_F(Pictures, SvgFilesCarryTitleAndAxisLabels) {
   PictureRequest a = request("section.svg", PictureKind::kSection, PictureFormat::kSvg);
   PictureRequest b = request("series.svg", PictureKind::kSeries, PictureFormat::kSvg);
   PictureRequest c = request("trumpet.svg", PictureKind::kTrumpet, PictureFormat::kSvg);
-  section_draw(section, a, 110);
-  series_draw(series, b, 111);
-  trumpet_draw(trumpet, c, 112);
+  section_draw(section, a, kDefaults, 110);
+  series_draw(series, b, kDefaults, 111);
+  trumpet_draw(trumpet, c, kDefaults, 112);
   struct Expect {
     const PictureRequest* picture;
     std::vector<std::string> texts;
   } expects[] = {
       {&a,
-       {"Ground temperature: warm#cold.txt", "Depth (m)", "Temperature (°C)", "Time (2008)",
-        "04-14 12:00"}},
+       {"Ground temperature: warm#cold.txt", "Depth (m)", "Temperature (°C)", "Time",
+        "2008-04-15"}},
       {&b,
        {"Ground temperature at depth: warm#cold.txt", "Temperature (°C)", "0.5 m", "1.5 m",
-        "7 m (not in the profile)", "0 °C", "Time (2008)"}},
+        "7 m (not in the profile)", "0 °C", "Time"}},
       {&c,
        {"Yearly min, max (solid) and mean (dashed): warm#cold.txt", "Depth (m)", "Temperature (°C)",
         "2008 (partial)", "partial years: 2008-04-14 to 2008-04-15", "mean"}},
@@ -167,9 +181,68 @@ TEST_F(Pictures, ProfileWithoutStepsStillGivesAPicture) {
   SectionPicture p;
   section_start(&p, kNodes, "empty.txt");
   PictureRequest pdf = request("empty.pdf", PictureKind::kSection, PictureFormat::kPdf);
-  section_draw(p, pdf, 110);
+  section_draw(p, pdf, kDefaults, 110);
   std::string bytes = slurp(pdf.name);
   EXPECT_EQ(bytes.rfind("%PDF-", 0), 0u);
+}
+
+// With --colour-range the same temperature has the same colour whatever
+// else the profile holds: two profiles 3 °C apart, compared where both are
+// at +2 °C.
+TEST_F(Pictures, FixedColourRangeGivesTheSameColours) {
+  FigureControls fixed;
+  const char* why = nullptr;
+  ASSERT_TRUE(parse_figure_option(FigureOption::kColourRange, "-10:10", &fixed, &why));
+  SectionPicture a, b;
+  fill_section(&a, 0.0);
+  fill_section(&b, 3.0);
+  PictureRequest pa = request("a.png", PictureKind::kSection, PictureFormat::kPng);
+  PictureRequest pb = request("b.png", PictureKind::kSection, PictureFormat::kPng);
+  section_draw(a, pa, fixed, 110);
+  section_draw(b, pb, fixed, 110);
+  DecodedPng ia = decode_png(pa.name), ib = decode_png(pb.name);
+  ASSERT_TRUE(ia.ok && ib.ok);
+  // +2.5 °C: 0.5 m in the first, 1.1 m in the second (the middle of a class).
+  int x = static_cast<int>(kPageWidth * (section_area().left + section_area().right) / 2);
+  int ya = section_row(0.5, 0.0, 2.0), yb = section_row(1.1, 0.0, 2.0);
+  EXPECT_EQ(ia.r(x, ya), ib.r(x, yb));
+  EXPECT_EQ(ia.g(x, ya), ib.g(x, yb));
+  EXPECT_EQ(ia.b(x, ya), ib.b(x, yb));
+  // Without it each takes its own range and the colours differ.
+  section_draw(a, pa, kDefaults, 110);
+  section_draw(b, pb, kDefaults, 110);
+  ia = decode_png(pa.name);
+  ib = decode_png(pb.name);
+  EXPECT_NE(ia.b(x, ya), ib.b(x, yb));
+}
+
+// Fourteen depths, fourteen line colours; on a vector page the text is at
+// least 7 pt once the figure is printed 8.5 cm (241 pt) wide.
+TEST_F(Pictures, SeriesColoursStayDistinctAndTextPrintsLargeEnough) {
+  double depths[14];
+  for (int i = 0; i < 14; ++i) depths[i] = 0.1 * (13 - i) + 0.05;
+  SeriesPicture series;
+  series_start(&series, depths, 14, "many.txt");
+  for (int k = 0; k < kSteps; ++k) {
+    fill_step(k);
+    series_step(&series, block, kNodes, 60.0 * static_cast<double>(step_minutes(block.rows[1])));
+  }
+  PictureRequest svg = request("many.svg", PictureKind::kSeries, PictureFormat::kSvg);
+  series_draw(series, svg, kDefaults, 111);
+  std::string text = slurp(svg.name);
+  std::set<std::string> strokes;
+  std::regex polyline("<polyline[^>]*stroke=\"(#[0-9a-fA-F]{6})\"");
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), polyline);
+       it != std::sregex_iterator(); ++it)
+    strokes.insert((*it)[1]);
+  strokes.erase("#000000");
+  EXPECT_GE(strokes.size(), 14u);
+  std::regex font("font-size=\"([0-9.]+)\"");
+  int fonts = 0;
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), font); it != std::sregex_iterator();
+       ++it, ++fonts)
+    EXPECT_GE(std::stod((*it)[1]) * 241.0 / kVectorPageWidth, 7.0);
+  EXPECT_GT(fonts, 10);
 }
 
 }  // namespace

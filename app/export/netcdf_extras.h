@@ -1,0 +1,34 @@
+// What a user adds to the NetCDF file beyond the profile: the site (a CF
+// station: name, and latitude and longitude when given) and attributes of
+// their own, such as the units the profile does not state.
+#pragma once
+
+#include <cstddef>
+
+namespace depthseries {
+
+constexpr int kUserAttributesMax = 32;
+constexpr std::size_t kSiteNameMax = 200;
+
+struct UserAttribute {
+  const char* text;  // VAR:NAME=VALUE as given (VAR empty: a global attribute)
+  std::size_t var_length, name_length;
+  const char* value;
+};
+
+struct NetcdfExtras {
+  bool site = false;
+  char site_name[kSiteNameMax + 1] = {};
+  bool located = false;
+  double latitude = 0.0, longitude = 0.0;
+  UserAttribute attributes[kUserAttributesMax] = {};
+  int attribute_count = 0;
+};
+
+// --site NAME[,LATITUDE,LONGITUDE]. Returns nullptr, or what is wrong.
+const char* parse_site(const char* value, NetcdfExtras* out);
+// --attribute VAR:NAME=VALUE (":NAME=VALUE" for a global one). Returns
+// nullptr, or what is wrong.
+const char* add_attribute(const char* value, NetcdfExtras* out);
+
+}  // namespace depthseries
