@@ -416,4 +416,26 @@ FIELD_QUICK_INLINE bool real_column_converts(const char* line, const RealFieldPl
   return static_cast<unsigned>(exponent - p.fraction_digits + 22) <= 44;
 }
 
+// Which bytes prove that a field in [AT, AT + W) that fits the shape
+// converts without a failure, by its plan or by the full conversion: the
+// bytes of its signs that the shape lets a comma through (between '+' and
+// '-'), which must not hold one. Adds them to `at` (offsets into the line
+// the shape starts at). False when no bytes prove it: an exponent of three
+// digits may leave the range of a double.
+//
+// Why the rest always converts: a fitting field is a number token of the
+// plan's layout, with at most eight mantissa digits and an exponent below
+// 100, so its value lies far inside the range of a double. Where one
+// operation does not give it exactly (real_column_converts says false),
+// quick_real_column hands it to the full conversion; that forgets the
+// field's shape, never its plan.
+template <int AT, int W>
+bool real_plan_proof(const RealFieldPlan& p, const LineShape& shape, int* at, int* count) {
+  auto comma_fits = [&](int i) { return shape.low[AT + i] <= ',' && ',' <= shape.high[AT + i]; };
+  if (std::popcount(p.exponent_digits) / 8 > 2) return false;
+  if (comma_fits(p.sign_at)) at[(*count)++] = AT + p.sign_at;
+  if (comma_fits(p.exponent_sign_at)) at[(*count)++] = AT + p.exponent_sign_at;
+  return true;
+}
+
 }  // namespace depthseries

@@ -36,8 +36,12 @@ inline void line_shape_misfits_by_byte(const char* line, const LineShape& shape,
   }
 }
 
-// The same, sixteen bytes at a time where the processor allows.
+// The same, sixteen bytes at a time where the processor allows, for the
+// blocks of sixteen from FIRST_BLOCK on: the bytes before it are left out
+// (their bits 0), for a caller that looks at none of them.
+template <int FIRST_BLOCK = 0>
 inline void line_shape_misfits(const char* line, const LineShape& shape, std::uint64_t bits[2]) {
+  static_assert(FIRST_BLOCK >= 0 && FIRST_BLOCK < 6);
 #if defined(LINE_SHAPE_SSE2)
   const __m128i zero = _mm_setzero_si128();
   // Bit j of the result for byte j of block k that does not fit: a byte
@@ -50,10 +54,12 @@ inline void line_shape_misfits(const char* line, const LineShape& shape, std::ui
     return static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(outside, zero)) ^ 0xFFFF);
   };
   static_assert(kLineShapeBytes == 96, "six blocks");
-  bits[0] = block(0) | block(1) << 16 | block(2) << 32 | block(3) << 48;
+  auto block_if = [&](int k) { return k >= FIRST_BLOCK ? block(k) : 0; };
+  bits[0] = block_if(0) | block_if(1) << 16 | block_if(2) << 32 | block(3) << 48;
   bits[1] = block(4) | block(5) << 16;
 #else
   line_shape_misfits_by_byte(line, shape, bits);
+  if constexpr (FIRST_BLOCK > 0) bits[0] &= ~std::uint64_t{0} << (16 * FIRST_BLOCK);
 #endif
 }
 

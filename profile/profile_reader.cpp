@@ -23,7 +23,7 @@ static_assert(kProfileLineLength + 16 <= kRowLineBytes);
 // The diagnostic of a field that does not convert names only the internal
 // record: the line before it names the profile file, the line, the columns
 // and the text (a single row converted on its own: the columns and the text).
-[[noreturn]] FIELD_QUICK_APART void fail_field(const ProfileReader* reader, int cond,
+[[noreturn]] FIELD_QUICK_APART void fail_field(ProfileReader* reader, int cond,
                                                const char* internal_name, const char* field,
                                                int first, int w, const char* what) {
   char note[700];
@@ -31,7 +31,9 @@ static_assert(kProfileLineLength + 16 <= kRowLineBytes);
     std::snprintf(note, sizeof note, "columns %d-%d (\"%.*s\"): %s", first, first + w - 1, w, field,
                   what);
   } else {
-    Channel* ch = begin_statement(reader->unit);
+    // The block's hold ends here: the end of the run closes the channel.
+    Channel* ch = reader->held != nullptr ? reader->held : begin_statement(reader->unit);
+    reader->held = nullptr;
     ChannelName name = channel_name(ch);
     end_statement(ch);
     std::snprintf(note, sizeof note, "%s, line %lld, columns %d-%d (\"%.*s\"): %s", name.text,
@@ -41,14 +43,14 @@ static_assert(kProfileLineLength + 16 <= kRowLineBytes);
 }
 
 // A field the quick road leaves: the full conversion decides, and reports.
-FIELD_QUICK_APART void integer_field_in_full(const ProfileReader* reader, const char* field,
-                                             int first, int w, std::int32_t* out) {
+FIELD_QUICK_APART void integer_field_in_full(ProfileReader* reader, const char* field, int first,
+                                             int w, std::int32_t* out) {
   int cond = convert_integer_field(field, static_cast<std::size_t>(w), w, out);
   if (cond != 0)
     fail_field(reader, cond, kNameInternalFormatted, field, first, w, "not an integer");
 }
 
-FIELD_QUICK_APART void real_field_in_full(const ProfileReader* reader, const char* field, int first,
+FIELD_QUICK_APART void real_field_in_full(ProfileReader* reader, const char* field, int first,
                                           int w, double* out) {
   int cond = convert_free_form(field, static_cast<std::size_t>(w), out);
   if (cond != 0)
@@ -56,10 +58,22 @@ FIELD_QUICK_APART void real_field_in_full(const ProfileReader* reader, const cha
                cond == kCondEndOfFile ? "no value" : "not a number");
 }
 
+// The bits of columns FIRST..LAST in the misfits of a row.
+template <int FIRST, int LAST>
+constexpr std::uint64_t column_bits(int half) {
+  return field_bits(FIRST - kShapeFirstColumn, LAST - FIRST + 1, half);
+}
+
+template <int FIRST, int LAST>
+FIELD_QUICK_INLINE bool column_fits(const std::uint64_t misfits[2]) {
+  return ((misfits[0] & column_bits<FIRST, LAST>(0)) |
+          (misfits[1] & column_bits<FIRST, LAST>(1))) == 0;
+}
+
 // Column ranges are 1-based and inclusive, as the file format gives them.
 template <int FIRST, int LAST, int PLAN>
 FIELD_QUICK_INLINE void integer_column(const char* line, const std::uint64_t misfits[2],
-                                       RowAccelerator* acc, const ProfileReader* reader,
+                                       RowAccelerator* acc, ProfileReader* reader,
                                        std::int32_t* out) {
   constexpr int W = LAST - FIRST + 1;
   constexpr int AT = FIRST - kShapeFirstColumn;
@@ -71,7 +85,7 @@ FIELD_QUICK_INLINE void integer_column(const char* line, const std::uint64_t mis
 
 template <int FIRST, int LAST, int PLAN>
 FIELD_QUICK_INLINE void real_column(const char* line, const std::uint64_t misfits[2],
-                                    RowAccelerator* acc, const ProfileReader* reader, double* out) {
+                                    RowAccelerator* acc, ProfileReader* reader, double* out) {
   constexpr int W = LAST - FIRST + 1;
   constexpr int AT = FIRST - kShapeFirstColumn;
   const char* shaped = line + kShapeFirstColumn - 1;
@@ -86,11 +100,6 @@ FIELD_QUICK_INLINE bool real_converts(const char* line, const RowAccelerator& ac
       line + kShapeFirstColumn - 1, acc.real_plans[PLAN]);
 }
 
-// The bytes of the thirteen fields in the misfits of a row.
-template <int FIRST, int LAST>
-constexpr std::uint64_t column_bits(int half) {
-  return field_bits(FIRST - kShapeFirstColumn, LAST - FIRST + 1, half);
-}
 // The five real fields after the depth: the ones whose conversion may wait.
 // The integers (a few operations each, and their columns change shape from
 // row to row within a block: 9 to 10) and the depth (the search needs it)
@@ -100,21 +109,46 @@ constexpr std::uint64_t waiting_field_bits(int half) {
          column_bits<76, 85>(half) | column_bits<88, 97>(half);
 }
 
-// Whether every waiting field of the row converts by its plan: each fits the
-// shape and passes its exact check, so it converts without a failure.
+// Whether every waiting field of the row converts without a failure: each
+// fits the shape, and either its sign bytes hold no comma (the proof of
+// real_plan_proof) or it passes its exact check.
 FIELD_QUICK_INLINE bool waiting_fields_convert(const char* line, const std::uint64_t misfits[2],
-                                               const RowAccelerator& acc) {
+                                               const ProfileReader& reader) {
   if (((misfits[0] & waiting_field_bits(0)) | (misfits[1] & waiting_field_bits(1))) != 0) {
     return false;
+  }
+  const RowAccelerator& acc = reader.accelerator;
+  if (reader.waiting_proof) {
+    const char* shaped = line + kShapeFirstColumn - 1;
+    for (int k = 0; k < reader.comma_count; ++k)
+      if (shaped[reader.comma_at[k]] == ',') return false;
+    return true;
   }
   return real_converts<43, 49, 1>(line, acc) && real_converts<52, 61, 2>(line, acc) &&
          real_converts<64, 73, 3>(line, acc) && real_converts<76, 85, 4>(line, acc) &&
          real_converts<88, 97, 5>(line, acc);
 }
 
+template <int FIRST, int LAST, int PLAN>
+bool real_plan_proven(ProfileReader* reader) {
+  const RowAccelerator& acc = reader->accelerator;
+  return real_plan_proof<FIRST - kShapeFirstColumn, LAST - FIRST + 1>(
+      acc.real_plans[PLAN], acc.shape, reader->comma_at, &reader->comma_count);
+}
+
+// The proof of the waiting fields, for the plans now in place: made when
+// they change.
+void prove_waiting_plans(ProfileReader* reader) {
+  reader->comma_count = 0;
+  reader->waiting_proof =
+      real_plan_proven<43, 49, 1>(reader) && real_plan_proven<52, 61, 2>(reader) &&
+      real_plan_proven<64, 73, 3>(reader) && real_plan_proven<76, 85, 4>(reader) &&
+      real_plan_proven<88, 97, 5>(reader);
+}
+
 // The fields of a row after its depth, in the order the format gives them.
 FIELD_QUICK_INLINE void convert_after_depth(const char* line, const std::uint64_t misfits[2],
-                                            RowAccelerator* acc, const ProfileReader* reader,
+                                            RowAccelerator* acc, ProfileReader* reader,
                                             NodeRow* row) {
   real_column<43, 49, 1>(line, misfits, acc, reader, &row->grtemp);
   real_column<52, 61, 2>(line, misfits, acc, reader, &row->water);
@@ -124,7 +158,7 @@ FIELD_QUICK_INLINE void convert_after_depth(const char* line, const std::uint64_
 }
 
 FIELD_QUICK_INLINE void convert_before_depth(const char* line, const std::uint64_t misfits[2],
-                                             RowAccelerator* acc, const ProfileReader* reader,
+                                             RowAccelerator* acc, ProfileReader* reader,
                                              NodeRow* row) {
   integer_column<2, 5, 0>(line, misfits, acc, reader, &row->year);
   integer_column<8, 10, 1>(line, misfits, acc, reader, &row->day_of_year);
@@ -134,7 +168,7 @@ FIELD_QUICK_INLINE void convert_before_depth(const char* line, const std::uint64
 }
 
 // The header fields, once a pass: straight to the full conversion.
-void header_column(const ProfileReader* reader, const char* line, int first, int last,
+void header_column(ProfileReader* reader, const char* line, int first, int last,
                    std::int32_t* out) {
   integer_field_in_full(reader, line + first - 1, first, last - first + 1, out);
 }
@@ -155,7 +189,9 @@ void convert_padded_row(const char* line, RowAccelerator* acc, NodeRow* row) {
 // A pending row's waiting fields. They fitted the shape when the row was
 // read, and no plan of theirs has changed since (a row that changes one
 // first settles every pending row): the plans convert them as they would
-// have then, without a failure.
+// have then, without a failure, or hand one that needs more than one
+// operation to the full conversion, which takes it without a failure too
+// (real_plan_proof), keeping the plan.
 void settle_row(ProfileBlock* block, int i, RowAccelerator* acc) {
   const std::uint64_t fitting[2] = {0, 0};
   const char* line = block->lines[block->line_of[i]];
@@ -181,6 +217,73 @@ void number_lines(ProfileBlock* block, RowAccelerator* acc) {
   block->lines_numbered = true;
 }
 
+std::uint32_t load_u32(const char* p) {
+  std::uint32_t x;
+  std::memcpy(&x, p, sizeof x);
+  return x;
+}
+
+// The texts met before (ProfileReader): no row line holds a line end.
+constexpr std::uint64_t kNoText = 0x0A0A0A0A0A0A0A0Au;
+
+void forget_texts(ProfileReader* reader) {
+  for (std::uint64_t& t : reader->time_text) t = kNoText;
+  for (std::uint32_t& t : reader->node_text) t = static_cast<std::uint32_t>(kNoText);
+  for (std::uint64_t& t : reader->depth_text) t = kNoText;
+}
+
+// The integers of row i when columns 2-25 are those of a row met before
+// that gave the same time and node number i: they convert alike, without a
+// failure. Every row of a block repeats its time, and its node number that
+// of the block before.
+FIELD_QUICK_INLINE bool integers_as_before(const ProfileReader* reader, const char* line, int i,
+                                           NodeRow* row) {
+  std::uint64_t differ = (detail::load_word(line + 1) ^ reader->time_text[0]) |
+                         (detail::load_word(line + 9) ^ reader->time_text[1]) |
+                         (load_u32(line + 17) ^ reader->time_text[2]) |
+                         (load_u32(line + 21) ^ reader->node_text[i]);
+  if (differ != 0) return false;
+  row->year = reader->time_value.year;
+  row->day_of_year = reader->time_value.day_of_year;
+  row->hour = reader->time_value.hour;
+  row->minute = reader->time_value.minute;
+  row->node_no = i;
+  return true;
+}
+
+// What a row's integer columns converted to, for the rows after it.
+void remember_integers(ProfileReader* reader, const char* line, const NodeRow& row) {
+  reader->time_text[0] = detail::load_word(line + 1);
+  reader->time_text[1] = detail::load_word(line + 9);
+  reader->time_text[2] = load_u32(line + 17);
+  reader->time_value = StepTime{row.year, row.day_of_year, row.hour, row.minute};
+  if (row.node_no >= 1 && row.node_no <= kProfileBlockRows)
+    reader->node_text[row.node_no] = load_u32(line + 21);
+}
+
+// The depth of row i. A depth the quick road converts is a number (its
+// plan, or its reading by character, has digits from its first byte past
+// blanks and a sign, so it is never a null value that keeps the value
+// before it): its text alone gives its value, and the same text in a later
+// block keeps it. The full conversion's values are not kept.
+FIELD_QUICK_INLINE void take_depth(ProfileReader* reader, const char* line,
+                                   const std::uint64_t misfits[2], int i, NodeRow* row) {
+  std::uint64_t text = detail::load_word(line + 34);  // columns 35-42
+  if (text == reader->depth_text[i]) {
+    row->depth = reader->depth_value[i];
+    return;
+  }
+  RowAccelerator* acc = &reader->accelerator;
+  constexpr int AT = 35 - kShapeFirstColumn, W = 40 - 35 + 1;
+  if (!quick_real_column<AT, W>(line + kShapeFirstColumn - 1, misfits, &acc->real_plans[0],
+                                &acc->shape, &row->depth)) {
+    real_field_in_full(reader, line + 35 - 1, 35, W, &row->depth);
+    return;
+  }
+  reader->depth_text[i] = text;
+  reader->depth_value[i] = row->depth;
+}
+
 // Whether a row stands where it belongs: node number i, the time of row 1.
 // Integers the row has already converted, compared in one test.
 FIELD_QUICK_INLINE bool row_in_place(const ProfileBlock& block, const NodeRow& row, int i) {
@@ -202,17 +305,26 @@ bool take_row(ProfileReader* reader, ProfileBlock* block, int i) {
   RowAccelerator* acc = &reader->accelerator;
   const char* line = block->lines[block->spare];
   NodeRow* row = &block->rows[i];
+  // The integers' bytes (the first two blocks of the shape) are looked at
+  // only when their text is not the one met before.
+  constexpr int kDepthBlock = (35 - kShapeFirstColumn) / 16;
+  static_assert(kDepthBlock == 2 && 16 * kDepthBlock > 25 - kShapeFirstColumn);
   std::uint64_t misfits[2];
-  line_shape_misfits(line + kShapeFirstColumn - 1, acc->shape, misfits);
-  convert_before_depth(line, misfits, acc, reader, row);
+  if (!integers_as_before(reader, line, i, row)) {
+    line_shape_misfits(line + kShapeFirstColumn - 1, acc->shape, misfits);
+    convert_before_depth(line, misfits, acc, reader, row);
+    remember_integers(reader, line, *row);
+  } else {
+    line_shape_misfits<kDepthBlock>(line + kShapeFirstColumn - 1, acc->shape, misfits);
+  }
   if constexpr (kChecked) {
     if (!row_in_place(*block, *row, i)) return false;
   }
   row->uscs[0] = line[28];
   row->uscs[1] = line[29];
-  real_column<35, 40, 0>(line, misfits, acc, reader, &row->depth);
+  take_depth(reader, line, misfits, i, row);
   row->ft_flag = line[100];
-  if (waiting_fields_convert(line, misfits, *acc)) {
+  if (waiting_fields_convert(line, misfits, *reader)) {
     std::uint16_t kept = block->spare;
     block->spare = block->line_of[i];
     block->line_of[i] = kept;
@@ -222,6 +334,7 @@ bool take_row(ProfileReader* reader, ProfileBlock* block, int i) {
   }
   settle_every_row(block, acc);
   convert_after_depth(line, misfits, acc, reader, row);
+  prove_waiting_plans(reader);
   return true;
 }
 
@@ -231,27 +344,32 @@ bool take_row(ProfileReader* reader, ProfileBlock* block, int i) {
 // row line before it: a row the writer did not finish.
 template <bool kChecked>
 FIELD_QUICK_INLINE int read_row_line(ProfileReader* reader, char* line, bool* cut) {
-  Channel* ch = begin_statement(reader->unit);
+  Channel* ch = reader->held;
   const char* text;
   std::size_t length;
-  int status = read_record(ch, &text, &length);
+  int status = read_held_record(ch, &text, &length);
   if (status == kStatusOk) {
     ++reader->line_number;
-    convert_text_field(text, length, line, kProfileLineLength);
+    // A whole row line is its first 101 characters, as the (A) read takes it.
+    if (length >= kProfileLineLength) {
+      std::memcpy(line, text, kProfileLineLength);
+    } else {
+      convert_text_field(text, length, line, kProfileLineLength);
+    }
     if constexpr (kChecked) {
       std::size_t counted = length < kProfileLineLength ? length : kProfileLineLength;
       if (counted < reader->row_length && record_without_line_end(ch)) *cut = true;
       reader->row_length = counted;
     }
   }
-  end_statement(ch);
   return status;
 }
 
 // A failed row read that is not the end of the file: end the run with the
 // channel's own diagnostic rather than take it for a row or for the end.
-[[noreturn]] void fail_row_read(const ProfileReader* reader, int status) {
-  Channel* ch = begin_statement(reader->unit);
+[[noreturn]] void fail_row_read(ProfileReader* reader, int status) {
+  Channel* ch = reader->held != nullptr ? reader->held : begin_statement(reader->unit);
+  reader->held = nullptr;
   fail_statement(ch, status);
 }
 
@@ -342,6 +460,7 @@ void start_profile_reader(ProfileReader* reader, int unit, bool checks_blocks) {
   reader->unit = unit;
   reader->checks_blocks = checks_blocks;
   reader->accelerator = unlearnt_row_accelerator();
+  forget_texts(reader);
 }
 
 void convert_node_row(const char* line, NodeRow* row, RowAccelerator* learnt) {
@@ -352,6 +471,8 @@ void convert_node_row(const char* line, NodeRow* row, RowAccelerator* learnt) {
 
 void take_profile_row(ProfileReader* reader, const char* line, ProfileBlock* block, int i) {
   number_lines(block, &reader->accelerator);
+  // The texts met before assume lines without a line end, as read lines are.
+  if (std::memchr(line, '\n', kProfileLineLength) != nullptr) forget_texts(reader);
   std::memcpy(block->lines[block->spare], line, kProfileLineLength);
   take_row<false>(reader, block, i);
 }
@@ -391,8 +512,13 @@ ProfileHeader read_profile_header(ProfileReader* reader) {
 
 bool read_profile_block(ProfileReader* reader, int node_count, ProfileBlock* block) {
   number_lines(block, &reader->accelerator);
-  if (reader->checks_blocks) return read_block_rows<true>(reader, node_count, block);
-  return read_block_rows<false>(reader, node_count, block);
+  // One statement reads the whole block: the channel is held once.
+  reader->held = begin_statement(reader->unit);
+  bool whole = reader->checks_blocks ? read_block_rows<true>(reader, node_count, block)
+                                     : read_block_rows<false>(reader, node_count, block);
+  end_statement(reader->held);
+  reader->held = nullptr;
+  return whole;
 }
 
 }  // namespace depthseries

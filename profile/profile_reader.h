@@ -11,6 +11,8 @@
 
 namespace depthseries {
 
+struct Channel;
+
 // How a pass over the profile ended. The dialogue reads as the console
 // program did: every block to the end of the file, a partial last block
 // dropped without a word. The scripted form checks each block and tells a
@@ -65,6 +67,28 @@ struct ProfileReader {
   // go to a text of their own.
   char header_line[kRowLineBytes];
   char skipped_line[kProfileSkippedLineLength];
+  // The profile channel while a block is read: one statement holds it for
+  // the whole block (released before anything that ends the run).
+  Channel* held;
+  // Whether the waiting fields that fit the row shape are proven to convert
+  // by a look at a few bytes (real_plan_proof): those in comma_at (offsets
+  // into the row line), which must not hold a comma. Else each field's
+  // exact check proves it.
+  bool waiting_proof;
+  int comma_count;
+  int comma_at[2 * 5];
+  // Texts met before and what they converted to. A text converts to the
+  // same value wherever it stands, so a row whose bytes equal them takes
+  // the value without converting (and cannot fail). Unused entries hold
+  // line ends, which no row line contains.
+  //  - the time columns 2-21, and the four integers they gave;
+  //  - columns 22-25 of a row whose node number converted to i;
+  //  - columns 35-42 of row i's depth (a number that fitted the shape).
+  std::uint64_t time_text[3];
+  StepTime time_value;
+  std::uint32_t node_text[kProfileBlockRows + 1];
+  std::uint64_t depth_text[kProfileBlockRows + 1];
+  double depth_value[kProfileBlockRows + 1];
 };
 
 // A reader of `unit`, nothing learnt; checks_blocks for the scripted form.

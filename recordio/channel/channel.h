@@ -76,6 +76,10 @@ void open_channel(int unit, const char* name, std::size_t length, const char* st
 // Reads the next record. Returns 0 with *text/*length set, kStatusEof, or a
 // condition number (ch->last_error set). Never ends the run itself.
 int read_record(Channel* ch, const char** text, std::size_t* length);
+// read_record for a statement that reads many records under one hold: an
+// end of the run under way parks it between two records, as it would park
+// a statement begun there.
+int read_held_record(Channel* ch, const char** text, std::size_t* length);
 // Whether the record read_record just gave had no line end: the last line
 // of a file that does not end in one.
 bool record_without_line_end(const Channel* ch);

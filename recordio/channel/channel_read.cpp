@@ -135,6 +135,13 @@ int read_record(Channel* ch, const char** text, std::size_t* length) {
   return deliver(buf + start, record_end - start, text, length);
 }
 
+int read_held_record(Channel* ch, const char** text, std::size_t* length) {
+  // A plain load: the closer stores channels_ending before it looks at
+  // held, and this hold was stored before, so one side sees the other.
+  if (channels_ending.load(std::memory_order_seq_cst)) park_statement(ch, false);
+  return read_record(ch, text, length);
+}
+
 // A record with its line end leaves the read-ahead past that line end; the
 // ones without leave it empty, at the start of the buffer.
 bool record_without_line_end(const Channel* ch) { return ch->ahead_start == 0; }

@@ -261,7 +261,8 @@ TEST(FieldQuick, IntegerColumnsAgreeWithTheFieldRules) {
 }
 
 // The misfits of a line against a shape, sixteen bytes at a time and byte by
-// byte, on shapes of every byte and lines of every byte.
+// byte, on shapes of every byte and lines of every byte; and those of the
+// blocks from the third on.
 TEST(FieldQuick, LineShapeBlocksAgreeWithBytes) {
   std::mt19937_64 rng(8);
   LineShape shape;
@@ -281,6 +282,10 @@ TEST(FieldQuick, LineShapeBlocksAgreeWithBytes) {
     line_shape_misfits(line, shape, a);
     line_shape_misfits_by_byte(line, shape, b);
     ASSERT_EQ(a[0], b[0]);
+    ASSERT_EQ(a[1], b[1]);
+    // From the third block on: the same bits there, none before.
+    line_shape_misfits<2>(line, shape, a);
+    ASSERT_EQ(a[0], b[0] & ~std::uint64_t{0xFFFFFFFF});
     ASSERT_EQ(a[1], b[1]);
   }
 }
@@ -374,7 +379,9 @@ TEST(FieldQuick, RowsOfAProfileFileAndTheirSlips) {
 // Rows taken as the reader takes them, some left pending and settled later
 // (as the depth search does, at random moments, or when a later row changes
 // a plan), give every field the value of its full conversion; a null value
-// (a blank real field) keeps the value of the row before in its slot.
+// (a blank real field) keeps the value of the row before in its slot. The
+// texts the reader met before (times, node numbers, depths of the block
+// before) are met again, and others of the same value or another.
 TEST(FieldQuick, PendingRowsSettleToTheFullConversion) {
   static ProfileModel model;
   model_start(&model, 40, 30.0, 1, "\r\n");
@@ -403,6 +410,17 @@ TEST(FieldQuick, PendingRowsSettleToTheFullConversion) {
         case 1: {  // a null value: the slot keeps its value
           FieldRange r = REAL_RANGES[1 + rng() % 5];
           std::memset(line + r.first - 1, ' ', static_cast<std::size_t>(r.last - r.first + 1));
+          break;
+        }
+        case 2: {  // an integer of another text: leading zeros for the blanks
+          FieldRange r = INTEGER_RANGES[rng() % 5];
+          for (int c = r.first - 1; c < r.last && line[c] == ' '; ++c) line[c] = '0';
+          break;
+        }
+        case 3: {  // the node number of another row
+          char node[8];
+          std::snprintf(node, sizeof node, "%3d", static_cast<int>(1 + rng() % model.nodes));
+          std::memcpy(line + 22, node, 3);
           break;
         }
         default:

@@ -205,7 +205,9 @@ TEST(ProfileReaderDeathTest, FailuresNameTheReadersFileAndLine) {
   for (const Case& c : cases) {
     put_bytes(path, c.text);
     EXPECT_EXIT(read_all(path, c.checked), ::testing::ExitedWithCode(severe_exit_status(c.code)),
-                literally(path + c.note))
+                // The file's own name: a death test on Windows runs in a
+                // fresh process, with a scratch folder of its own.
+                literally("p.txt" + c.note))
         << c.note;
   }
 }
