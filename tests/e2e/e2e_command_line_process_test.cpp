@@ -139,8 +139,8 @@ TEST_F(CommandLine, DepthLimitIsTheOpenFileLimit) {
 TEST_F(CommandLine, FailuresEndLikeTheDialogue) {
   ChildResult r = run({"-d", "0.5:d.txt", "missing.txt"});
   EXPECT_EQ(low_byte(r.status), 29);
-  EXPECT_EQ(r.err, "depthseries: " + shown_path(dir.file("missing.txt")) +
-                       ": file not found (No such file or directory)\n");
+  EXPECT_EQ(r.err, "depthseries: " + shown_path(dir.file("missing.txt")) + ": file not found (" +
+                       missing_file_reason() + ")\n");
 
   std::vector<RowText> rows = example_rows();
   std::string body = profile_text(3, 15, rows);

@@ -41,7 +41,11 @@ bool pictures_built() {
 class OutputSafety : public ::testing::Test {
  protected:
   TempDir dir;
-  void SetUp() override { write_file(dir.file("p.txt"), long_profile(20000)); }
+  void SetUp() override {
+    // POSIX files: FIFOs, symlinks, closed descriptors, SIGPIPE, a shell.
+    if (testing_another_build()) GTEST_SKIP() << "POSIX file and signal behaviour";
+    write_file(dir.file("p.txt"), long_profile(20000));
+  }
 };
 
 // Faults 1 and 6: the same file by another spelling, a symlink, the default

@@ -144,6 +144,8 @@ TEST_F(ProfileEnds, HeaderNodeCountThatDoesNotMatch) {
     write_file(folder + "/p.txt", profile);
     std::string line = "depthseries: " + shown_path(folder + "/p.txt") + ", " + c.message + "\n";
     for (const char* format : {"csv", "netcdf"}) {
+      // The Windows build has no NetCDF format.
+      if (testing_another_build() && std::string(format) == "netcdf") continue;
       ChildResult r = run_child(program_argv({"--format", format, "-d", "0.3", "p.txt"}),
                                 StdinSource::null(), folder);
       EXPECT_EQ(r.status, 5) << c.count << format;

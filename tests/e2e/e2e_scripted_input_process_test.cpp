@@ -32,6 +32,7 @@ class ScriptedInput : public ::testing::Test {
 // ---- messages in the user's words -----------------------------------------
 
 TEST_F(ScriptedInput, RefusedFilesAreOneLineWithTheSystemsReasonAndAHint) {
+  if (testing_another_build()) GTEST_SKIP() << "the POSIX system texts and hints";
   ASSERT_TRUE(shell("mkdir folder"));
   std::string here = shown_path(dir.path());
   struct Case {
@@ -103,6 +104,7 @@ bool have_tool(const Packer& p) {
 }
 
 TEST_F(ScriptedInput, EveryCompressionGivesTheSameFilesAsThePlainProfile) {
+  if (testing_another_build()) GTEST_SKIP() << "the Windows build reads no compressed profile";
   const std::vector<std::string> made = {"soil_0.050m.txt", "soil_0.500m.txt", "soil.csv",
                                          "thaw.csv"};
   ChildResult plain = run({"-d", "0.05,0.5", "--thaw", "thaw.csv", "soil.txt"});
@@ -130,6 +132,7 @@ TEST_F(ScriptedInput, EveryCompressionGivesTheSameFilesAsThePlainProfile) {
 }
 
 TEST_F(ScriptedInput, TheSignatureDecidesNotTheName) {
+  if (testing_another_build()) GTEST_SKIP() << "the Windows build reads no compressed profile";
   // Compressed without a suffix, and a plain file that is called .gz.
   ASSERT_TRUE(shell("gzip -c < soil.txt > packed && cp soil.txt plain.gz"));
   ASSERT_EQ(run({"-d", "0.5", "soil.txt"}).status, 0);
@@ -141,6 +144,7 @@ TEST_F(ScriptedInput, TheSignatureDecidesNotTheName) {
 }
 
 TEST_F(ScriptedInput, ConcatenatedStreamsAreReadOnAsTheirToolsDo) {
+  if (testing_another_build()) GTEST_SKIP() << "the Windows build reads no compressed profile";
   std::size_t half = example.find('\n', example.size() / 2) + 1;
   write_file(dir.file("a"), example.substr(0, half));
   write_file(dir.file("b"), example.substr(half));
@@ -157,6 +161,7 @@ TEST_F(ScriptedInput, ConcatenatedStreamsAreReadOnAsTheirToolsDo) {
 }
 
 TEST_F(ScriptedInput, DamagedCompressedDataEndTheRunInTheLibrarysWords) {
+  if (testing_another_build()) GTEST_SKIP() << "the Windows build reads no compressed profile";
   ASSERT_TRUE(
       shell("gzip -c soil.txt | head -c 5000 > cut.gz && "
             "printf '\\037\\213xxxxxxxxxxxxxxxxxxxx' > bad.gz && "

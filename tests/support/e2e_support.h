@@ -25,6 +25,17 @@ inline std::vector<std::string> program_argv(const std::vector<std::string>& arg
   return argv;
 }
 
+// True when the suite drives another build (the Windows .exe under wine).
+inline bool testing_another_build() {
+  const char* cmd = std::getenv("DEPTHSERIES_COMMAND");
+  return cmd && *cmd;
+}
+
+// The system's text for a missing file, as the build under test words it.
+inline const char* missing_file_reason() {
+  return testing_another_build() ? "File not found." : "No such file or directory";
+}
+
 // A file's path as the program shows it: the Windows build under wine sees /
 // as drive Z:.
 inline std::string shown_path(const std::string& path) {
