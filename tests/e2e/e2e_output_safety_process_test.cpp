@@ -87,7 +87,8 @@ TEST_F(OutputSafety, ClosedStandardStreamsTakeNoFile) {
   ChildResult r = shell(dir.path(),
                         "$D --format netcdf -d 0.5 --output x.nc --thaw - p.txt >&- 2>e.txt; "
                         "echo $?; ncdump -h x.nc >/dev/null && echo readable");
-  if (r.out.find("not available") != std::string::npos) GTEST_SKIP();
+  if (read_file(dir.file("e.txt")).find("not available") != std::string::npos)
+    GTEST_SKIP() << "no NetCDF format in this build";
   EXPECT_EQ(r.out, "0\nreadable\n") << read_file(dir.file("e.txt"));
 }
 

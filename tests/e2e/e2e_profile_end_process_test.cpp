@@ -148,6 +148,8 @@ TEST_F(ProfileEnds, HeaderNodeCountThatDoesNotMatch) {
       if (testing_another_build() && std::string(format) == "netcdf") continue;
       ChildResult r = run_child(program_argv({"--format", format, "-d", "0.3", "p.txt"}),
                                 StdinSource::null(), folder);
+      // A build without the NetCDF format refuses it before reading.
+      if (r.err.find("format is not available") != std::string::npos) continue;
       EXPECT_EQ(r.status, 5) << c.count << format;
       EXPECT_EQ(r.err, line) << c.count << format;
       // Nothing under its final name, no temporary left behind.
