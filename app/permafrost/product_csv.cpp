@@ -16,9 +16,12 @@ constexpr char kStandardOutputDevice[] = "CONOUT$";
 void append(CsvLine* line, const char* text, std::size_t n) {
   if (line->length > 0 && line->length < sizeof line->text) line->text[line->length++] = ',';
   // Fields are short (times, reals, small integers): the line never fills.
-  if (line->length + n > sizeof line->text) n = sizeof line->text - line->length;
-  std::memcpy(line->text + line->length, text, n);
-  line->length += n;
+  // Byte by byte: gcc 12's link-time warnings take the clamp below for a
+  // read past an empty field's one byte.
+  std::size_t room = sizeof line->text - line->length;
+  std::size_t i = 0;
+  for (; i < n && i < room; ++i) line->text[line->length + i] = text[i];
+  line->length += i;
 }
 
 }  // namespace
