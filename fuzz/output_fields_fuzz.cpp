@@ -9,26 +9,13 @@
 #include <vector>
 
 #include "fuzz/exact_decimal.h"
+#include "fuzz/fuzz_bytes.h"
 #include "fuzz/fuzz_check.h"
 #include "recordio/output/output.h"
 
 using namespace depthseries;
 
 namespace {
-
-struct Bytes {
-  const std::uint8_t* p;
-  std::size_t n;
-  template <typename T>
-  T take() {
-    T v{};
-    std::size_t k = n < sizeof v ? n : sizeof v;
-    std::memcpy(&v, p, k);
-    p += k;
-    n -= k;
-    return v;
-  }
-};
 
 std::string right_aligned(const std::string& text, int w) {
   if (static_cast<int>(text.size()) > w) return std::string(static_cast<std::size_t>(w), '*');
@@ -107,7 +94,7 @@ void check_field(const char* what, double v, int w, int d, const std::string& wa
              got.c_str(), want.c_str());
 }
 
-double pick_value(Bytes& b) {
+double pick_value(FuzzBytes& b) {
   std::uint8_t mode = b.take<std::uint8_t>();
   switch (mode & 3) {
     case 0:
@@ -138,7 +125,7 @@ double pick_value(Bytes& b) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  Bytes b{data, size};
+  FuzzBytes b{data, size};
   double v = pick_value(b);
   std::uint8_t shape = b.take<std::uint8_t>();
   std::uint16_t d_raw = b.take<std::uint16_t>();

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "fuzz/fuzz_bytes.h"
 #include "fuzz/fuzz_check.h"
 #include "profile/series_writer.h"
 #include "recordio/channel/channel.h"
@@ -21,21 +22,7 @@ namespace {
 
 constexpr int kWalkUnit = 41, kRecordUnit = 42;
 
-struct Bytes {
-  const std::uint8_t* p;
-  std::size_t n;
-  template <typename T>
-  T take() {
-    T v{};
-    std::size_t k = n < sizeof v ? n : sizeof v;
-    std::memcpy(&v, p, k);
-    p += k;
-    n -= k;
-    return v;
-  }
-};
-
-double take_real(Bytes& in) {
+double take_real(FuzzBytes& in) {
   std::uint8_t mode = in.take<std::uint8_t>();
   if (mode & 1) return in.take<double>();
   // A decimal of up to nine digits with a few after the point, nudged by a
@@ -76,7 +63,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  Bytes in{data, size};
+  FuzzBytes in{data, size};
   DepthSample s{};
   s.year = in.take<std::int32_t>();
   s.day_of_year = in.take<std::int32_t>();
