@@ -503,10 +503,14 @@ ProfileHeader read_profile_header(ProfileReader* reader) {
                   static_cast<int>(h.node_count), kProfileBlockRows);
     raise_on_unit(reader->unit, kCondInputConversion, note);
   }
-  for (int i = 0; i < 2; ++i)
-    read_with_layout(reader->unit, kLineLayout,
-                     in_text(reader->skipped_line, kProfileSkippedLineLength), false);
+  reader->second_line[kProfileSkippedLineLength] = '\0';
+  read_with_layout(reader->unit, kLineLayout,
+                   in_text(reader->second_line, kProfileSkippedLineLength), false);
+  read_with_layout(reader->unit, kLineLayout,
+                   in_text(reader->skipped_line, kProfileSkippedLineLength), false);
   reader->line_number = 3;
+  h.first_line = reader->header_line;
+  h.second_line = reader->second_line;
   return h;
 }
 

@@ -63,9 +63,11 @@ struct ProfileReader {
   long long first_left_out;
   BlockMismatch mismatch;
   // The header line (only its first 101 characters are ever written: the
-  // rest stays NUL); lines 2 and 3 and the lines looked at past a blank one
-  // go to a text of their own.
+  // rest stays NUL) and line 2 (its 120 characters, then NUL), which the
+  // header points at; line 3 and the lines looked at past a blank one go to
+  // a text of their own.
   char header_line[kRowLineBytes];
+  char second_line[kProfileSkippedLineLength + 1];
   char skipped_line[kProfileSkippedLineLength];
   // The profile channel while a block is read: one statement holds it for
   // the whole block (released before anything that ends the run).
@@ -94,7 +96,8 @@ struct ProfileReader {
 // A reader of `unit`, nothing learnt; checks_blocks for the scripted form.
 void start_profile_reader(ProfileReader* reader, int unit, bool checks_blocks);
 
-// Reads line 1 (node count, frequency identifier) and skips lines 2 and 3.
+// Reads line 1 (node count, frequency identifier) and skips lines 2 and 3
+// (line 2 is kept: the header points at it and at line 1).
 // A node count the block cannot hold (above 1000, or below 1) ends the run.
 // Starts a pass: the checks and the end begin afresh.
 ProfileHeader read_profile_header(ProfileReader* reader);

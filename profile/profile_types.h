@@ -14,6 +14,11 @@ constexpr int kProfileSkippedLineLength = 120;
 struct ProfileHeader {
   std::int32_t node_count;
   std::int32_t freq_id;
+  // Lines 1 and 2 as read (blank-padded, NUL-terminated), held by the reader
+  // for the pass: the model's own words on the run, for the outputs that
+  // keep them. Line 3 holds the column headings only.
+  const char* first_line = nullptr;
+  const char* second_line = nullptr;
 };
 
 struct NodeRow {
