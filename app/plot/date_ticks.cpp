@@ -97,18 +97,65 @@ void put_label(DateTick* t, Unit unit) {
   }
 }
 
-double label_length(Unit unit) {
+// The characters of a label of the unit, with a year of `year` characters.
+double label_length(Unit unit, int year) {
   switch (unit) {
     case Unit::kHour:
-      return 11.0;
+      return 11.0;  // "04-14 06:00": no year
     case Unit::kDay:
-      return 10.0;
+      return year + 6.0;
     case Unit::kMonth:
-      return 7.0;
+      return year + 3.0;
     case Unit::kYear:
-      return 4.0;
+      return year;
   }
   return 11.0;
+}
+
+// The ticks of one spacing within [t0, t1], labelled; -1 when there would
+// be more than kDateTicksMax.
+int spaced_ticks(const Spacing& s, double t0, double t1, DateTick* out) {
+  int n = 0;
+  if (s.unit == Unit::kHour || s.unit == Unit::kDay) {
+    double step = s.unit == Unit::kHour ? s.count * kHour : s.count * kDay;
+    for (double t = std::ceil(t0 / step) * step; t <= t1; t += step) {
+      if (n == kDateTicksMax) return -1;
+      out[n++].seconds = t;
+    }
+  } else {
+    char iso[kIsoTimeMax];
+    iso_of(t0, iso);
+    std::int64_t year = std::atoll(iso);
+    const char* rest = after_year(iso);
+    std::int64_t month = (rest[1] - '0') * 10 + (rest[2] - '0') - 1;
+    std::int64_t index = year * 12 + month;
+    std::int64_t every = s.unit == Unit::kMonth ? s.count : s.count * 12;
+    // Up to a whole multiple, before year 0 too.
+    std::int64_t below = index / every * every;
+    index = below < index ? below + every : below;
+    for (;; index += every) {
+      double t = month_start_seconds(index);
+      if (t < t0) continue;
+      if (t > t1) break;
+      if (n == kDateTicksMax) return -1;
+      out[n++].seconds = t;
+    }
+  }
+  for (int i = 0; i < n; ++i) put_label(&out[i], s.unit);
+  return n;
+}
+
+// Whether every two neighbouring labels, each centred on its tick, keep two
+// characters between them on an axis of `room` characters. The labels are
+// measured as written: a year of six characters (-00100) takes its room.
+bool labels_fit(const DateTick* ticks, int n, double t0, double t1, double room) {
+  double per_second = room / std::max(t1 - t0, 1.0);
+  for (int i = 1; i < n; ++i) {
+    double half_widths =
+        0.5 * static_cast<double>(std::strlen(ticks[i - 1].label) + std::strlen(ticks[i].label));
+    if ((ticks[i].seconds - ticks[i - 1].seconds) * per_second < half_widths + 2.0) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -117,43 +164,28 @@ int date_ticks(double t0, double t1, double room, DateTick* out) {
   if (!std::isfinite(t0) || !std::isfinite(t1)) return 0;
   // A time axis that runs backwards has the same ticks, in rising order.
   if (t1 < t0) std::swap(t0, t1);
-  const Spacing* s = &kSpacings[sizeof kSpacings / sizeof kSpacings[0] - 1];
-  for (const Spacing& c : kSpacings) {
-    // Ticks are evenly spaced (months and years nearly so): the labels fit
-    // when one spacing holds a label and a gap of two characters. A spacing
-    // a little uneven (months of 28 to 31 days) is allowed for.
+  // The labels' widths: the year's characters (four, or six expanded) and
+  // the rest of the label.
+  char a[kIsoTimeMax], b[kIsoTimeMax];
+  iso_of(t0, a);
+  iso_of(t1, b);
+  int year = std::max(year_length(a), year_length(b));
+  // The finest spacing whose labels fit: first by the spacing's nominal
+  // length (a little uneven for months is allowed for), then by the labels
+  // as written. The coarsest holds one label at most on any axis a profile
+  // gives, which cannot collide.
+  constexpr int kCount = sizeof kSpacings / sizeof kSpacings[0];
+  for (int k = 0; k < kCount; ++k) {
+    const Spacing& c = kSpacings[k];
+    bool last = k + 1 == kCount;
     double spacing_room = room * c.approx_seconds * 0.9 / std::max(t1 - t0, 1.0);
     double ticks = std::floor((t1 - t0) / c.approx_seconds) + 1.0;
-    if (spacing_room >= label_length(c.unit) + 2.0 && ticks <= kDateTicksMax) {
-      s = &c;
-      break;
-    }
+    if (!last && (spacing_room < label_length(c.unit, year) + 2.0 || ticks > kDateTicksMax))
+      continue;
+    int n = spaced_ticks(c, t0, t1, out);
+    if (n >= 0 && (last || labels_fit(out, n, t0, t1, room))) return n;
   }
-  int n = 0;
-  if (s->unit == Unit::kHour || s->unit == Unit::kDay) {
-    double step = s->unit == Unit::kHour ? s->count * kHour : s->count * kDay;
-    for (double t = std::ceil(t0 / step) * step; t <= t1 && n < kDateTicksMax; t += step)
-      out[n++].seconds = t;
-  } else {
-    char iso[kIsoTimeMax];
-    iso_of(t0, iso);
-    std::int64_t year = std::atoll(iso);
-    const char* rest = after_year(iso);
-    std::int64_t month = (rest[1] - '0') * 10 + (rest[2] - '0') - 1;
-    std::int64_t index = year * 12 + month;
-    std::int64_t every = s->unit == Unit::kMonth ? s->count : s->count * 12;
-    // Up to a whole multiple, before year 0 too.
-    std::int64_t below = index / every * every;
-    index = below < index ? below + every : below;
-    for (; n < kDateTicksMax; index += every) {
-      double t = month_start_seconds(index);
-      if (t < t0) continue;
-      if (t > t1) break;
-      out[n++].seconds = t;
-    }
-  }
-  for (int i = 0; i < n; ++i) put_label(&out[i], s->unit);
-  return n;
+  return 0;
 }
 
 void date_caption(double t0, double t1, double room, char* out, int cap) {

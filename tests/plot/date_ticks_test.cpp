@@ -52,20 +52,28 @@ TEST(DateTicks, SpacingAndLabelsFollowTheSpan) {
   EXPECT_EQ(ticks[1].seconds, kJan2008 + 60 * kDay);  // 1 March 2008: 31 + 29 days in
 }
 
-// Whatever the span and the room, the labels' extents (the label centred
-// on its tick, two characters apart) never overlap.
+// Whatever the span, the room and the year (four digits, or the expanded
+// six characters of -00100 and +12000, or the change from one to the other
+// at 10000), the labels' extents (each label centred on its tick, as wide
+// as its characters) never overlap and keep a character apart.
 TEST(DateTicks, LabelsNeverOverlap) {
-  for (double room : {20.0, 35.0, 60.0, 90.0, 160.0}) {
-    for (double span : {3600.0, 6 * 3600.0, 71 * 3600.0, 9 * kDay, 40 * kDay, 400 * kDay,
-                        6 * 365.25 * kDay, 25 * 365.25 * kDay, 300 * 365.25 * kDay}) {
-      double t0 = kApril14 + 1234.0, t1 = t0 + span;
-      DateTick ticks[kDateTicksMax];
-      int n = date_ticks(t0, t1, room, ticks);
-      double per_second = room / span;
-      for (int i = 1; i < n; ++i) {
-        double len = static_cast<double>(std::string(ticks[i].label).size());
-        double gap = (ticks[i].seconds - ticks[i - 1].seconds) * per_second - len;
-        EXPECT_GE(gap, 1.0) << room << " " << span << " " << ticks[i].label;
+  const double years = 365.25 * kDay;
+  // 2008-04-14, about -0100-04-14, about 12000-04-14, and 9990-01-01.
+  for (double origin :
+       {kApril14, kApril14 - 2108 * years, kApril14 + 9992 * years, kJan2008 + 7982 * years}) {
+    for (double room : {20.0, 35.0, 60.0, 90.0, 160.0}) {
+      for (double span : {3600.0, 6 * 3600.0, 71 * 3600.0, 9 * kDay, 40 * kDay, 400 * kDay,
+                          6 * years, 25 * years, 300 * years}) {
+        double t0 = origin + 1234.0, t1 = t0 + span;
+        DateTick ticks[kDateTicksMax];
+        int n = date_ticks(t0, t1, room, ticks);
+        double per_second = room / span;
+        for (int i = 1; i < n; ++i) {
+          double half_widths = 0.5 * static_cast<double>(std::string(ticks[i - 1].label).size() +
+                                                         std::string(ticks[i].label).size());
+          double gap = (ticks[i].seconds - ticks[i - 1].seconds) * per_second - half_widths;
+          EXPECT_GE(gap, 1.0) << origin << " " << room << " " << span << " " << ticks[i].label;
+        }
       }
     }
   }
