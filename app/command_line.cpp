@@ -5,13 +5,12 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
-#include <vector>
 
 #include "app/depth_text.h"
-#include "app/export/netcdf_extras.h"
+#include "app/export_arguments.h"
 #include "app/output/made_name.h"
 #include "app/permafrost/zero_amplitude.h"
-#include "app/plot/figure_controls.h"
+#include "app/picture_arguments.h"
 #include "app/scripted_pass.h"
 #include "recordio/output/output.h"
 #include "recordio/platform/platform.h"
@@ -220,8 +219,7 @@ int series_file_limit() {
     return {"pictures are not available in this build (no plotting library):", value};
   PictureRequests& p = run->pictures;
   if (p.count == kPicturesMax) return {"too many pictures:", value};
-  const char* why = nullptr;
-  if (!parse_picture_request(value, &p.items[p.count], &why)) return {why, value};
+  if (UsageError e = parse_picture_request(value, &p.items[p.count])) return e;
   ++p.count;
   return {};
 }
@@ -311,10 +309,7 @@ CommandLine parse_command_line(int argc, char** argv, ScriptedRun* out) {
   ScriptedRun& run = *out;
   // The command line as typed, for the NetCDF history (the parsing below
   // reorders argv).
-  static std::vector<char*> typed;
-  typed.assign(argv, argv + argc);
-  run.exported.argc = argc;
-  run.exported.argv = typed.data();
+  run.exported.command = quoted_command_line(argc, argv);
   auto refuse = [](const char* what, const char* arg) {
     return CommandLine{CommandLine::Action::kUsageError, {what, arg}};
   };
@@ -372,23 +367,21 @@ CommandLine parse_command_line(int argc, char** argv, ScriptedRun* out) {
           return refuse(e.what, e.arg);
         break;
       case kSite:
-        if (const char* why = parse_site(optarg, &run.exported.netcdf)) return refuse(why, optarg);
+        if (UsageError e = parse_site(optarg, &run.exported.netcdf)) return refuse(e.what, e.arg);
         break;
       case kAttribute:
-        if (const char* why = add_attribute(optarg, &run.exported.netcdf))
-          return refuse(why, optarg);
+        if (UsageError e = add_attribute(optarg, &run.exported.netcdf))
+          return refuse(e.what, e.arg);
         break;
       case kFigureFirst + int(FigureOption::kSize):
       case kFigureFirst + int(FigureOption::kTitle):
       case kFigureFirst + int(FigureOption::kColourRange):
       case kFigureFirst + int(FigureOption::kDepthRange):
-      case kFigureFirst + int(FigureOption::kTimeRange): {
-        const char* why = nullptr;
-        if (!parse_figure_option(static_cast<FigureOption>(c - kFigureFirst), optarg,
-                                 &run.pictures.figure, &why))
-          return refuse(why, optarg);
+      case kFigureFirst + int(FigureOption::kTimeRange):
+        if (UsageError e = parse_figure_option(static_cast<FigureOption>(c - kFigureFirst), optarg,
+                                               &run.pictures.figure))
+          return refuse(e.what, e.arg);
         break;
-      }
       case kPermafrost:
         if (UsageError e = set_product_name(run.products.permafrost, optarg, "--permafrost"))
           return refuse(e.what, e.arg);
@@ -455,13 +448,12 @@ CommandLine parse_command_line(int argc, char** argv, ScriptedRun* out) {
                   "too many depth series files, at most %d here (open-file limit):", file_limit);
     return refuse(what, depth_args[depth_arg_count - 1]);
   }
-  if (exported || run.exported.output) {
+  {
     double depths[kTargetDepthsMax];
     for (int k = 0; k < run.depth_count; ++k) depths[k] = run.depths[k].depth;
-    const char* bad = nullptr;
-    if (const char* why = settle_export_options(&run.exported, run.profile, out_dir, depths,
-                                                run.depth_count, &bad))
-      return refuse(why, bad);
+    if (UsageError e =
+            settle_export_options(&run.exported, run.profile, out_dir, depths, run.depth_count))
+      return refuse(e.what, e.arg);
   }
   if (UsageError e = check_outputs(run)) return refuse(e.what, e.arg);
   run.out_dir = out_dir;

@@ -3,19 +3,12 @@
 #pragma once
 
 #include "app/scripted_run.h"
+#include "app/usage_error.h"
 
 namespace depthseries {
 
 // Exit status of a command line that cannot be run (nothing is opened).
 constexpr int kUsageErrorStatus = 3;
-
-// A command line that cannot be run: what is wrong, and the argument it
-// names (or nullptr). The texts live as long as argv and the program.
-struct UsageError {
-  const char* what = nullptr;
-  const char* arg = nullptr;
-  explicit operator bool() const { return what != nullptr; }
-};
 
 struct CommandLine {
   enum class Action { kRun, kHelp, kVersion, kUsageError };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "app/export/netcdf_extras.h"
 
@@ -17,29 +18,18 @@ struct ExportOptions {
   bool format_given = false;
   bool nodes = false;
   const char* output = nullptr;  // --output as given; "-" is standard output
-  // Settled by settle_export_options:
+  // Settled by the command line:
   bool to_stdout = false;
   char path[kExportNameMax + 1] = {};
-  // The command line, for the NetCDF history attribute.
-  int argc = 0;
-  char** argv = nullptr;
+  // The command line as typed, quoted for a shell: the NetCDF history.
+  std::string command;
   NetcdfExtras netcdf;  // --site and --attribute
 };
-
-// "text", "csv", "netcdf" or "gtnp". False for any other text.
-bool parse_export_format(const char* text, ExportFormat* out);
 
 // False in builds without the NetCDF library (the Windows cross-build).
 bool netcdf_available();
 
 // True when the run writes a CSV or NetCDF file instead of depth series files.
 inline bool exporting(const ExportOptions& o) { return o.format != ExportFormat::kText || o.nodes; }
-
-// Checks the combination of options and settles the format (--nodes means
-// netcdf) and the output path (STEM.csv or STEM.nc in out_dir by default).
-// Returns nullptr, or the text of a usage error with *arg the argument it
-// names (or nullptr).
-const char* settle_export_options(ExportOptions* o, const char* profile, const char* out_dir,
-                                  const double* depths, int depth_count, const char** arg);
 
 }  // namespace depthseries

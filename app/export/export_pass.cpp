@@ -7,62 +7,27 @@
 #include "app/export/csv_writer.h"
 #include "app/export/gtnp_writer.h"
 #include "app/output/csv_fields.h"
-#ifdef DEPTHSERIES_HAVE_NETCDF
-#include "app/export/netcdf_writer.h"
-#endif
 #include "profile/depth_search.h"
 #include "recordio/platform/platform.h"
 
 namespace depthseries {
 
-namespace {
-
-bool shell_plain(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-         std::strchr("_-+=.,/:@%", c) != nullptr;
+std::string history_text(const char* utc_time, const std::string& command) {
+  return std::string(utc_time) + ": " + command;
 }
 
-#ifdef DEPTHSERIES_HAVE_NETCDF
-void history_text(const ExportOptions& options, char* out, std::size_t cap) {
-  char when[32] = "";
-  std::time_t now = std::time(nullptr);
-  if (const std::tm* t = std::gmtime(&now))
-    std::strftime(when, sizeof when, "%Y-%m-%dT%H:%M:%SZ", t);
-  format_history(out, cap, options.argc, options.argv, when);
-}
-#endif
-
-}  // namespace
-
-std::size_t format_history(char* out, std::size_t cap, int argc, char** argv,
-                           const char* utc_time) {
-  std::size_t n = 0;
-  auto put = [&](char c) {
-    if (n + 1 < cap) out[n++] = c;
-  };
-  for (const char* p = utc_time; *p; ++p) put(*p);
-  put(':');
-  for (int i = 0; i < argc; ++i) {
-    put(' ');
-    const char* a = argv[i];
-    bool plain = *a != '\0';
-    for (const char* p = a; *p; ++p) plain = plain && shell_plain(*p);
-    if (plain) {
-      for (const char* p = a; *p; ++p) put(*p);
-      continue;
-    }
-    put('\'');
-    for (const char* p = a; *p; ++p) {
-      if (*p == '\'') {
-        for (const char* q = "'\\''"; *q; ++q) put(*q);
-      } else {
-        put(*p);
-      }
-    }
-    put('\'');
+std::string profile_header_text(const ProfileHeader& header) {
+  std::string text;
+  for (const char* line : {header.first_line, header.second_line}) {
+    if (!line) continue;
+    std::size_t a = 0, b = std::strlen(line);
+    while (a < b && line[a] == ' ') ++a;
+    while (b > a && line[b - 1] == ' ') --b;
+    if (a == b) continue;
+    if (!text.empty()) text += '\n';
+    text.append(line + a, b - a);
   }
-  if (cap > 0) out[n] = '\0';
-  return n;
+  return text;
 }
 
 OutputProblem ExportOutput::open() {
@@ -70,39 +35,41 @@ OutputProblem ExportOutput::open() {
     return csv_.open(options_.to_stdout ? nullptr : options_.path, kExportUnit);
 #ifdef DEPTHSERIES_HAVE_NETCDF
   else
-    netcdf_open(options_.path, kExportUnit);
+    return netcdf_.open(options_.path, kExportUnit);
 #endif
   return {};
 }
 
 OutputProblem ExportOutput::begin(const ProfileHeader& header) {
-  (void)header;  // the node count, for the NetCDF nodes file only
   if (options_.format == ExportFormat::kCsv) return csv_.write_header();
   if (options_.format == ExportFormat::kGtnp) {
-    static char line[16 + kTargetDepthsMax * kCsvRealMax];
-    return csv_.write_record(line, gtnp_header(line, depths_, depth_count_));
+    // Room for the header line and for every row.
+    line_.resize(24 + static_cast<std::size_t>(depth_count_) * kCsvRealMax);
+    return csv_.write_record(line_.data(), gtnp_header(line_.data(), depths_, depth_count_));
   }
 #ifdef DEPTHSERIES_HAVE_NETCDF
-  static char source[4096];
-  if (platform_absolute_path(profile_, source, sizeof source) == 0)
-    std::snprintf(source, sizeof source, "%s", profile_);
-  static char history[16384];
-  history_text(options_, history, sizeof history);
-  if (options_.nodes)
-    netcdf_define_nodes(header.node_count, source, history);
-  else
-    netcdf_define_depths(depths_, depth_count_, source, history);
-  netcdf_describe(header, options_.netcdf);
-#endif
+  char absolute[4096];
+  if (platform_absolute_path(profile_, absolute, sizeof absolute) == 0)
+    std::snprintf(absolute, sizeof absolute, "%s", profile_);
+  char when[32] = "";
+  std::time_t now = std::time(nullptr);
+  if (const std::tm* t = std::gmtime(&now))
+    std::strftime(when, sizeof when, "%Y-%m-%dT%H:%M:%SZ", t);
+  std::string history = history_text(when, options_.command);
+  std::string header_text = profile_header_text(header);
+  NetcdfSource source{absolute, history.c_str(), header_text.c_str()};
+  netcdf_.describe(header, options_.netcdf);
+  if (options_.nodes) return netcdf_.define_nodes(header.node_count, source);
+  return netcdf_.define_depths(depths_, depth_count_, source);
+#else
+  (void)header;
   return {};
+#endif
 }
 
 OutputProblem ExportOutput::step(const Step& step) {
 #ifdef DEPTHSERIES_HAVE_NETCDF
-  if (options_.nodes) {
-    netcdf_put_node_step(step.block);
-    return {};
-  }
+  if (options_.nodes) return netcdf_.put_node_step(step.block);
 #endif
   if (options_.format == ExportFormat::kCsv) {
     for (int k = 0; k < step.depth_count; ++k)
@@ -110,23 +77,23 @@ OutputProblem ExportOutput::step(const Step& step) {
         if (OutputProblem p = csv_.write_sample(step.samples[k])) return p;
     return {};
   }
-  if (options_.format == ExportFormat::kGtnp) {
-    static char line[24 + kTargetDepthsMax * 16];
-    return csv_.write_record(line,
-                             gtnp_row(line, step.top, step.samples, step.found, step.depth_count));
-  }
+  if (options_.format == ExportFormat::kGtnp)
+    return csv_.write_record(
+        line_.data(), gtnp_row(line_.data(), step.top, step.samples, step.found, step.depth_count));
 #ifdef DEPTHSERIES_HAVE_NETCDF
-  netcdf_put_depth_step(step.top, step.samples, step.found);
-#endif
+  return netcdf_.put_depth_step(step.top, step.samples, step.found);
+#else
   return {};
+#endif
 }
 
 OutputProblem ExportOutput::end() {
   if (options_.format != ExportFormat::kNetcdf) return csv_.close();
 #ifdef DEPTHSERIES_HAVE_NETCDF
-  netcdf_close();
-#endif
+  return netcdf_.close();
+#else
   return {};
+#endif
 }
 
 }  // namespace depthseries

@@ -3,8 +3,12 @@
 // block as it is read, and put in place at the end.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "app/export/csv_writer.h"
 #include "app/export/export_options.h"
+#include "app/export/netcdf_writer.h"
 #include "app/output/output.h"
 #include "profile/profile_types.h"
 #include "profile/units.h"
@@ -32,10 +36,15 @@ class ExportOutput final : public Output {
   const double* depths_;
   int depth_count_;
   CsvWriter csv_;
+  NetcdfWriter netcdf_;
+  std::vector<char> line_;  // a GTN-P line being made
 };
 
-// The NetCDF history attribute: "<UTC time>: <command line>", each argument
-// that a shell would split or expand in single quotes. Returns the length.
-std::size_t format_history(char* out, std::size_t cap, int argc, char** argv, const char* utc_time);
+// The NetCDF history attribute: "<UTC time>: <command line>".
+std::string history_text(const char* utc_time, const std::string& command);
+
+// The profile's header lines as one text: each without its surrounding
+// blanks, the empty ones left out, joined by '\n'.
+std::string profile_header_text(const ProfileHeader& header);
 
 }  // namespace depthseries

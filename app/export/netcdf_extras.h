@@ -25,10 +25,4 @@ struct NetcdfExtras {
   int attribute_count = 0;
 };
 
-// --site NAME[,LATITUDE,LONGITUDE]. Returns nullptr, or what is wrong.
-const char* parse_site(const char* value, NetcdfExtras* out);
-// --attribute VAR:NAME=VALUE (":NAME=VALUE" for a global one). Returns
-// nullptr, or what is wrong.
-const char* add_attribute(const char* value, NetcdfExtras* out);
-
 }  // namespace depthseries

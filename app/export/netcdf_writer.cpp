@@ -6,32 +6,12 @@
 #include <cstring>
 #include <vector>
 
-#include "app/output/csv_fields.h"
-#include "app/output/output_file.h"
-#include "recordio/channel/open_refusal.h"
+#include "profile/calendar.h"
 #include "recordio/common/conditions.h"
-#include "recordio/ending/termination.h"
-#include "recordio/platform/platform.h"
 
 namespace depthseries {
 
 namespace {
-
-struct ValueVariable {
-  const char* name;
-  const char* long_name;
-  const char* standard_name;  // nullptr: none fits
-  const char* units;          // nullptr: the model's own, not stated in the profile
-};
-
-constexpr int kValueCount = 5;
-constexpr ValueVariable kValueVariables[kValueCount] = {
-    {"temperature", "ground temperature", "soil_temperature", "K"},
-    {"water", "water content", nullptr, nullptr},
-    {"ice", "ice content", nullptr, nullptr},
-    {"water_ice", "water plus ice content", nullptr, nullptr},
-    {"vapour", "vapour content", nullptr, nullptr},
-};
 
 constexpr short kFlagValues[] = {kFlagFrozen, kFlagPartiallyFrozen, kFlagThawed};
 constexpr const char kFlagMeanings[] = "frozen partially_frozen thawed";
@@ -47,108 +27,88 @@ constexpr std::size_t kChunkStepsMax = 1024;
 constexpr int kDeflateLevel = 1;
 constexpr std::size_t kSoilClassLength = 2;
 
-struct File {
-  OutputFile* output;
-  int ncid;
-  int unit;
-  char shown[kOutputNameMax];
-  bool nodes;
-  bool defining;
-  int time_dim, space_dim, class_dim;
-  int time_var, depth_var, node_var, flag_var, class_var;
-  int value_vars[kValueCount];
-  // Node mode: the first step's node depths (the coordinate), and whether a
-  // later step's differ (then node_depth_var holds each step's).
-  std::vector<double> first_depths;
-  bool depths_vary;
-  int node_depth_var;
-  std::int32_t freq_id;
-  const NetcdfExtras* extras;
-  std::size_t width;        // depths or nodes
-  std::size_t chunk_steps;  // time steps per chunk
-  std::size_t filled;       // steps gathered, not yet written
-  std::size_t written;      // steps in the file
-};
+}  // namespace
 
-File file;
-double times[kChunkStepsMax];
-double values[kValueCount][kChunkValues];
-double node_depths[kChunkValues];
-int node_numbers[kChunkValues];
-short flags[kChunkValues];
-char classes[kChunkValues * kSoilClassLength];
-
-void check(int status, const char* what) {
-  if (status == NC_NOERR) return;
-  char note[512];
-  std::snprintf(note, sizeof note, "NetCDF library, %s: %s", what, nc_strerror(status));
-  raise_severe_with_note(kCondWriteError, file.unit, file.shown, note);
+// The first failure is the one the user sees; what follows it is skipped.
+void NetcdfWriter::check(int status, const char* what) {
+  if (status == NC_NOERR || problem_) return;
+  std::snprintf(note_, sizeof note_, "NetCDF library, %s: %s", what, nc_strerror(status));
+  problem_ = {kCondWriteError, unit_, output_.name(), 0, note_};
 }
 
-void put_text(int var, const char* name, const char* text) {
-  check(nc_put_att_text(file.ncid, var, name, std::strlen(text), text), name);
+void NetcdfWriter::put_text(int var, const char* name, const char* text) {
+  check(nc_put_att_text(ncid_, var, name, std::strlen(text), text), name);
 }
 
 // The attributes of every depth or node variable beside its values.
-void define_values(const int* dims) {
+void NetcdfWriter::define_values(const int* dims) {
   for (int v = 0; v < kValueCount; ++v) {
     const ValueVariable& d = kValueVariables[v];
     int id;
-    check(nc_def_var(file.ncid, d.name, NC_DOUBLE, 2, dims, &id), d.name);
+    check(nc_def_var(ncid_, d.name, NC_DOUBLE, 2, dims, &id), d.name);
     double fill = NC_FILL_DOUBLE;
-    check(nc_put_att_double(file.ncid, id, "_FillValue", NC_DOUBLE, 1, &fill), d.name);
+    check(nc_put_att_double(ncid_, id, "_FillValue", NC_DOUBLE, 1, &fill), d.name);
     put_text(id, "long_name", d.long_name);
     if (d.standard_name) put_text(id, "standard_name", d.standard_name);
     if (d.units) put_text(id, "units", d.units);
-    file.value_vars[v] = id;
+    value_vars_[v] = id;
   }
-  check(nc_def_var(file.ncid, "ft_flag", NC_SHORT, 2, dims, &file.flag_var), "ft_flag");
+  check(nc_def_var(ncid_, "ft_flag", NC_SHORT, 2, dims, &flag_var_), "ft_flag");
   short fill = NC_FILL_SHORT;
-  check(nc_put_att_short(file.ncid, file.flag_var, "_FillValue", NC_SHORT, 1, &fill), "ft_flag");
-  put_text(file.flag_var, "long_name", "freeze/thaw flag");
-  check(nc_put_att_short(file.ncid, file.flag_var, "flag_values", NC_SHORT, 3, kFlagValues),
-        "flag_values");
-  put_text(file.flag_var, "flag_meanings", kFlagMeanings);
-  put_text(file.flag_var, "comment", kFlagComment);
+  check(nc_put_att_short(ncid_, flag_var_, "_FillValue", NC_SHORT, 1, &fill), "ft_flag");
+  put_text(flag_var_, "long_name", "freeze/thaw flag");
+  check(nc_put_att_short(ncid_, flag_var_, "flag_values", NC_SHORT, 3, kFlagValues), "flag_values");
+  put_text(flag_var_, "flag_meanings", kFlagMeanings);
+  put_text(flag_var_, "comment", kFlagComment);
 
-  int class_dims[3] = {dims[0], dims[1], file.class_dim};
-  check(nc_def_var(file.ncid, "uscs", NC_CHAR, 3, class_dims, &file.class_var), "uscs");
-  put_text(file.class_var, "long_name", "soil class");
+  int class_dims[3] = {dims[0], dims[1], class_dim_};
+  check(nc_def_var(ncid_, "uscs", NC_CHAR, 3, class_dims, &class_var_), "uscs");
+  put_text(class_var_, "long_name", "soil class");
 }
 
 // Chunks along time, deflate: on every variable that has the time dimension.
-void compress(int var) {
-  std::size_t chunks[3] = {file.chunk_steps, file.width, kSoilClassLength};
-  check(nc_def_var_chunking(file.ncid, var, NC_CHUNKED, chunks), "chunking");
-  check(nc_def_var_deflate(file.ncid, var, 1, 1, kDeflateLevel), "deflate");
+void NetcdfWriter::compress(int var) {
+  std::size_t chunks[3] = {chunk_steps_, width_, kSoilClassLength};
+  check(nc_def_var_chunking(ncid_, var, NC_CHUNKED, chunks), "chunking");
+  check(nc_def_var_deflate(ncid_, var, 1, 1, kDeflateLevel), "deflate");
 }
 
-void define_common(const char* space_name, std::size_t width, const char* source,
-                   const char* history) {
-  file.width = width;
-  file.chunk_steps = kChunkValues / width;
-  if (file.chunk_steps > kChunkStepsMax) file.chunk_steps = kChunkStepsMax;
-  check(nc_def_dim(file.ncid, "time", NC_UNLIMITED, &file.time_dim), "time");
-  check(nc_def_dim(file.ncid, space_name, width, &file.space_dim), space_name);
-  check(nc_def_dim(file.ncid, "uscs_length", kSoilClassLength, &file.class_dim), "uscs_length");
+void NetcdfWriter::define_common(const char* space_name, std::size_t width,
+                                 const NetcdfSource& source) {
+  width_ = width;
+  chunk_steps_ = kChunkValues / width;
+  if (chunk_steps_ > kChunkStepsMax) chunk_steps_ = kChunkStepsMax;
+  std::size_t chunk = chunk_steps_ * width_;
+  times_.assign(chunk_steps_, 0.0);
+  for (std::vector<double>& v : values_) v.assign(chunk, 0.0);
+  node_depths_.assign(chunk, 0.0);
+  node_numbers_.assign(chunk, 0);
+  flags_.assign(chunk, 0);
+  classes_.assign(chunk * kSoilClassLength, '\0');
+  check(nc_def_dim(ncid_, "time", NC_UNLIMITED, &time_dim_), "time");
+  check(nc_def_dim(ncid_, space_name, width, &space_dim_), space_name);
+  check(nc_def_dim(ncid_, "uscs_length", kSoilClassLength, &class_dim_), "uscs_length");
 
   put_text(NC_GLOBAL, "Conventions", "CF-1.10");
   // One profile at one place, sampled at fixed depths through time.
   put_text(NC_GLOBAL, "featureType", "timeSeriesProfile");
   put_text(NC_GLOBAL, "title",
-           file.nodes ? "Soil state profile, every node" : "Depth series of a soil state profile");
-  put_text(NC_GLOBAL, "source", source);
-  put_text(NC_GLOBAL, "history", history);
+           nodes_ ? "Soil state profile, every node" : "Depth series of a soil state profile");
+  put_text(NC_GLOBAL, "source", source.path);
+  put_text(NC_GLOBAL, "history", source.history);
+  // The model's own words on the run, which no other attribute keeps.
+  if (source.header_text && *source.header_text)
+    put_text(NC_GLOBAL, "profile_header", source.header_text);
 
-  check(nc_def_var(file.ncid, "time", NC_DOUBLE, 1, &file.time_dim, &file.time_var), "time");
-  put_text(file.time_var, "standard_name", "time");
-  put_text(file.time_var, "long_name", "time");
-  put_text(file.time_var, "calendar", "proleptic_gregorian");
-  put_text(file.time_var, "axis", "T");
-  check(nc_def_var_chunking(file.ncid, file.time_var, NC_CHUNKED, &file.chunk_steps), "chunking");
+  check(nc_def_var(ncid_, "time", NC_DOUBLE, 1, &time_dim_, &time_var_), "time");
+  put_text(time_var_, "standard_name", "time");
+  put_text(time_var_, "long_name", "time");
+  put_text(time_var_, "calendar", "proleptic_gregorian");
+  put_text(time_var_, "axis", "T");
+  check(nc_def_var_chunking(ncid_, time_var_, NC_CHUNKED, &chunk_steps_), "chunking");
 }
 
-void put_depth_attributes(int var) {
+void NetcdfWriter::put_depth_attributes(int var) {
   put_text(var, "standard_name", "depth");
   put_text(var, "long_name", "depth below the surface");
   put_text(var, "units", "m");
@@ -156,249 +116,255 @@ void put_depth_attributes(int var) {
 }
 
 // The site: a CF station, with its place when given.
-void define_site(const NetcdfExtras& e, int* latitude, int* longitude, int* station) {
-  check(nc_def_var(file.ncid, "station", NC_STRING, 0, nullptr, station), "station");
+void NetcdfWriter::define_site(int* latitude, int* longitude, int* station) {
+  const NetcdfExtras& e = *extras_;
+  check(nc_def_var(ncid_, "station", NC_STRING, 0, nullptr, station), "station");
   put_text(*station, "cf_role", "timeseries_id");
   put_text(*station, "long_name", "site name");
   if (!e.located) return;
-  check(nc_def_var(file.ncid, "latitude", NC_DOUBLE, 0, nullptr, latitude), "latitude");
+  check(nc_def_var(ncid_, "latitude", NC_DOUBLE, 0, nullptr, latitude), "latitude");
   put_text(*latitude, "standard_name", "latitude");
   put_text(*latitude, "long_name", "latitude of the site");
   put_text(*latitude, "units", "degrees_north");
-  check(nc_def_var(file.ncid, "longitude", NC_DOUBLE, 0, nullptr, longitude), "longitude");
+  check(nc_def_var(ncid_, "longitude", NC_DOUBLE, 0, nullptr, longitude), "longitude");
   put_text(*longitude, "standard_name", "longitude");
   put_text(*longitude, "long_name", "longitude of the site");
   put_text(*longitude, "units", "degrees_east");
   for (int v = 0; v < kValueCount; ++v)
-    put_text(file.value_vars[v], "coordinates", "time depth latitude longitude");
+    put_text(value_vars_[v], "coordinates", "time depth latitude longitude");
 }
 
-// The user's attributes last: they may replace any written above.
-void put_user_attributes(const NetcdfExtras& e) {
-  for (int k = 0; k < e.attribute_count; ++k) {
-    const UserAttribute& a = e.attributes[k];
+// The user's attributes last: they may replace any written above. Those of
+// node_depth wait for it (only_var: the variable just defined); the command
+// line has checked that every other variable named is in the file.
+void NetcdfWriter::put_user_attributes(const char* only_var) {
+  if (!extras_) return;
+  for (int k = 0; k < extras_->attribute_count; ++k) {
+    const UserAttribute& a = extras_->attributes[k];
     char var[NC_MAX_NAME + 1] = {}, name[NC_MAX_NAME + 1] = {};
     std::snprintf(var, sizeof var, "%.*s", static_cast<int>(a.var_length), a.text);
     std::snprintf(name, sizeof name, "%.*s", static_cast<int>(a.name_length),
                   a.text + a.var_length + 1);
+    bool waits = !std::strcmp(var, kNodeDepthVariable);
+    if (only_var ? std::strcmp(var, only_var) != 0 : waits) continue;
     int id = NC_GLOBAL;
-    if (*var) check(nc_inq_varid(file.ncid, var, &id), a.text);
-    check(nc_put_att_text(file.ncid, id, name, std::strlen(a.value), a.value), a.text);
+    if (*var) check(nc_inq_varid(ncid_, var, &id), a.text);
+    check(nc_put_att_text(ncid_, id, name, std::strlen(a.value), a.value), a.text);
   }
 }
 
 // The time units name the first step's year: written with the first step.
-void end_definitions(int base_year) {
+void NetcdfWriter::end_definitions() {
   char units[64];
   // A year before 0 with its sign ahead of four digits, as CF readers take it.
   std::snprintf(
       units, sizeof units,
-      base_year < 0 ? "minutes since -%04d-01-01 00:00:00" : "minutes since %04d-01-01 00:00:00",
-      base_year < 0 ? -base_year : base_year);
-  put_text(file.time_var, "units", units);
-  check(nc_put_att_int(file.ncid, NC_GLOBAL, "freq_id", NC_INT, 1, &file.freq_id), "freq_id");
+      base_year_ < 0 ? "minutes since -%04d-01-01 00:00:00" : "minutes since %04d-01-01 00:00:00",
+      base_year_ < 0 ? -base_year_ : base_year_);
+  put_text(time_var_, "units", units);
+  check(nc_put_att_int(ncid_, NC_GLOBAL, "freq_id", NC_INT, 1, &freq_id_), "freq_id");
   int latitude = -1, longitude = -1, station = -1;
-  if (file.extras && file.extras->site) define_site(*file.extras, &latitude, &longitude, &station);
-  if (file.extras) put_user_attributes(*file.extras);
-  check(nc_enddef(file.ncid), "end of definitions");
-  file.defining = false;
+  if (extras_ && extras_->site) define_site(&latitude, &longitude, &station);
+  put_user_attributes(nullptr);
+  check(nc_enddef(ncid_), "end of definitions");
+  defining_ = false;
   if (station >= 0) {
-    const char* name = file.extras->site_name;
-    check(nc_put_var_string(file.ncid, station, &name), "station");
+    const char* name = extras_->site_name;
+    check(nc_put_var_string(ncid_, station, &name), "station");
   }
   if (latitude >= 0) {
-    check(nc_put_var_double(file.ncid, latitude, &file.extras->latitude), "latitude");
-    check(nc_put_var_double(file.ncid, longitude, &file.extras->longitude), "longitude");
+    check(nc_put_var_double(ncid_, latitude, &extras_->latitude), "latitude");
+    check(nc_put_var_double(ncid_, longitude, &extras_->longitude), "longitude");
   }
 }
 
-void write_chunk() {
-  if (file.filled == 0) return;
-  std::size_t start[3] = {file.written, 0, 0};
-  std::size_t count[3] = {file.filled, file.width, kSoilClassLength};
-  int ncid = file.ncid;
-  check(nc_put_vara_double(ncid, file.time_var, start, count, times), "time");
+void NetcdfWriter::write_chunk() {
+  if (filled_ == 0) return;
+  std::size_t start[3] = {written_, 0, 0};
+  std::size_t count[3] = {filled_, width_, kSoilClassLength};
+  check(nc_put_vara_double(ncid_, time_var_, start, count, times_.data()), "time");
   for (int v = 0; v < kValueCount; ++v)
-    check(nc_put_vara_double(ncid, file.value_vars[v], start, count, values[v]),
+    check(nc_put_vara_double(ncid_, value_vars_[v], start, count, values_[v].data()),
           kValueVariables[v].name);
-  check(nc_put_vara_short(ncid, file.flag_var, start, count, flags), "ft_flag");
-  check(nc_put_vara_text(ncid, file.class_var, start, count, classes), "uscs");
-  if (file.nodes) {
-    if (file.depths_vary)
-      check(nc_put_vara_double(ncid, file.node_depth_var, start, count, node_depths), "node_depth");
-    check(nc_put_vara_int(ncid, file.node_var, start, count, node_numbers), "node_number");
+  check(nc_put_vara_short(ncid_, flag_var_, start, count, flags_.data()), "ft_flag");
+  check(nc_put_vara_text(ncid_, class_var_, start, count, classes_.data()), "uscs");
+  if (nodes_) {
+    if (depths_vary_)
+      check(nc_put_vara_double(ncid_, node_depth_var_, start, count, node_depths_.data()),
+            "node_depth");
+    check(nc_put_vara_int(ncid_, node_var_, start, count, node_numbers_.data()), "node_number");
   }
-  file.written += file.filled;
-  file.filled = 0;
+  written_ += filled_;
+  filled_ = 0;
 }
 
-}  // namespace
-
-void netcdf_open(const char* path, int unit) {
-  file = File{};
-  file.unit = unit;
-  file.defining = true;
-  std::snprintf(file.shown, sizeof file.shown, "%s", path);
-  static OutputFile output;
-  if (OutputProblem p = output.prepare(path, unit)) raise_output_problem(p);
-  if (output.target() == OutputFile::Target::kDirect)
-    raise_severe_with_note(kCondOpenFailure, unit, path,
-                           "a NetCDF file is written to a regular file, not to a device or pipe");
+OutputProblem NetcdfWriter::open(const char* path, int unit) {
+  unit_ = unit;
+  defining_ = true;
+  if (OutputProblem p = output_.prepare(path, unit)) return p;
+  if (output_.target() == OutputFile::Target::kDirect)
+    return {kCondOpenFailure, unit, output_.name(), 0,
+            "a NetCDF file is written to a regular file, not to a device or pipe"};
   // Created here first, for the same diagnostics as any other output file;
   // the library writes it by its name.
-  if (OutputProblem p = output.open()) raise_output_problem(p);
-  output.release_handle();
-  file.output = &output;
-  const char* temp = output.write_name();
+  if (OutputProblem p = output_.open()) return p;
+  output_.release_handle();
+  const char* temp = output_.write_name();
   // The library's cache need hold no more than the chunks written at once.
   check(nc_set_chunk_cache(kChunkValues * sizeof(double) * 2, 7, 0.75f), "chunk cache");
-  check(nc_create(temp, NC_NETCDF4 | NC_CLOBBER, &file.ncid), "create");
+  check(nc_create(temp, NC_NETCDF4 | NC_CLOBBER, &ncid_), "create");
+  return problem_;
 }
 
-void netcdf_define_depths(const double* depths, int count, const char* source,
-                          const char* history) {
-  file.nodes = false;
-  define_common("depth", static_cast<std::size_t>(count), source, history);
-  check(nc_def_var(file.ncid, "depth", NC_DOUBLE, 1, &file.space_dim, &file.depth_var), "depth");
-  put_depth_attributes(file.depth_var);
-  put_text(file.depth_var, "axis", "Z");
-  int dims[2] = {file.time_dim, file.space_dim};
+OutputProblem NetcdfWriter::define_depths(const double* depths, int count,
+                                          const NetcdfSource& source) {
+  if (problem_) return problem_;
+  nodes_ = false;
+  define_common("depth", static_cast<std::size_t>(count), source);
+  check(nc_def_var(ncid_, "depth", NC_DOUBLE, 1, &space_dim_, &depth_var_), "depth");
+  put_depth_attributes(depth_var_);
+  put_text(depth_var_, "axis", "Z");
+  int dims[2] = {time_dim_, space_dim_};
   define_values(dims);
-  for (int v = 0; v < kValueCount; ++v) compress(file.value_vars[v]);
-  compress(file.flag_var);
-  compress(file.class_var);
-  check(nc_enddef(file.ncid), "definitions");
-  check(nc_put_var_double(file.ncid, file.depth_var, depths), "depth");
-  check(nc_redef(file.ncid), "definitions");
+  for (int v = 0; v < kValueCount; ++v) compress(value_vars_[v]);
+  compress(flag_var_);
+  compress(class_var_);
+  check(nc_enddef(ncid_), "definitions");
+  check(nc_put_var_double(ncid_, depth_var_, depths), "depth");
+  check(nc_redef(ncid_), "definitions");
+  return problem_;
 }
 
-void netcdf_define_nodes(int node_count, const char* source, const char* history) {
-  file.nodes = true;
-  define_common("depth", static_cast<std::size_t>(node_count), source, history);
-  int dims[2] = {file.time_dim, file.space_dim};
+OutputProblem NetcdfWriter::define_nodes(int node_count, const NetcdfSource& source) {
+  if (problem_) return problem_;
+  nodes_ = true;
+  define_common("depth", static_cast<std::size_t>(node_count), source);
+  int dims[2] = {time_dim_, space_dim_};
   // The coordinate's values come with the first step.
-  check(nc_def_var(file.ncid, "depth", NC_DOUBLE, 1, &file.space_dim, &file.depth_var), "depth");
-  put_depth_attributes(file.depth_var);
-  put_text(file.depth_var, "axis", "Z");
-  put_text(file.depth_var, "comment", "node depths of the profile (the same at every step)");
-  check(nc_def_var(file.ncid, "node_number", NC_INT, 2, dims, &file.node_var), "node_number");
-  put_text(file.node_var, "long_name", "node number");
+  check(nc_def_var(ncid_, "depth", NC_DOUBLE, 1, &space_dim_, &depth_var_), "depth");
+  put_depth_attributes(depth_var_);
+  put_text(depth_var_, "axis", "Z");
+  put_text(depth_var_, "comment", "node depths of the profile (the same at every step)");
+  check(nc_def_var(ncid_, "node_number", NC_INT, 2, dims, &node_var_), "node_number");
+  put_text(node_var_, "long_name", "node number");
   define_values(dims);
-  compress(file.node_var);
-  for (int v = 0; v < kValueCount; ++v) compress(file.value_vars[v]);
-  compress(file.flag_var);
-  compress(file.class_var);
+  compress(node_var_);
+  for (int v = 0; v < kValueCount; ++v) compress(value_vars_[v]);
+  compress(flag_var_);
+  compress(class_var_);
+  return problem_;
 }
-
-namespace {
 
 // A later step's node depths differ from the first's: from here on each
 // step's are written to node_depth(time, depth), and the steps already in
 // the file, which had the first step's, get those.
-void depths_begin_to_vary() {
-  file.depths_vary = true;
-  int ncid = file.ncid;
-  check(nc_redef(ncid), "definitions");
-  int dims[2] = {file.time_dim, file.space_dim};
-  check(nc_def_var(ncid, "node_depth", NC_DOUBLE, 2, dims, &file.node_depth_var), "node_depth");
+void NetcdfWriter::depths_begin_to_vary() {
+  depths_vary_ = true;
+  check(nc_redef(ncid_), "definitions");
+  int dims[2] = {time_dim_, space_dim_};
+  check(nc_def_var(ncid_, kNodeDepthVariable, NC_DOUBLE, 2, dims, &node_depth_var_), "node_depth");
   double fill = NC_FILL_DOUBLE;
-  check(nc_put_att_double(ncid, file.node_depth_var, "_FillValue", NC_DOUBLE, 1, &fill),
-        "node_depth");
-  put_depth_attributes(file.node_depth_var);
-  put_text(file.node_depth_var, "long_name", "depth of the node at each time step");
-  compress(file.node_depth_var);
-  put_text(file.depth_var, "comment",
+  check(nc_put_att_double(ncid_, node_depth_var_, "_FillValue", NC_DOUBLE, 1, &fill), "node_depth");
+  put_depth_attributes(node_depth_var_);
+  put_text(node_depth_var_, "long_name", "depth of the node at each time step");
+  compress(node_depth_var_);
+  put_text(depth_var_, "comment",
            "node depths of the first time step; they change later: node_depth holds each "
            "step's");
   put_text(NC_GLOBAL, "node_depths",
            "vary between time steps: the depth coordinate holds the first step's, "
            "node_depth(time, depth) each step's");
-  check(nc_enddef(ncid), "end of definitions");
-  std::vector<double> rows(file.chunk_steps * file.width);
-  for (std::size_t k = 0; k < rows.size(); ++k) rows[k] = file.first_depths[k % file.width];
-  for (std::size_t at = 0; at < file.written; at += file.chunk_steps) {
-    std::size_t n = file.written - at < file.chunk_steps ? file.written - at : file.chunk_steps;
-    std::size_t start[2] = {at, 0}, count[2] = {n, file.width};
-    check(nc_put_vara_double(ncid, file.node_depth_var, start, count, rows.data()), "node_depth");
+  put_user_attributes(kNodeDepthVariable);
+  check(nc_enddef(ncid_), "end of definitions");
+  std::vector<double> rows(chunk_steps_ * width_);
+  for (std::size_t k = 0; k < rows.size(); ++k) rows[k] = first_depths_[k % width_];
+  for (std::size_t at = 0; at < written_; at += chunk_steps_) {
+    std::size_t n = written_ - at < chunk_steps_ ? written_ - at : chunk_steps_;
+    std::size_t start[2] = {at, 0}, count[2] = {n, width_};
+    check(nc_put_vara_double(ncid_, node_depth_var_, start, count, rows.data()), "node_depth");
   }
 }
 
 // The step's time (minutes from the start of the first step's year) and its
 // slot in the buffers.
-std::size_t begin_step(const NodeRow& first) {
-  static int base_year;
-  if (file.defining) {
-    base_year = first.year;
-    end_definitions(base_year);
+std::size_t NetcdfWriter::begin_step(const NodeRow& first) {
+  if (defining_) {
+    base_year_ = first.year;
+    end_definitions();
   }
-  if (file.filled == file.chunk_steps) write_chunk();
-  times[file.filled] = static_cast<double>(
-      minutes_since_year_start(base_year, first.year, first.day_of_year, first.hour, first.minute));
-  return file.filled++;
+  if (filled_ == chunk_steps_) write_chunk();
+  times_[filled_] = static_cast<double>(minutes_since_year_start(
+      base_year_, first.year, first.day_of_year, first.hour, first.minute));
+  return filled_++;
 }
 
-}  // namespace
-
-void netcdf_put_depth_step(const NodeRow& first, const DepthSample* samples, const bool* found) {
-  std::size_t at = begin_step(first) * file.width;
-  for (std::size_t k = 0; k < file.width; ++k, ++at) {
+OutputProblem NetcdfWriter::put_depth_step(const NodeRow& first, const DepthSample* samples,
+                                           const bool* found) {
+  if (problem_) return problem_;
+  std::size_t at = begin_step(first) * width_;
+  for (std::size_t k = 0; k < width_; ++k, ++at) {
     const DepthSample& s = samples[k];
     if (!found[k]) {
-      for (int v = 0; v < kValueCount; ++v) values[v][at] = NC_FILL_DOUBLE;
-      flags[at] = NC_FILL_SHORT;
-      std::memset(classes + at * kSoilClassLength, 0, kSoilClassLength);
+      for (int v = 0; v < kValueCount; ++v) values_[v][at] = NC_FILL_DOUBLE;
+      flags_[at] = NC_FILL_SHORT;
+      std::memset(&classes_[at * kSoilClassLength], 0, kSoilClassLength);
       continue;
     }
-    values[0][at] = s.grtemp;
-    values[1][at] = s.water;
-    values[2][at] = s.ice;
-    values[3][at] = s.water_ice;
-    values[4][at] = s.vapour;
-    flags[at] = static_cast<unsigned char>(s.ft_flag);
-    std::memcpy(classes + at * kSoilClassLength, s.uscs, kSoilClassLength);
+    values_[0][at] = s.grtemp;
+    values_[1][at] = s.water;
+    values_[2][at] = s.ice;
+    values_[3][at] = s.water_ice;
+    values_[4][at] = s.vapour;
+    flags_[at] = static_cast<unsigned char>(s.ft_flag);
+    std::memcpy(&classes_[at * kSoilClassLength], s.uscs, kSoilClassLength);
   }
+  return problem_;
 }
 
-void netcdf_put_node_step(const ProfileBlock& block) {
-  bool first = file.defining;
-  std::size_t at = begin_step(block.rows[1]) * file.width;
+OutputProblem NetcdfWriter::put_node_step(const ProfileBlock& block) {
+  if (problem_) return problem_;
+  bool first = defining_;
+  std::size_t at = begin_step(block.rows[1]) * width_;
   if (first) {
-    file.first_depths.resize(file.width);
-    for (std::size_t i = 0; i < file.width; ++i) file.first_depths[i] = block.rows[i + 1].depth;
-    check(nc_put_var_double(file.ncid, file.depth_var, file.first_depths.data()), "depth");
-  } else if (!file.depths_vary) {
-    for (std::size_t i = 0; i < file.width; ++i)
-      if (block.rows[i + 1].depth != file.first_depths[i]) {
+    first_depths_.resize(width_);
+    for (std::size_t i = 0; i < width_; ++i) first_depths_[i] = block.rows[i + 1].depth;
+    check(nc_put_var_double(ncid_, depth_var_, first_depths_.data()), "depth");
+  } else if (!depths_vary_) {
+    for (std::size_t i = 0; i < width_; ++i)
+      if (block.rows[i + 1].depth != first_depths_[i]) {
         depths_begin_to_vary();
         break;
       }
   }
-  for (std::size_t i = 1; i <= file.width; ++i, ++at) {
+  for (std::size_t i = 1; i <= width_; ++i, ++at) {
     const NodeRow& r = block.rows[i];
-    node_depths[at] = r.depth;
-    node_numbers[at] = r.node_no;
-    values[0][at] = r.grtemp;
-    values[1][at] = r.water;
-    values[2][at] = r.ice;
-    values[3][at] = r.water_ice;
-    values[4][at] = r.vapour;
-    flags[at] = static_cast<unsigned char>(r.ft_flag);
-    std::memcpy(classes + at * kSoilClassLength, r.uscs, kSoilClassLength);
+    node_depths_[at] = r.depth;
+    node_numbers_[at] = r.node_no;
+    values_[0][at] = r.grtemp;
+    values_[1][at] = r.water;
+    values_[2][at] = r.ice;
+    values_[3][at] = r.water_ice;
+    values_[4][at] = r.vapour;
+    flags_[at] = static_cast<unsigned char>(r.ft_flag);
+    std::memcpy(&classes_[at * kSoilClassLength], r.uscs, kSoilClassLength);
   }
+  return problem_;
 }
 
-void netcdf_describe(const ProfileHeader& header, const NetcdfExtras& extras) {
-  file.freq_id = header.freq_id;
-  file.extras = &extras;
+void NetcdfWriter::describe(const ProfileHeader& header, const NetcdfExtras& extras) {
+  freq_id_ = header.freq_id;
+  extras_ = &extras;
 }
 
-void netcdf_close() {
+OutputProblem NetcdfWriter::close() {
+  if (problem_) return problem_;
   // A profile without a time step still names a base year.
-  if (file.defining) end_definitions(1970);
+  if (defining_) end_definitions();
   write_chunk();
   // Errors of the last writes may surface only here, as the library flushes.
-  check(nc_close(file.ncid), "close");
-  if (OutputProblem p = file.output->commit()) raise_output_problem(p);
+  check(nc_close(ncid_), "close");
+  if (problem_) return problem_;
+  return output_.commit();
 }
 
 }  // namespace depthseries

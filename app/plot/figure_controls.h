@@ -9,8 +9,6 @@ namespace depthseries {
 
 constexpr std::size_t kPlotTitleMax = 200;
 
-enum class FigureOption { kSize, kTitle, kColourRange, kDepthRange, kTimeRange };
-
 struct FigureControls {
   int width = 0, height = 0;  // pixels for PNG, points for SVG and PDF
   char title[kPlotTitleMax + 1] = {};
@@ -20,16 +18,15 @@ struct FigureControls {
   FigureControls();
 };
 
-// Takes one option's value into *f. On a wrong value returns false with *why
-// set to what is wrong (for the usage error).
-bool parse_figure_option(FigureOption option, const char* value, FigureControls* f,
-                         const char** why);
-
 // The depth window and the temperature limits (°C) the figure fixes, in
 // the place of those from the data.
 void figure_limits(const FigureControls& f, double* top, double* bottom, double* lo, double* hi);
 
 // Whether a step at `seconds` is inside the time window.
 bool figure_takes_time(const FigureControls& f, double seconds);
+
+// What a picture without a time step says: none in the profile, or none in
+// the time window. Returns out.
+const char* figure_no_steps_text(const FigureControls& f, char* out, std::size_t cap);
 
 }  // namespace depthseries

@@ -1,5 +1,5 @@
-// A picture asked for on the command line: "section:FILE", "series:FILE" or
-// "trumpet:FILE", the format taken from FILE's extension.
+// A picture asked for on the command line: its kind, its format (from the
+// file's extension) and its file.
 #pragma once
 
 #include <cstddef>
@@ -17,10 +17,6 @@ struct PictureRequest {
   PictureFormat format;
   char name[kPictureNameMax + 1];
 };
-
-// Fills *out from the option's value. On a wrong value returns false with
-// *why set to what is wrong (for the usage error).
-bool parse_picture_request(const char* value, PictureRequest* out, const char** why);
 
 // Whether this build can draw pictures (the plotting library was found).
 bool pictures_available();

@@ -138,7 +138,8 @@ void section_draw(const SectionPicture& p, const PictureRequest& request,
   int columns = p.columns.count;
   int nodes = p.columns.values;
   if (columns == 0 || nodes == 0) {
-    no_data("no time steps in the profile");
+    char none[120];
+    no_data(figure_no_steps_text(figure, none, sizeof none));
     canvas_close();
     return;
   }

@@ -119,7 +119,7 @@ void series_draw(const SeriesPicture& p, const PictureRequest& request,
     char text[64];
     std::snprintf(text, sizeof text, "%g m (not in the profile)",
                   p.depths[static_cast<std::size_t>(i)]);
-    if (!has_values(p, i))
+    if (columns > 0 && !has_values(p, i))
       longest = std::max(longest, std::strlen(text));
     else
       longest = std::max(longest, std::strlen(text) - 22);
@@ -149,6 +149,11 @@ void series_draw(const SeriesPicture& p, const PictureRequest& request,
   hi += pad;
   double t0 = columns ? bucket_time(p.columns, 0) : 0.0;
   double t1 = columns ? bucket_time(p.columns, columns - 1) : 1.0;
+  // Nothing in the time window: the axis shows the window asked for.
+  if (columns == 0 && std::isfinite(figure.time_from)) {
+    t0 = figure.time_from;
+    t1 = figure.time_to;
+  }
   if (!(t1 > t0)) {
     t0 -= 1800.0;
     t1 += 1800.0;
@@ -166,7 +171,10 @@ void series_draw(const SeriesPicture& p, const PictureRequest& request,
     if (shown[static_cast<std::size_t>(i)])
       draw_depth(p, i, colours[static_cast<std::size_t>(i)], band, &xs, &ys);
   canvas_time_box(t0, t1, lo, hi, "Temperature (°C)");
-  if (columns == 0) plptex(0.5 * (t0 + t1), 0.5 * (lo + hi), 1.0, 0.0, 0.5, "no time steps");
+  char none[120];
+  if (columns == 0)
+    plptex(0.5 * (t0 + t1), 0.5 * (lo + hi), 1.0, 0.0, 0.5,
+           figure_no_steps_text(figure, none, sizeof none));
 
   // The legend: one entry per depth drawn (in the order given), the band
   // when there is one, then the 0 °C line.
@@ -175,7 +183,7 @@ void series_draw(const SeriesPicture& p, const PictureRequest& request,
     if (!shown[static_cast<std::size_t>(i)]) continue;
     LegendLine l = {{}, colours[static_cast<std::size_t>(i)], 1, 1.5};
     std::snprintf(l.text, sizeof l.text, "%g m%s", p.depths[static_cast<std::size_t>(i)],
-                  has_values(p, i) ? "" : " (not in the profile)");
+                  columns == 0 || has_values(p, i) ? "" : " (not in the profile)");
     legend.push_back(l);
   }
   if (band) {

@@ -171,7 +171,10 @@ void trumpet_draw(const TrumpetPicture& p, const PictureRequest& request,
   plbox("bcnst", 0.0, 0, "bcnstv", 0.0, 0);
   plmtex("b", 3.0, 0.5, 0.5, "Temperature (°C)");
   plmtex("l", 3.6, 0.5, 0.5, "Depth (m)");
-  if (kept == 0) plptex(0.5 * (lo + hi), 0.5 * (top + bottom), 1.0, 0.0, 0.5, "no time steps");
+  char none[120];
+  if (kept == 0)
+    plptex(0.5 * (lo + hi), 0.5 * (top + bottom), 1.0, 0.0, 0.5,
+           figure_no_steps_text(figure, none, sizeof none));
 
   // One entry per year (minimum and maximum solid), the mean's style, 0 °C.
   std::vector<LegendLine> legend(static_cast<std::size_t>(kept + 2));

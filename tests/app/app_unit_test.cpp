@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/command_line.h"
-#include "app/export/export_options.h"
+#include "app/export_arguments.h"
 #include "app/output/made_name.h"
 #include "app/plot/pictures_pass.h"
 
@@ -77,8 +77,9 @@ TEST(ExportOptions, UsageErrorsAreValues) {
     o.format_given = c.format != ExportFormat::kText;
     o.nodes = c.nodes;
     o.output = c.output;
-    const char* arg = nullptr;
-    const char* error = settle_export_options(&o, "soil.txt", nullptr, c.depths, c.count, &arg);
+    UsageError e = settle_export_options(&o, "soil.txt", nullptr, c.depths, c.count);
+    const char* error = e.what;
+    const char* arg = e.arg;
     if (c.nodes && c.format == ExportFormat::kCsv) {
       EXPECT_STREQ(error, "--nodes writes the NetCDF format only (--format netcdf)");
       continue;
@@ -95,8 +96,7 @@ TEST(ExportOptions, UsageErrorsAreValues) {
   }
   ExportOptions o;
   o.format = ExportFormat::kCsv;
-  const char* arg = nullptr;
-  ASSERT_EQ(settle_export_options(&o, "runs/soil.txt", "out", one, 1, &arg), nullptr);
+  ASSERT_FALSE(settle_export_options(&o, "runs/soil.txt", "out", one, 1));
   EXPECT_STREQ(o.path, "out/soil.csv");
 }
 

@@ -1,18 +1,14 @@
-// The field texts of the CSV file, the option rules of the export formats and
-// the history text, in process.
+// The field texts of the CSV file and the NetCDF file's texts of where it
+// comes from, in process.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "app/export/export_options.h"
 #include "app/export/export_pass.h"
 #include "app/output/csv_fields.h"
 
 namespace {
-
-using depthseries::ExportFormat;
-using depthseries::ExportOptions;
 
 TEST(CsvText, QuotedOnlyWhenAReaderWouldSplitIt) {
   struct Case {
@@ -69,86 +65,24 @@ TEST(CsvReal, ShortestTextReadsBackAsTheSameDouble) {
   }
 }
 
-// The settled options of a scripted run: a table of command-line pieces.
-struct Settled {
-  const char* why;  // nullptr: accepted
-  ExportFormat format;
-  std::string path;
-  bool to_stdout;
-};
-
-Settled settle(ExportFormat format, bool format_given, bool nodes, const char* output,
-               std::initializer_list<const char*> depth_texts, const char* out_dir = nullptr) {
-  ExportOptions o;
-  o.format = format;
-  o.format_given = format_given;
-  o.nodes = nodes;
-  o.output = output;
-  double depths[8];
-  int n = 0;
-  for (const char* d : depth_texts) depths[n++] = std::strtod(d, nullptr);
-  const char* arg = nullptr;
-  const char* why =
-      depthseries::settle_export_options(&o, "runs/soil.profile.txt", out_dir, depths, n, &arg);
-  return {why, o.format, o.path, o.to_stdout};
-}
-
-TEST(ExportOptions, DefaultsAndRefusals) {
-  constexpr ExportFormat csv = ExportFormat::kCsv, nc = ExportFormat::kNetcdf,
-                         text = ExportFormat::kText;
-  Settled s = settle(csv, true, false, nullptr, {"0.5", "1"});
-  EXPECT_EQ(s.why, nullptr);
-  EXPECT_EQ(s.path, "soil.profile.csv");
-  s = settle(csv, true, false, "-", {"0.5"});
-  EXPECT_TRUE(s.to_stdout);
-  EXPECT_EQ(settle(text, false, false, nullptr, {"0.5"}).why, nullptr);
-  if (depthseries::netcdf_available()) {
-    s = settle(nc, true, false, nullptr, {"0.5"}, "out");
-    EXPECT_EQ(s.path, "out/soil.profile.nc");
-    s = settle(text, false, true, nullptr, {});
-    EXPECT_EQ(s.why, nullptr);
-    EXPECT_EQ(s.format, nc);
-    EXPECT_EQ(s.path, "soil.profile.nc");
-  }
-
-  struct Refusal {
-    Settled s;
-    const char* start;
-  } refusals[] = {
-      {settle(text, false, false, "x.csv", {"0.5"}), "--output needs"},
-      {settle(csv, true, true, nullptr, {}), "--nodes writes the NetCDF format only"},
-      {settle(text, false, true, nullptr, {"0.5"}), "--nodes writes every node"},
-      {settle(csv, true, false, nullptr, {"0.5", "1", "0.50"}), "depth given twice"},
-      {settle(csv, true, false, "", {"0.5"}), "empty file name"},
-      {settle(csv, true, false, "runs/soil.profile.txt", {"0.5"}), "the output would overwrite"},
-  };
-  for (const Refusal& r : refusals) {
-    ASSERT_NE(r.s.why, nullptr) << r.start;
-    EXPECT_EQ(std::string(r.s.why).rfind(r.start, 0), 0u) << r.s.why;
-  }
-  if (depthseries::netcdf_available()) {
-    const char* why = settle(nc, true, false, "-", {"0.5"}).why;
-    ASSERT_NE(why, nullptr);
-    EXPECT_EQ(std::string(why).rfind("NetCDF cannot go to standard output", 0), 0u) << why;
-  } else {
-    const char* why = settle(nc, true, false, nullptr, {"0.5"}).why;
-    ASSERT_NE(why, nullptr);
-    EXPECT_EQ(std::string(why).rfind("the netcdf format is not available", 0), 0u) << why;
-  }
-}
-
-TEST(ExportHistory, ArgumentsAShellWouldChangeAreQuoted) {
-  const char* argv[] = {"depthseries", "--format=netcdf", "-d", "0.5", "my file.txt", "it's", "",
-                        "$HOME"};
-  char out[256];
-  depthseries::format_history(out, sizeof out, 8, const_cast<char**>(argv), "2026-01-02T03:04:05Z");
-  EXPECT_STREQ(out,
-               "2026-01-02T03:04:05Z: depthseries --format=netcdf -d 0.5 'my file.txt' "
-               "'it'\\''s' '' '$HOME'");
-  char small[12];
-  EXPECT_EQ(depthseries::format_history(small, sizeof small, 8, const_cast<char**>(argv), "x"),
-            11u);
-  EXPECT_STREQ(small, "x: depthser");
+// The header lines as the reader holds them (blank-padded, the leading
+// blank of a line-printer file): trimmed, the blank ones left out.
+TEST(ExportSource, HeaderLinesAndHistory) {
+  depthseries::ProfileHeader h{24, 1};
+  EXPECT_EQ(depthseries::profile_header_text(h), "");
+  std::string first = " Soil state profile       24 nodes,freq         1" + std::string(52, ' ');
+  std::string second = " Ground model output, hourly time steps    ";
+  h.first_line = first.c_str();
+  h.second_line = second.c_str();
+  EXPECT_EQ(
+      depthseries::profile_header_text(h),
+      "Soil state profile       24 nodes,freq         1\nGround model output, hourly time steps");
+  std::string blank(120, ' ');
+  h.second_line = blank.c_str();
+  EXPECT_EQ(depthseries::profile_header_text(h),
+            "Soil state profile       24 nodes,freq         1");
+  EXPECT_EQ(depthseries::history_text("2026-01-02T03:04:05Z", "depthseries --nodes p.txt"),
+            "2026-01-02T03:04:05Z: depthseries --nodes p.txt");
 }
 
 }  // namespace

@@ -437,9 +437,16 @@ TEST_F(ExportFiles, SiteAndAttributesReachTheFile) {
     EXPECT_EQ(lat, 78.18);
     EXPECT_EQ(lon, 16.47);
   }
+  // A variable the file does not have: a usage error before anything is
+  // opened, naming the attribute and the variables there are.
   ChildResult bad = run({"--nodes", "--output", "b.nc", "--attribute", "nosuch:units=1", kExample});
-  EXPECT_NE(bad.status, 0);
-  EXPECT_NE(bad.err.find("nosuch:units=1"), std::string::npos) << bad.err;
+  EXPECT_EQ(bad.status, 3);
+  EXPECT_NE(bad.err.find("depthseries: no such variable in the NetCDF file (time, depth, "
+                         "node_number, temperature,"),
+            std::string::npos)
+      << bad.err;
+  EXPECT_NE(bad.err.find("): 'nosuch:units=1'\n"), std::string::npos) << bad.err;
+  EXPECT_FALSE(std::filesystem::exists(dir.file("b.nc")));
 }
 
 // The GTN-P file: one row a step, °C to three decimals, -999 outside.

@@ -85,6 +85,11 @@ with tempfile.TemporaryDirectory() as d:
 
     nd = xr.open_dataset(f"{d}/n.nc")
     assert nd.attrs["featureType"] == "timeSeriesProfile"
+    # The profile's first two lines, as the model wrote them, on both forms.
+    with open(profile) as f:
+        header = "\n".join(f.readline().strip() for _ in range(2))
+    assert nd.attrs["profile_header"] == header, nd.attrs["profile_header"]
+    assert ds.attrs["profile_header"] == header, ds.attrs["profile_header"]
     assert nd.temperature.dims == ("time", "depth")
     assert nd.temperature.shape == (steps, nodes)
     assert nd.depth.dims == ("depth",)

@@ -195,8 +195,8 @@ TEST_F(Pictures, ProfileWithoutStepsStillGivesAPicture) {
 // at +2 °C.
 TEST_F(Pictures, FixedColourRangeGivesTheSameColours) {
   FigureControls fixed;
-  const char* why = nullptr;
-  ASSERT_TRUE(parse_figure_option(FigureOption::kColourRange, "-10:10", &fixed, &why));
+  fixed.colour_min = -10.0;
+  fixed.colour_max = 10.0;
   SectionPicture a, b;
   fill_section(&a, 0.0);
   fill_section(&b, 3.0);

@@ -184,6 +184,27 @@ TEST_F(PicturesProcess, FigureControls) {
   EXPECT_FALSE(file_exists(dir.file("w.png")));
 }
 
+#ifdef HAVE_PICTURE_DECODER
+// A time window that holds no step of the profile: every picture says so
+// (not that the profile has no steps, nor that the depth is not in it), and
+// the run is a success, as the other outputs hold the whole profile.
+TEST_F(PicturesProcess, TimeWindowWithoutAStep) {
+  ChildResult r =
+      run({"--time-range", "2009-01-01:2009-02-01", "-d", "0.1:a.txt", "--plot", "section:s.svg",
+           "--plot", "series:r.svg", "--plot", "trumpet:t.svg", profile});
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const char* name : {"s.svg", "r.svg", "t.svg"}) {
+    std::vector<std::string> texts = svg_texts(read_file(dir.file(name)));
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "no time step within --time-range"),
+              texts.end())
+        << name;
+    for (const std::string& t : texts) {
+      EXPECT_EQ(t.find("in the profile"), std::string::npos) << name << ": " << t;
+    }
+  }
+}
+#endif
+
 TEST_F(PicturesProcess, SectionAndTrumpetNeedNoDepth) {
   ChildResult r = run({"--plot", "section:s.png", "--plot", "trumpet:t.svg", profile});
   ASSERT_EQ(r.status, 0) << r.err;
