@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "tests/support/e2e_support.h"
+#include "tests/support/profile_model.h"
 #ifdef HAVE_PICTURE_DECODER
 #include "tests/plot/picture_files.h"
 #endif
@@ -200,6 +202,111 @@ TEST_F(PicturesProcess, TimeWindowWithoutAStep) {
         << name;
     for (const std::string& t : texts) {
       EXPECT_EQ(t.find("in the profile"), std::string::npos) << name << ": " << t;
+    }
+  }
+}
+#endif
+
+#ifdef HAVE_PICTURE_DECODER
+// The longest seam in a rendered picture, in pixels. A seam pixel is lighter
+// than its two neighbours across the seam (left and right, or above and
+// below), which are of one tinted colour (a class of the field, not text or
+// the white page), and lies between them and white: the page showing
+// through where two shapes of one class meet. A lighter class at the corner
+// of a step between classes looks the same for a pixel or two; a seam runs
+// on along its shapes' edge.
+int longest_seam(const DecodedPng& png) {
+  auto at = [&](int x, int y, int c) {
+    return static_cast<int>(png.rgb[(static_cast<std::size_t>(y) * png.width + x) * 3 + c]);
+  };
+  auto seam = [&](int x, int y, int dx, int dy) {
+    int lo = 255, hi = 0;
+    double least = 1.0, most = 0.0;
+    for (int c = 0; c < 3; ++c) {
+      int a = at(x - dx, y - dy, c), b = at(x + dx, y + dy, c);
+      if (std::abs(a - b) > 2) return false;
+      lo = std::min(lo, a);
+      hi = std::max(hi, a);
+      if (255 - a < 24) continue;
+      double toward_white = static_cast<double>(at(x, y, c) - a) / (255 - a);
+      least = std::min(least, toward_white);
+      most = std::max(most, toward_white);
+    }
+    return hi - lo >= 6 && least > 0.08 && most - least <= 0.08;
+  };
+  int longest = 0;
+  for (int x = 1; x + 1 < png.width; ++x)
+    for (int y = 1, run = 0; y + 1 < png.height; ++y) {
+      run = seam(x, y, 1, 0) ? run + 1 : 0;
+      longest = std::max(longest, run);
+    }
+  for (int y = 1; y + 1 < png.height; ++y)
+    for (int x = 1, run = 0; x + 1 < png.width; ++x) {
+      run = seam(x, y, 0, 1) ? run + 1 : 0;
+      longest = std::max(longest, run);
+    }
+  return longest;
+}
+
+bool tool_found(const char* name) {
+  return run_child({"sh", "-c", std::string("command -v ") + name}, StdinSource::null()).status ==
+         0;
+}
+
+// The section's field, drawn as shapes of one class each (each reaching
+// under its neighbours, and outlined in its own colour by the drawing
+// library), shows no seam when its SVG and PDF are rendered as a user's
+// viewer does (librsvg, poppler), at two sizes and scales: on the example
+// and on a generated month of hourly steps (columns of a few pixels). The
+// check itself is shown a seam first: two rectangles of one colour meeting
+// at a fractional edge.
+TEST_F(PicturesProcess, RenderedSectionHasNoSeams) {
+  if (!tool_found("rsvg-convert") || !tool_found("pdftoppm"))
+    GTEST_SKIP() << "needs rsvg-convert (librsvg2-bin) and pdftoppm (poppler-utils)";
+  write_file(dir.file("seam.svg"),
+             "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\">"
+             "<rect width=\"100\" height=\"100\" fill=\"#fff\"/>"
+             "<rect x=\"10\" y=\"10\" width=\"40.5\" height=\"80\" fill=\"#d6604d\"/>"
+             "<rect x=\"50.5\" y=\"10\" width=\"40\" height=\"80\" fill=\"#d6604d\"/></svg>");
+  ASSERT_EQ(run_child({"rsvg-convert", "-o", dir.file("seam.png"), dir.file("seam.svg")},
+                      StdinSource::null())
+                .status,
+            0);
+  DecodedPng known = decode_png(dir.file("seam.png"));
+  ASSERT_TRUE(known.ok);
+  EXPECT_EQ(longest_seam(known), 80);
+
+  ProfileModel m;
+  model_start(&m, 40, 3.0, 100, "\n");
+  char line[512];
+  model_header(m, line, sizeof line);
+  std::string month = line;
+  for (int hour = 0; hour < 30 * 24; ++hour, model_next_hour(&m))
+    for (int i = 0; i < m.nodes; ++i) {
+      model_row(m, i, line, sizeof line);
+      month += line;
+    }
+  write_file(dir.file("month.txt"), month);
+  for (const std::string& source : {profile, dir.file("month.txt")}) {
+    for (const char* size : {"440x300", "1000x420"}) {
+      SCOPED_TRACE(source + " " + size);
+      ChildResult r =
+          run({"--plot-size", size, "--plot", "section:s.svg", "--plot", "section:s.pdf", source});
+      ASSERT_EQ(r.status, 0) << r.err;
+      std::vector<std::vector<std::string>> renders = {
+          {"rsvg-convert", "-z", "1", "-o", dir.file("r.png"), dir.file("s.svg")},
+          {"rsvg-convert", "-z", "1.61", "-o", dir.file("r.png"), dir.file("s.svg")},
+          {"pdftoppm", "-r", "72", "-png", "-singlefile", dir.file("s.pdf"), dir.file("r")},
+          {"pdftoppm", "-r", "133", "-png", "-singlefile", dir.file("s.pdf"), dir.file("r")}};
+      for (const std::vector<std::string>& render : renders) {
+        SCOPED_TRACE(render[0] + " " + render[2]);
+        ChildResult c = run_child(render, StdinSource::null());
+        ASSERT_EQ(c.status, 0) << c.err;
+        DecodedPng png = decode_png(dir.file("r.png"));
+        ASSERT_TRUE(png.ok);
+        // A pixel or two at the corner of a step; no seam through a shape.
+        EXPECT_LT(longest_seam(png), 8);
+      }
     }
   }
 }
