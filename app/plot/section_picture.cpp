@@ -110,6 +110,24 @@ void draw_field(const SectionPicture& p, const ColourClasses& classes, const std
   }
 }
 
+// Labels on every `every`-th class edge of the colour bar (0 °C always
+// among them): every edge, or every second past ten classes, and fewer
+// where the bar is too short for them, measured against the text height so
+// that no two labels touch.
+int bar_label_every(int classes) {
+  PLFLT vx0, vx1, vy0, vy1, page_x0, page_x1, page_y0, page_y1, default_height, height;
+  plgvpd(&vx0, &vx1, &vy0, &vy1);
+  plgspa(&page_x0, &page_x1, &page_y0, &page_y1);
+  plgchr(&default_height, &height);
+  double bar = 0.96 * (vy1 - vy0) * (page_y1 - page_y0);  // mm, as drawn below
+  int every = classes > 10 ? 2 : 1;
+  for (int wider : {2, 4, 5, 10, 20}) {
+    if (bar * every / classes >= 1.5 * height) break;
+    every = std::max(every, wider);
+  }
+  return every;
+}
+
 }  // namespace
 
 void section_start(SectionPicture* p, int node_count, const char* profile_name) {
@@ -200,7 +218,7 @@ void section_draw(const SectionPicture& p, const PictureRequest& request,
   // label on every edge or every second one (0 °C always among them).
   std::vector<PLFLT> levels(static_cast<std::size_t>(classes.count + 1));
   for (int k = 0; k <= classes.count; ++k) levels[static_cast<std::size_t>(k)] = classes.edge(k);
-  int every = classes.count > 10 ? 2 : 1;
+  int every = bar_label_every(classes.count);
   PLFLT bar_width, bar_height;
   PLINT label_opts[] = {PL_COLORBAR_LABEL_RIGHT};
   const char* labels[] = {"Temperature (°C)"};
