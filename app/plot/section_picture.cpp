@@ -9,6 +9,7 @@
 #include "app/output/made_name.h"
 #include "app/plot/canvas.h"
 #include "app/plot/colour_classes.h"
+#include "app/plot/isoline.h"
 #include "profile/melting_point.h"
 
 namespace depthseries {
@@ -200,17 +201,13 @@ void section_draw(const SectionPicture& p, const PictureRequest& request,
   for (int c = 0; c < columns; ++c) column_times[static_cast<std::size_t>(c)] = x[c];
   draw_field(p, classes, column_times, top, bottom);
 
-  // The 0 °C isotherm: where the ground thaws and freezes.
-  PLcGrid grid;
-  grid.xg = x.data();
-  grid.yg = y.data();
-  grid.zg = nullptr;
-  grid.nx = nx;
-  grid.ny = ny;
-  PLFLT zero = 0.0;
+  // The 0 °C isotherm: where the ground thaws and freezes, each piece one
+  // line (the drawing library's contour comes as short segments, which a
+  // renderer butts together with seams across the line).
   plcol0(kInkColour);
   plwidth(2.0);
-  plcont(rows.data(), nx, ny, 1, nx, 1, ny, &zero, 1, pltr1, &grid);
+  for (const Polyline& line : zero_isolines(x, y, rows.data()))
+    plline(static_cast<PLINT>(line.x.size()), line.x.data(), line.y.data());
   plwidth(1.0);
   canvas_time_box(x.front(), x.back(), bottom, top, "Depth (m)");
 
