@@ -12,8 +12,8 @@ keeps the depth before), and cut or bad files (a bad field, a cut last row, a
 short last block, trailing blank lines, a row out of place, a NaN depth).
 Each is run scripted with one, ten and 64 depths (among them a node's own
 depth and depths outside the profile), as CSV, and through the dialogue.
-Each run has a folder of its own and names its files relatively, so the two
-builds' texts may agree to the byte. Prints one line per difference and a
+Each run has a folder of its own and names its files relatively; the
+folder's name, where a text shows it, is read as FOLDER. Prints one line per difference and a
 count; exit status 1 when anything differs.
 """
 import argparse
@@ -123,6 +123,8 @@ def bad_file(lines, nodes, kind):
 def run(program, folder, args, stdin=None):
     p = subprocess.run([program] + args, cwd=folder, input=stdin, capture_output=True,
                        timeout=600)
+    # A diagnostic names the profile by its full name: the run's own folder.
+    here = os.path.realpath(folder).encode()
     files = {}
     for root, _, names in os.walk(folder):
         for n in names:
@@ -131,8 +133,9 @@ def run(program, folder, args, stdin=None):
             if rel == "profile.txt":
                 continue
             with open(path, "rb") as f:
-                files[rel] = f.read()
-    return p.returncode, p.stdout, p.stderr, files
+                files[rel] = f.read().replace(here, b"FOLDER")
+    return (p.returncode, p.stdout.replace(here, b"FOLDER"), p.stderr.replace(here, b"FOLDER"),
+            files)
 
 
 def main():
@@ -143,6 +146,7 @@ def main():
     ap.add_argument("--dir")
     ap.add_argument("--keep", action="store_true")
     a = ap.parse_args()
+    a.old, a.new, a.make_profile = map(os.path.abspath, (a.old, a.new, a.make_profile))
     work = a.dir or tempfile.mkdtemp(prefix="depthseries-compare.")
     os.makedirs(work, exist_ok=True)
 
