@@ -13,11 +13,13 @@ short last block, trailing blank lines, a row out of place, a NaN depth).
 Each is run scripted with one, ten and 64 depths (among them a node's own
 depth and depths outside the profile), as CSV, and through the dialogue.
 Each run has a folder of its own and names its files relatively; the
-folder's name, where a text shows it, is read as FOLDER. Prints one line per difference and a
+folder's name, where a text shows it, is read as FOLDER, and a call-stack
+listing (the addresses of one build) as one line. Prints one line per difference and a
 count; exit status 1 when anything differs.
 """
 import argparse
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -134,7 +136,10 @@ def run(program, folder, args, stdin=None):
                 continue
             with open(path, "rb") as f:
                 files[rel] = f.read().replace(here, b"FOLDER")
-    return (p.returncode, p.stdout.replace(here, b"FOLDER"), p.stderr.replace(here, b"FOLDER"),
+    # The call-stack listing after a severe condition names the build's own
+    # addresses and inlining: it is compared as being there or not.
+    stderr = re.sub(rb"(\n  #\d+ [^\n]*)+", b"\n  CALL STACK", p.stderr)
+    return (p.returncode, p.stdout.replace(here, b"FOLDER"), stderr.replace(here, b"FOLDER"),
             files)
 
 
