@@ -48,13 +48,15 @@ void edit_i5(std::int32_t v, char* out) {
     edit_integer(v, kIntegerWidth, out);
     return;
   }
+  // Blanks first, in two stores (a loop that fills the rest is made a call
+  // to memset), then the digits from the right over them.
+  std::memcpy(out, "     ", kIntegerWidth);
   auto u = static_cast<std::uint32_t>(v);
   char* t = out + kIntegerWidth;
   do {
     *--t = static_cast<char>('0' + u % 10);
     u /= 10;
   } while (u != 0);
-  while (t > out) *--t = ' ';
 }
 
 // The record's fields are edited by the same editors the walk calls, with
