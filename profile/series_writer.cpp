@@ -1,10 +1,12 @@
 #include "profile/series_writer.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "recordio/channel/channel.h"
 #include "recordio/common/conditions.h"
 #include "recordio/output/output.h"
+#include "recordio/output/scaled_digits.h"
 
 namespace depthseries {
 
@@ -59,6 +61,40 @@ void edit_i5(std::int32_t v, char* out) {
   } while (u != 0);
 }
 
+// E12.4 of a value whose four digits scaled_significand gives (the
+// arithmetic edit_exponent uses first, with the same rounding) and whose
+// exponent has two digits: edit_exponent then writes, in twelve columns,
+// one or two blanks, the sign of a negative value, "0.", the digits, "E",
+// the exponent's sign and two digits, as here. Zero (either sign), the
+// special values, three-digit exponents and anything the arithmetic does
+// not fit go to edit_exponent itself.
+void edit_e12_4(double v, char* out) {
+  static_assert(kExponentWidth == 12 && kExponentDigits == 4);
+  std::uint64_t digits = 0;
+  int exponent = 0;
+  if (v == 0 || !std::isfinite(v) || !detail::scaled_significand(v, 4, &digits, &exponent) ||
+      digits >= 10000 || exponent < -99 || exponent > 99) {
+    edit_exponent(v, kExponentWidth, kExponentDigits, out);
+    return;
+  }
+  auto d = static_cast<unsigned>(digits);
+  unsigned mag = static_cast<unsigned>(exponent < 0 ? -exponent : exponent);
+  out[0] = ' ';
+  out[1] = v < 0 ? '-' : ' ';
+  out[2] = '0';
+  out[3] = '.';
+  out[7] = static_cast<char>('0' + d % 10);
+  d /= 10;
+  out[6] = static_cast<char>('0' + d % 10);
+  d /= 10;
+  out[5] = static_cast<char>('0' + d % 10);
+  out[4] = static_cast<char>('0' + d / 10);
+  out[8] = 'E';
+  out[9] = exponent < 0 ? '-' : '+';
+  out[10] = static_cast<char>('0' + mag / 10);
+  out[11] = static_cast<char>('0' + mag % 10);
+}
+
 // The record's fields are edited by the same editors the walk calls, with
 // the same widths (edit_i5 hands them every value it does not take), so the
 // bytes are the walk's: the walk adds only the
@@ -73,8 +109,7 @@ void edit_sample(char* t, const DepthSample& s) {
   t[kUscsAt + 1] = s.uscs[1];
   edit_fixed(s.grtemp, kFixedWidth, kFixedDigits, t + kGrtempAt);
   const double reals[] = {s.water, s.ice, s.water_ice, s.vapour};
-  for (int i = 0; i < 4; ++i)
-    edit_exponent(reals[i], kExponentWidth, kExponentDigits, t + kExponentAt + i * kExponentWidth);
+  for (int i = 0; i < 4; ++i) edit_e12_4(reals[i], t + kExponentAt + i * kExponentWidth);
   t[kFlagAt] = s.ft_flag;
 }
 
