@@ -95,11 +95,43 @@ void edit_e12_4(double v, char* out) {
   out[11] = static_cast<char>('0' + mag % 10);
 }
 
+// F9.3 of a finite value that scaled_integer rounds to thousandths (the
+// arithmetic edit_fixed uses first, with the same rounding) and that fits:
+// edit_fixed then writes, right-aligned in nine columns after blanks, a
+// minus sign unless the value rounds to zero, the integer digits or a 0,
+// the point and three digits, as here. Anything else goes to edit_fixed.
+void edit_f9_3(double v, char* out) {
+  static_assert(kFixedWidth == 9 && kFixedDigits == 3);
+  std::uint64_t r = 0;
+  if (!std::isfinite(v) || !detail::scaled_integer(v, kFixedDigits, &r)) {
+    edit_fixed(v, kFixedWidth, kFixedDigits, out);
+    return;
+  }
+  bool negative = std::signbit(v) && r != 0;
+  // At most five characters before the point, the sign among them.
+  if (r >= (negative ? 10'000'000u : 100'000'000u)) {
+    edit_fixed(v, kFixedWidth, kFixedDigits, out);
+    return;
+  }
+  std::memcpy(out, "         ", kFixedWidth);
+  char* t = out + kFixedWidth;
+  for (int k = 0; k < kFixedDigits; ++k) {
+    *--t = static_cast<char>('0' + r % 10);
+    r /= 10;
+  }
+  *--t = '.';
+  do {
+    *--t = static_cast<char>('0' + r % 10);
+    r /= 10;
+  } while (r != 0);
+  if (negative) *--t = '-';
+}
+
 // The record's fields are edited by the same editors the walk calls, with
-// the same widths (edit_i5 hands them every value it does not take), so the
-// bytes are the walk's: the walk adds only the
-// placement, which the columns above fix. The editors write every column of
-// their field, so nothing of the previous block's record is left.
+// the same widths (edit_i5, edit_f9_3 and edit_e12_4 write what those give
+// for the values they take and hand them every other), so the bytes are the
+// walk's: the walk adds only the placement, which the columns above fix. The editors write every
+// column of their field, so nothing of the previous block's record is left.
 void edit_sample(char* t, const DepthSample& s) {
   edit_i5(s.year, t);
   edit_i5(s.day_of_year, t + 5);
@@ -107,7 +139,7 @@ void edit_sample(char* t, const DepthSample& s) {
   edit_i5(s.minute, t + 15);
   t[kUscsAt] = s.uscs[0];
   t[kUscsAt + 1] = s.uscs[1];
-  edit_fixed(s.grtemp, kFixedWidth, kFixedDigits, t + kGrtempAt);
+  edit_f9_3(s.grtemp, t + kGrtempAt);
   const double reals[] = {s.water, s.ice, s.water_ice, s.vapour};
   for (int i = 0; i < 4; ++i) edit_e12_4(reals[i], t + kExponentAt + i * kExponentWidth);
   t[kFlagAt] = s.ft_flag;
