@@ -65,14 +65,19 @@ void edit_i5(std::int32_t v, char* out) {
 // arithmetic edit_exponent uses first, with the same rounding) and whose
 // exponent has two digits: edit_exponent then writes, in twelve columns,
 // one or two blanks, the sign of a negative value, "0.", the digits, "E",
-// the exponent's sign and two digits, as here. Zero (either sign), the
+// the exponent's sign and two digits, as here; zero, of either sign, is
+// written without a sign, with four zero digits and the exponent 0. The
 // special values, three-digit exponents and anything the arithmetic does
 // not fit go to edit_exponent itself.
 void edit_e12_4(double v, char* out) {
   static_assert(kExponentWidth == 12 && kExponentDigits == 4);
+  if (v == 0) {
+    std::memcpy(out, "  0.0000E+00", kExponentWidth);
+    return;
+  }
   std::uint64_t digits = 0;
   int exponent = 0;
-  if (v == 0 || !std::isfinite(v) || !detail::scaled_significand(v, 4, &digits, &exponent) ||
+  if (!std::isfinite(v) || !detail::scaled_significand(v, 4, &digits, &exponent) ||
       digits >= 10000 || exponent < -99 || exponent > 99) {
     edit_exponent(v, kExponentWidth, kExponentDigits, out);
     return;
