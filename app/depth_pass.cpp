@@ -29,6 +29,11 @@ void run_depth_pass(ProfileReader* reader, const double* depths, int count, Outp
   ProfileHeader header = read_profile_header(reader);
   for (int i = 0; i < output_count; ++i) check(outputs[i]->begin(header));
   bool found[kTargetDepthsMax];
+  // Each target's pair (the row of its lower node, 0: none), searched again
+  // only when the node depths are not those of the block before. This loop
+  // reads every block of the pass, so the reader's block before is the
+  // block these pairs were found in; a pass's first block always searches.
+  int bracket[kTargetDepthsMax] = {};
   while (read_profile_block(reader, header.node_count, &block)) {
     const int n = header.node_count;
     if (!result->have_range) {
@@ -39,8 +44,11 @@ void run_depth_pass(ProfileReader* reader, const double* depths, int count, Outp
     // An output that looks at every node needs no row waiting; the depth
     // search alone settles the rows it brackets.
     if (settle) settle_profile_block(&block);
+    if (!reader->depths_as_before)
+      for (int k = 0; k < count; ++k) bracket[k] = find_depth_bracket(block, n, depths[k]);
     for (int k = 0; k < count; ++k) {
-      found[k] = find_depth_sample(block, n, depths[k], &samples[k]);
+      found[k] = bracket[k] != 0;
+      if (found[k]) take_depth_sample(block, bracket[k], depths[k], &samples[k]);
       result->bracketed[k] = result->bracketed[k] || found[k];
     }
     const Step step{block, n,      block.rows[1], step_stamp(block.rows[1]),

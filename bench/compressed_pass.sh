@@ -5,46 +5,23 @@
 # bounded by the decompressor: the ratio to the tool's own pipe is the figure
 # that matters (about 1 means decompression is the whole cost).
 #
-#   bench/compressed_pass.sh [--rounds N] [--size SIZE] [--dir DIR] [--no-build]
+#   bench/compressed_pass.sh [--rounds N] [--size SIZE] [--dir DIR] [--keep]
+#                            [--no-build] [--results FILE]
 #
 # SIZE as make_profile takes it (default 200M). Writes its table to standard
-# output and to bench/results/compressed_pass.txt.
+# output and to FILE (default bench/results/compressed_pass.txt).
 set -euo pipefail
 
-ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-BUILD_DIR=${BUILD_DIR:-$ROOT/build-release}
 ROUNDS=3
 SIZE=200M
-WORK=
-KEEP=0
-BUILD=1
+BENCH_NAME=compressed
 DEPTHS=0.05,0.5,2
-
-while (($#)); do
-  case $1 in
-    --rounds) ROUNDS=$2; shift ;;
-    --size) SIZE=$2; shift ;;
-    --dir) WORK=$2; KEEP=1; shift ;;
-    --no-build) BUILD=0 ;;
-    -h|--help) awk 'NR > 1 && /^#/ { sub(/^# ?/, ""); print; next } NR > 1 { exit }' "$0"; exit 0 ;;
-    *) echo "compressed_pass.sh: unknown argument $1" >&2; exit 2 ;;
-  esac
-  shift
-done
-
-if ((BUILD)); then
-  cmake -S "$ROOT" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release -DDEPTHSERIES_TESTS=OFF \
-    -DDEPTHSERIES_BENCH=ON >/dev/null
-  cmake --build "$BUILD_DIR" -j 2 --target depthseries make_profile >/dev/null
-fi
+source "$(dirname "${BASH_SOURCE[0]}")/bench_options.sh"
+RESULTS=$ROOT/bench/results/compressed_pass.txt
+bench_options "$@"
+bench_build depthseries make_profile
 PROGRAM=$BUILD_DIR/depthseries
-if [[ -z $WORK ]]; then
-  WORK=$(mktemp -d "${TMPDIR:-/tmp}/depthseries-compressed.XXXXXX")
-else
-  mkdir -p "$WORK"
-fi
-cleanup() { ((KEEP)) || rm -rf "$WORK"; }
-trap cleanup EXIT
+bench_workdir
 
 PLAIN=$WORK/profile.txt
 [[ -f $PLAIN ]] || "$BUILD_DIR/bench/make_profile" "$PLAIN" --bytes "$SIZE"
@@ -83,5 +60,5 @@ table=$(printf 'profile %s, %d rounds, median wall seconds\n' "$(du -h "$PLAIN" 
       "$(echo "$o / $plain" | bc -l)"
   done)
 echo "$table"
-mkdir -p "$ROOT/bench/results"
-echo "$table" >"$ROOT/bench/results/compressed_pass.txt"
+mkdir -p "$(dirname "$RESULTS")"
+echo "$table" >"$RESULTS"

@@ -33,43 +33,32 @@
 # /usr/bin/time.
 set -euo pipefail
 
-ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-BUILD_DIR=${BUILD_DIR:-$ROOT/build-release}
 ROUNDS=5
 SIZE=1G
 SMALL=1M
 DEPTH=0.5
-WORK=
-KEEP=0
-BUILD=1
 MANY=64
 DO_MANY=1
 DO_NODES=1
 ICOUNT=20M
 DO_ICOUNT=1
-RESULTS=$ROOT/bench/results/depth_pass.md
+BENCH_NAME=depth_pass
 TEN_DEPTHS=(0.005 0.05 0.1 0.25 0.5 1.0 2.0 5.0 10.0 25.0)
+source "$(dirname "${BASH_SOURCE[0]}")/bench_options.sh"
+RESULTS=$ROOT/bench/results/depth_pass.md
 
-while (($#)); do
+bench_option() {
   case $1 in
-    --rounds) ROUNDS=$2; shift ;;
-    --size) SIZE=$2; shift ;;
-    --small) SMALL=$2; shift ;;
-    --depth) DEPTH=$2; shift ;;
-    --dir) WORK=$2; KEEP=1; shift ;;
-    --keep) KEEP=1 ;;
-    --no-build) BUILD=0 ;;
-    --many) MANY=$2; shift ;;
-    --no-many) DO_MANY=0 ;;
-    --no-nodes) DO_NODES=0 ;;
-    --icount) ICOUNT=$2; shift ;;
-    --no-icount) DO_ICOUNT=0 ;;
-    --results) RESULTS=$2; shift ;;
-    -h|--help) awk 'NR > 1 && /^#/ { sub(/^# ?/, ""); print; next } NR > 1 { exit }' "$0"; exit 0 ;;
-    *) echo "depth_pass.sh: unknown argument $1" >&2; exit 2 ;;
+    --small) SMALL=$2; BENCH_TAKEN=2 ;;
+    --depth) DEPTH=$2; BENCH_TAKEN=2 ;;
+    --many) MANY=$2; BENCH_TAKEN=2 ;;
+    --no-many) DO_MANY=0; BENCH_TAKEN=1 ;;
+    --no-nodes) DO_NODES=0; BENCH_TAKEN=1 ;;
+    --icount) ICOUNT=$2; BENCH_TAKEN=2 ;;
+    --no-icount) DO_ICOUNT=0; BENCH_TAKEN=1 ;;
   esac
-  shift
-done
+}
+bench_options "$@"
 if ((ROUNDS < 5)); then
   echo "depth_pass.sh: at least 5 rounds (a median of fewer says little)" >&2
   exit 2
@@ -82,25 +71,13 @@ for tool in mawk /usr/bin/time wc cat; do
   command -v "$tool" >/dev/null || { echo "depth_pass.sh: $tool is missing" >&2; exit 2; }
 done
 
-if ((BUILD)); then
-  cmake -S "$ROOT" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release -DDEPTHSERIES_TESTS=OFF \
-    -DDEPTHSERIES_BENCH=ON >/dev/null
-  cmake --build "$BUILD_DIR" -j "$(nproc)" --target depthseries make_profile \
-    io_floor >/dev/null
-fi
+bench_build depthseries make_profile io_floor
 PROGRAM=$BUILD_DIR/depthseries
 MAKE_PROFILE=$BUILD_DIR/bench/make_profile
 IO_FLOOR=$BUILD_DIR/bench/io_floor
 PEER=$ROOT/bench/depth_series.awk
 
-if [[ -z $WORK ]]; then
-  WORK=$(mktemp -d "${TMPDIR:-/tmp}/depthseries-bench.XXXXXX")
-else
-  mkdir -p "$WORK"
-fi
-WORK=$(cd "$WORK" && pwd)
-cleanup() { ((KEEP)) || rm -rf "$WORK"; }
-trap cleanup EXIT
+bench_workdir
 
 BIG=$WORK/profile_big.txt
 SMALL_FILE=$WORK/profile_small.txt
@@ -218,7 +195,7 @@ row "mawk depth_series.awk, every field" awk_every
 echo
 S=$(median_seconds scripted)
 echo "dialogue / wc -l:              $(ratio "$P" "$W") wall, $(ratio "$(median_cpu program)" "$WC_CPU") CPU  (target at most 3)"
-echo "scripted / wc -l:              $(ratio "$S" "$W") wall, $(ratio "$(median_cpu scripted)" "$WC_CPU") CPU  (target at most 2.5)"
+echo "scripted / wc -l:              $(ratio "$S" "$W") wall, $(ratio "$(median_cpu scripted)" "$WC_CPU") CPU  (target at most 2.0)"
 echo "awk peer / dialogue:           $(ratio "$A" "$P") wall, $(ratio "$(median_cpu awk)" "$(median_cpu program)") CPU"
 echo "awk, every field / dialogue:   $(ratio "$AE" "$P") wall, $(ratio "$(median_cpu awk_every)" "$(median_cpu program)") CPU  (target at least 25)"
 echo "peak RSS: $RSS_BIG KB for the $BIG_BYTES-byte file, $RSS_SMALL KB for the" \
@@ -294,7 +271,7 @@ if ((DO_MANY)); then
   row_many "depthseries -d x$MANY, one pass" scripted_many
   echo
   echo "ten / one:  $(ratio "$(median_seconds scripted_ten)" "$S1") wall, $(ratio "$(median_cpu scripted_ten)" "$S1_CPU") CPU  (target at most 1.3)"
-  echo "$MANY / one:  $(ratio "$(median_seconds scripted_many)" "$S1") wall, $(ratio "$(median_cpu scripted_many)" "$S1_CPU") CPU  (target at most 3 for 64)"
+  echo "$MANY / one:  $(ratio "$(median_seconds scripted_many)" "$S1") wall, $(ratio "$(median_cpu scripted_many)" "$S1_CPU") CPU  (target at most 2.5 for 64)"
   echo "peak RSS with $MANY depths: $(median_rss scripted_many) KB (target at most 8192 for 64)"
   echo "output: $agree of ${#TEN_DEPTHS[@]} scripted files the same bytes as the dialogue's"
 fi

@@ -15,42 +15,16 @@
 # SIZE as make_profile takes it (default 1G). Needs bash 5 and /usr/bin/time.
 set -euo pipefail
 
-ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-BUILD_DIR=${BUILD_DIR:-$ROOT/build-release}
 ROUNDS=5
 SIZE=1G
-WORK=
-KEEP=0
-BUILD=1
-RESULTS=$ROOT/bench/results/outputs_pass.md
+BENCH_NAME=outputs
 DEPTHS=(0.005 0.02 0.05 0.1 0.2 0.5 1 2 5 25)
-
-while (($#)); do
-  case $1 in
-    --rounds) ROUNDS=$2; shift ;;
-    --size) SIZE=$2; shift ;;
-    --dir) WORK=$2; KEEP=1; shift ;;
-    --no-build) BUILD=0 ;;
-    --results) RESULTS=$2; shift ;;
-    -h|--help) awk 'NR > 1 && /^#/ { sub(/^# ?/, ""); print; next } NR > 1 { exit }' "$0"; exit 0 ;;
-    *) echo "outputs_pass.sh: unknown argument $1" >&2; exit 2 ;;
-  esac
-  shift
-done
-
-if ((BUILD)); then
-  cmake -S "$ROOT" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release -DDEPTHSERIES_TESTS=OFF \
-    -DDEPTHSERIES_BENCH=ON >/dev/null
-  cmake --build "$BUILD_DIR" -j 2 --target depthseries make_profile >/dev/null
-fi
+source "$(dirname "${BASH_SOURCE[0]}")/bench_options.sh"
+RESULTS=$ROOT/bench/results/outputs_pass.md
+bench_options "$@"
+bench_build depthseries make_profile
 PROGRAM=$BUILD_DIR/depthseries
-if [[ -z $WORK ]]; then
-  WORK=$(mktemp -d "${TMPDIR:-/tmp}/depthseries-outputs.XXXXXX")
-else
-  mkdir -p "$WORK"
-fi
-cleanup() { ((KEEP)) || rm -rf "$WORK"; }
-trap cleanup EXIT
+bench_workdir
 
 mkdir -p "$(dirname "$RESULTS")"
 exec > >(tee "$RESULTS")

@@ -252,9 +252,39 @@ std::uint64_t reader_pass(ProfileReader* reader, const Model& m) {
              h.node_count, h.freq_id);
   trace.add(h);
   write_series_header(kFuzzSeriesUnit, h.freq_id);
+  // The depth pass's road: fixed targets, each keeping its pair while the
+  // reader says the node depths are those of the block before.
+  double kept_targets[6] = {0.5, 0.1, 1.0, 0, 0, 0};
+  int kept_pairs[6] = {};
+  const std::vector<NodeRow>* before = nullptr;
   for (const std::vector<NodeRow>& rows : m.blocks) {
     FUZZ_CHECK(read_profile_block(reader, h.node_count, &block),
                "a block the model has is missing");
+    if (before == nullptr) {
+      FUZZ_CHECK(!reader->depths_as_before, "a pass's first block with depths as before");
+      kept_targets[3] = block.rows[1].depth;
+      kept_targets[4] = block.rows[h.node_count].depth;
+      kept_targets[5] = (kept_targets[3] + kept_targets[4]) / 2;
+    }
+    if (reader->depths_as_before) {
+      for (std::size_t i = 0; i < rows.size(); ++i)
+        FUZZ_CHECK(std::memcmp(&rows[i].depth, &(*before)[i].depth, sizeof(double)) == 0,
+                   "row %zu: a new depth where the reader says the depths are as before", i + 1);
+    } else {
+      for (int k = 0; k < 6; ++k)
+        kept_pairs[k] = find_depth_bracket(block, h.node_count, kept_targets[k]);
+    }
+    for (int k = 0; k < 6; ++k) {
+      DepthSample kept{}, searched{};
+      if (kept_pairs[k] != 0) take_depth_sample(block, kept_pairs[k], kept_targets[k], &kept);
+      bool found = find_depth_sample(block, h.node_count, kept_targets[k], &searched);
+      FUZZ_CHECK(found == (kept_pairs[k] != 0), "target %d found on one road only", k);
+      Trace a, b;
+      trace_sample(a, kept);
+      trace_sample(b, searched);
+      FUZZ_CHECK(!found || a.hash == b.hash, "target %d sampled differently by its kept pair", k);
+    }
+    before = &rows;
     const NodeRow& top = block.rows[1];
     const NodeRow& bottom = block.rows[h.node_count];
     const double targets[] = {top.depth, bottom.depth, top.depth + (bottom.depth - top.depth) / 3,

@@ -273,10 +273,12 @@ FIELD_QUICK_INLINE void take_depth(ProfileReader* reader, const char* line,
     row->depth = reader->depth_value[i];
     return;
   }
+  reader->depths_converted = true;
   RowAccelerator* acc = &reader->accelerator;
   constexpr int AT = 35 - kShapeFirstColumn, W = 40 - 35 + 1;
   if (!quick_real_column<AT, W>(line + kShapeFirstColumn - 1, misfits, &acc->real_plans[0],
                                 &acc->shape, &row->depth)) {
+    reader->depths_unkept = true;
     real_field_in_full(reader, line + 35 - 1, 35, W, &row->depth);
     return;
   }
@@ -475,6 +477,8 @@ void take_profile_row(ProfileReader* reader, const char* line, ProfileBlock* blo
   if (std::memchr(line, '\n', kProfileLineLength) != nullptr) forget_texts(reader);
   std::memcpy(block->lines[block->spare], line, kProfileLineLength);
   take_row<false>(reader, block, i);
+  // A row taken on its own belongs to no block of a pass.
+  reader->depths_kept = false;
 }
 
 void settle_profile_row(ProfileBlock* block, int i) {
@@ -491,6 +495,8 @@ ProfileHeader read_profile_header(ProfileReader* reader) {
   reader->end = ProfileEnd::kWhole;
   reader->first_left_out = 0;
   reader->mismatch = BlockMismatch{};
+  reader->depths_as_before = false;
+  reader->depths_kept = false;
   read_with_layout(reader->unit, kLineLayout, in_text(reader->header_line, kProfileLineLength),
                    false);
   header_column(reader, reader->header_line, 25, 28, &h.node_count);
@@ -518,10 +524,17 @@ bool read_profile_block(ProfileReader* reader, int node_count, ProfileBlock* blo
   number_lines(block, &reader->accelerator);
   // One statement reads the whole block: the channel is held once.
   reader->held = begin_statement(reader->unit);
+  reader->depths_converted = false;
+  reader->depths_unkept = false;
   bool whole = reader->checks_blocks ? read_block_rows<true>(reader, node_count, block)
                                      : read_block_rows<false>(reader, node_count, block);
   end_statement(reader->held);
   reader->held = nullptr;
+  // Rows 1..node_count of a whole block: depth_value[i] is row i's depth
+  // when the block took every depth by its text, or kept every one it
+  // converted. A pass's node count does not change between its blocks.
+  reader->depths_as_before = whole && reader->depths_kept && !reader->depths_converted;
+  reader->depths_kept = whole && !reader->depths_unkept;
   return whole;
 }
 

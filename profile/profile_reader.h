@@ -91,6 +91,17 @@ struct ProfileReader {
   std::uint32_t node_text[kProfileBlockRows + 1];
   std::uint64_t depth_text[kProfileBlockRows + 1];
   double depth_value[kProfileBlockRows + 1];
+  // Set by read_profile_block: the block just read has, row for row, the
+  // depths of the block this pass read before it, bit for bit, so what was
+  // found among them holds again. It holds when every depth of the block
+  // was taken by its text met before (depth_value unchanged) and every
+  // depth of the block before was in depth_value at its end (depths_kept).
+  // Never for a pass's first block. depths_converted and depths_unkept are
+  // the block's own: a depth converted, one not kept in depth_value.
+  bool depths_as_before;
+  bool depths_kept;
+  bool depths_converted;
+  bool depths_unkept;
 };
 
 // A reader of `unit`, nothing learnt; checks_blocks for the scripted form.

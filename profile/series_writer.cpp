@@ -1,10 +1,12 @@
 #include "profile/series_writer.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "recordio/channel/channel.h"
 #include "recordio/common/conditions.h"
 #include "recordio/output/output.h"
+#include "recordio/output/scaled_digits.h"
 
 namespace depthseries {
 
@@ -48,20 +50,93 @@ void edit_i5(std::int32_t v, char* out) {
     edit_integer(v, kIntegerWidth, out);
     return;
   }
+  // Blanks first, in two stores (a loop that fills the rest is made a call
+  // to memset), then the digits from the right over them.
+  std::memcpy(out, "     ", kIntegerWidth);
   auto u = static_cast<std::uint32_t>(v);
   char* t = out + kIntegerWidth;
   do {
     *--t = static_cast<char>('0' + u % 10);
     u /= 10;
   } while (u != 0);
-  while (t > out) *--t = ' ';
+}
+
+// E12.4 of a value whose four digits scaled_significand gives (the
+// arithmetic edit_exponent uses first, with the same rounding) and whose
+// exponent has two digits: edit_exponent then writes, in twelve columns,
+// one or two blanks, the sign of a negative value, "0.", the digits, "E",
+// the exponent's sign and two digits, as here; zero, of either sign, is
+// written without a sign, with four zero digits and the exponent 0. The
+// special values, three-digit exponents and anything the arithmetic does
+// not fit go to edit_exponent itself.
+void edit_e12_4(double v, char* out) {
+  static_assert(kExponentWidth == 12 && kExponentDigits == 4);
+  if (v == 0) {
+    std::memcpy(out, "  0.0000E+00", kExponentWidth);
+    return;
+  }
+  std::uint64_t digits = 0;
+  int exponent = 0;
+  if (!std::isfinite(v) || !detail::scaled_significand(v, 4, &digits, &exponent) ||
+      digits >= 10000 || exponent < -99 || exponent > 99) {
+    edit_exponent(v, kExponentWidth, kExponentDigits, out);
+    return;
+  }
+  auto d = static_cast<unsigned>(digits);
+  unsigned mag = static_cast<unsigned>(exponent < 0 ? -exponent : exponent);
+  out[0] = ' ';
+  out[1] = v < 0 ? '-' : ' ';
+  out[2] = '0';
+  out[3] = '.';
+  out[7] = static_cast<char>('0' + d % 10);
+  d /= 10;
+  out[6] = static_cast<char>('0' + d % 10);
+  d /= 10;
+  out[5] = static_cast<char>('0' + d % 10);
+  out[4] = static_cast<char>('0' + d / 10);
+  out[8] = 'E';
+  out[9] = exponent < 0 ? '-' : '+';
+  out[10] = static_cast<char>('0' + mag / 10);
+  out[11] = static_cast<char>('0' + mag % 10);
+}
+
+// F9.3 of a finite value that scaled_integer rounds to thousandths (the
+// arithmetic edit_fixed uses first, with the same rounding) and that fits:
+// edit_fixed then writes, right-aligned in nine columns after blanks, a
+// minus sign unless the value rounds to zero, the integer digits or a 0,
+// the point and three digits, as here. Anything else goes to edit_fixed.
+void edit_f9_3(double v, char* out) {
+  static_assert(kFixedWidth == 9 && kFixedDigits == 3);
+  std::uint64_t r = 0;
+  if (!std::isfinite(v) || !detail::scaled_integer(v, kFixedDigits, &r)) {
+    edit_fixed(v, kFixedWidth, kFixedDigits, out);
+    return;
+  }
+  bool negative = std::signbit(v) && r != 0;
+  // At most five characters before the point, the sign among them.
+  if (r >= (negative ? 10'000'000u : 100'000'000u)) {
+    edit_fixed(v, kFixedWidth, kFixedDigits, out);
+    return;
+  }
+  std::memcpy(out, "         ", kFixedWidth);
+  char* t = out + kFixedWidth;
+  for (int k = 0; k < kFixedDigits; ++k) {
+    *--t = static_cast<char>('0' + r % 10);
+    r /= 10;
+  }
+  *--t = '.';
+  do {
+    *--t = static_cast<char>('0' + r % 10);
+    r /= 10;
+  } while (r != 0);
+  if (negative) *--t = '-';
 }
 
 // The record's fields are edited by the same editors the walk calls, with
-// the same widths (edit_i5 hands them every value it does not take), so the
-// bytes are the walk's: the walk adds only the
-// placement, which the columns above fix. The editors write every column of
-// their field, so nothing of the previous block's record is left.
+// the same widths (edit_i5, edit_f9_3 and edit_e12_4 write what those give
+// for the values they take and hand them every other), so the bytes are the
+// walk's: the walk adds only the placement, which the columns above fix. The editors write every
+// column of their field, so nothing of the previous block's record is left.
 void edit_sample(char* t, const DepthSample& s) {
   edit_i5(s.year, t);
   edit_i5(s.day_of_year, t + 5);
@@ -69,10 +144,9 @@ void edit_sample(char* t, const DepthSample& s) {
   edit_i5(s.minute, t + 15);
   t[kUscsAt] = s.uscs[0];
   t[kUscsAt + 1] = s.uscs[1];
-  edit_fixed(s.grtemp, kFixedWidth, kFixedDigits, t + kGrtempAt);
+  edit_f9_3(s.grtemp, t + kGrtempAt);
   const double reals[] = {s.water, s.ice, s.water_ice, s.vapour};
-  for (int i = 0; i < 4; ++i)
-    edit_exponent(reals[i], kExponentWidth, kExponentDigits, t + kExponentAt + i * kExponentWidth);
+  for (int i = 0; i < 4; ++i) edit_e12_4(reals[i], t + kExponentAt + i * kExponentWidth);
   t[kFlagAt] = s.ft_flag;
 }
 

@@ -171,6 +171,65 @@ TEST(ProfileReader, RowsOutOfPlace) {
   }
 }
 
+// Whether a block's node depths are those of the block before, which lets
+// the depth pass keep each target's pair: said only where every depth was
+// taken by a text met before and every depth before it was kept, so a new
+// text for the same value, a depth the full conversion takes (a tab before
+// it: never kept) and a pass's first block all say no.
+TEST(ProfileReader, DepthsAsBefore) {
+  ScratchDir dir;
+  std::string path = dir.file("p.txt");
+  using Texts = std::vector<const char*>;
+  const Texts plain{" 0.000", " 0.100", " 0.200"};
+  const Texts no_zero{" 0.000", "  .100", " 0.200"};
+  const Texts in_full{" 0.000", "\t0.100", " 0.200"};
+  const Texts deeper{" 0.000", " 0.100", " 0.300"};
+  const struct {
+    const Texts* depths;
+    bool as_before;
+  } steps[] = {{&plain, false},   {&plain, true},    {&no_zero, false}, {&no_zero, true},
+               {&in_full, false}, {&in_full, false}, {&plain, false},   {&plain, true},
+               {&deeper, false},  {&deeper, true},   {&plain, false}};
+  std::string text = header(3);
+  int hour = 0;
+  for (const auto& step : steps) {
+    for (int i = 1; i <= 3; ++i) {
+      std::string line = row_line({2008, 105, hour, 0, i, 0.0});
+      line.replace(34, 6, (*step.depths)[static_cast<std::size_t>(i - 1)]);
+      text += line + "\n";
+    }
+    ++hour;
+  }
+  put_bytes(path, text);
+  for (bool checked : {true, false}) {
+    ProfileReader reader;
+    static ProfileBlock block;
+    block = ProfileBlock{};
+    start_profile_reader(&reader, kUnit, checked);
+    open_channel(kUnit, path.data(), path.size(), "old", OpenUse::kSharedInput);
+    for (int pass = 0; pass < 2; ++pass) {
+      ProfileHeader h = read_profile_header(&reader);
+      double before[4] = {};
+      int k = 0;
+      while (read_profile_block(&reader, h.node_count, &block)) {
+        ASSERT_LT(k, 11);
+        EXPECT_EQ(reader.depths_as_before, steps[k].as_before) << "step " << k << " pass " << pass;
+        for (int i = 1; i <= 3; ++i) {
+          if (reader.depths_as_before) {
+            EXPECT_EQ(block.rows[i].depth, before[i]) << k;
+          }
+          before[i] = block.rows[i].depth;
+        }
+        EXPECT_DOUBLE_EQ(block.rows[2].depth, 0.1) << k;
+        ++k;
+      }
+      EXPECT_EQ(k, 11);
+      rewind_channel(kUnit);
+    }
+    close_channel(kUnit);
+  }
+}
+
 // The text as a death test's pattern matches it literally.
 std::string literally(const std::string& text) {
   std::string pattern;
