@@ -66,11 +66,19 @@ std::size_t format_history(char* out, std::size_t cap, int argc, char** argv,
 }
 
 OutputProblem ExportOutput::open() {
-  if (options_.format == ExportFormat::kCsv || options_.format == ExportFormat::kGtnp)
-    return csv_.open(options_.to_stdout ? nullptr : options_.path, kExportUnit);
+  const bool netcdf =
+      options_.format != ExportFormat::kCsv && options_.format != ExportFormat::kGtnp;
+  if (OutputProblem p = file_.prepare(options_.to_stdout && !netcdf ? nullptr : options_.path,
+                                      kExportUnit, commit_))
+    return p;
+  if (netcdf && file_.target() != OutputFile::Target::kTemporary)
+    return {kCondOpenFailure, kExportUnit, options_.path, 0,
+            "a NetCDF file is written to a regular file, not to a device or pipe"};
+  if (OutputProblem p = file_.open()) return p;
 #ifdef DEPTHSERIES_HAVE_NETCDF
-  else
-    netcdf_open(options_.path, kExportUnit);
+  // The library writes the file by the temporary's name, which this object
+  // made and holds.
+  if (netcdf) netcdf_open(&file_, kExportUnit);
 #endif
   return {};
 }
@@ -122,7 +130,7 @@ OutputProblem ExportOutput::step(const Step& step) {
 }
 
 OutputProblem ExportOutput::end() {
-  if (options_.format != ExportFormat::kNetcdf) return csv_.close();
+  if (options_.format != ExportFormat::kNetcdf) return file_.finish();
 #ifdef DEPTHSERIES_HAVE_NETCDF
   netcdf_close();
 #endif

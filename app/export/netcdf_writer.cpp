@@ -234,25 +234,15 @@ void write_chunk() {
 
 }  // namespace
 
-void netcdf_open(const char* path, int unit) {
+void netcdf_open(OutputFile* output, int unit) {
   file = File{};
   file.unit = unit;
   file.defining = true;
-  std::snprintf(file.shown, sizeof file.shown, "%s", path);
-  static OutputFile output;
-  if (OutputProblem p = output.prepare(path, unit)) raise_output_problem(p);
-  if (output.target() == OutputFile::Target::kDirect)
-    raise_severe_with_note(kCondOpenFailure, unit, path,
-                           "a NetCDF file is written to a regular file, not to a device or pipe");
-  // Created here first, for the same diagnostics as any other output file;
-  // the library writes it by its name.
-  if (OutputProblem p = output.open()) raise_output_problem(p);
-  output.release_handle();
-  file.output = &output;
-  const char* temp = output.write_name();
+  std::snprintf(file.shown, sizeof file.shown, "%s", output->name());
+  file.output = output;
   // The library's cache need hold no more than the chunks written at once.
   check(nc_set_chunk_cache(kChunkValues * sizeof(double) * 2, 7, 0.75f), "chunk cache");
-  check(nc_create(temp, NC_NETCDF4 | NC_CLOBBER, &file.ncid), "create");
+  check(nc_create(output->write_name(), NC_NETCDF4 | NC_CLOBBER, &file.ncid), "create");
 }
 
 void netcdf_define_depths(const double* depths, int count, const char* source,
@@ -398,7 +388,7 @@ void netcdf_close() {
   write_chunk();
   // Errors of the last writes may surface only here, as the library flushes.
   check(nc_close(file.ncid), "close");
-  if (OutputProblem p = file.output->commit()) raise_output_problem(p);
+  if (OutputProblem p = file.output->finish()) raise_output_problem(p);
 }
 
 }  // namespace depthseries

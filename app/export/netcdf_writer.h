@@ -18,8 +18,10 @@ constexpr short kFlagFrozen = 'F';
 constexpr short kFlagPartiallyFrozen = 'P';
 constexpr short kFlagThawed = 'T';
 
-// Creates the file under a temporary name beside path. Refusals end the run.
-void netcdf_open(const char* path, int unit);
+class OutputFile;
+// Creates the file by the output file's temporary name, which that object
+// made and holds. Refusals end the run.
+void netcdf_open(OutputFile* output, int unit);
 
 // The dimensions, variables and attributes. source: the profile's path;
 // history: the command line.
@@ -36,7 +38,8 @@ void netcdf_describe(const ProfileHeader& header, const NetcdfExtras& extras);
 void netcdf_put_depth_step(const NodeRow& first, const DepthSample* samples, const bool* found);
 void netcdf_put_node_step(const ProfileBlock& block);
 
-// Writes the last steps, closes the file and puts it in place.
+// Writes the last steps and closes the file; the run's commit puts it in
+// place.
 void netcdf_close();
 
 }  // namespace depthseries
