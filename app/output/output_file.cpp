@@ -86,16 +86,30 @@ OutputProblem OutputFile::prepare(const char* final_name, int unit, OutputCommit
     return {};
   }
   std::snprintf(shown_, sizeof shown_, "%s", final_name);
-  // A link is followed to the name it stands for: that file is replaced, the
-  // link stays (the same file the identity check of the command line saw).
+  std::snprintf(final_, sizeof final_, "%s", final_name);
+  PathKind kind = platform_path_kind(final_name);
+  if (kind == PathKind::kFolder) {
+    // What the system answers when a folder is opened for writing.
+    PlatformHandle h = kNoHandle;
+    bool read_only = false;
+    OpenOutcome outcome = platform_open(final_name, false, &h, &read_only, OpenUse::kOutput);
+    if (h != kNoHandle) (void)platform_close(h);
+    return refused_open(kCondPermissionDenied, 0, outcome.error);
+  }
+  // A device or pipe is reached by the name as given (/dev/stdout's link
+  // ends at no name of the file system).
+  if (kind == PathKind::kOther) {
+    target_ = Target::kDirect;
+    return {};
+  }
+  // A link to a file is followed to the name it stands for: that file is
+  // replaced, the link stays (the file the command line's identity check saw).
   if (!platform_follow_links(final_name, final_, sizeof final_))
     std::snprintf(final_, sizeof final_, "%s", final_name);
-  switch (platform_path_kind(final_)) {
+  switch (kind) {
     case PathKind::kFolder:
-      return refused_open(kCondPermissionDenied, 0, 0);
     case PathKind::kOther:
-      target_ = Target::kDirect;
-      return {};
+      break;
     case PathKind::kFile:
       if (!platform_path_writable(final_)) return problem(kCondWriteReadonly, 0);
       break;

@@ -650,7 +650,7 @@ TEST_F(ExportFiles, InterruptRemovesTheTemporary) {
     // The temporary file is there while the run waits for more blocks.
     bool seen = false;
     for (int i = 0; i < 200 && !seen; ++i) {
-      for (const std::string& f : files()) seen = seen || f.rfind("out.x.tmp", 0) == 0;
+      for (const std::string& f : files()) seen = seen || f.rfind(".out.x.depthseries-", 0) == 0;
       if (!seen) usleep(20000);
     }
     EXPECT_TRUE(seen);
