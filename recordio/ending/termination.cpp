@@ -179,6 +179,9 @@ void start_run(RunForm form) {
   if (form == RunForm::kScripted) {
     platform_fill_standard_streams();
     platform_ignore_broken_pipe();
+    // A crash in a library (out of memory while drawing) still takes the
+    // temporaries with it; the depth series files are out before drawing.
+    platform_on_fault(run_failed_end_cleanup);
   }
   platform_fp_setup();
   if (int error = platform_start_event_thread(handle_console_event)) {

@@ -568,6 +568,37 @@ void platform_fill_standard_streams() {
 
 void platform_ignore_broken_pipe() { signal(SIGPIPE, SIG_IGN); }
 
+namespace {
+
+constexpr int kFaults[] = {SIGSEGV, SIGBUS, SIGABRT, SIGTRAP, SIGILL, SIGFPE};
+constexpr int kFaultCount = sizeof kFaults / sizeof kFaults[0];
+void (*fault_fn)() = nullptr;
+struct sigaction fault_before[kFaultCount];
+
+void on_fault(int sig) {
+  if (void (*fn)() = fault_fn) {
+    fault_fn = nullptr;
+    fn();
+  }
+  // The disposition from before (the default, or a sanitizer's) takes the
+  // fault again: the process ends as it would have without us.
+  for (int i = 0; i < kFaultCount; ++i)
+    if (kFaults[i] == sig) sigaction(sig, &fault_before[i], nullptr);
+  raise(sig);
+}
+
+}  // namespace
+
+void platform_on_fault(void (*fn)()) {
+  fault_fn = fn;
+  struct sigaction a;
+  std::memset(&a, 0, sizeof a);
+  a.sa_handler = on_fault;
+  sigemptyset(&a.sa_mask);
+  a.sa_flags = SA_NODEFER;
+  for (int i = 0; i < kFaultCount; ++i) sigaction(kFaults[i], &a, &fault_before[i]);
+}
+
 std::uint32_t platform_event_status(int event) {
   switch (event) {
     case kEventInterrupt:

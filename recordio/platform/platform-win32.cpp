@@ -548,6 +548,25 @@ void platform_fill_standard_streams() {
 // No signal for it here: a write to a pipe whose reader has gone fails.
 void platform_ignore_broken_pipe() {}
 
+namespace {
+
+void (*fault_fn)() = nullptr;
+
+LONG WINAPI on_fault(EXCEPTION_POINTERS*) {
+  if (void (*fn)() = fault_fn) {
+    fault_fn = nullptr;
+    fn();
+  }
+  return EXCEPTION_CONTINUE_SEARCH;
+}
+
+}  // namespace
+
+void platform_on_fault(void (*fn)()) {
+  fault_fn = fn;
+  SetUnhandledExceptionFilter(on_fault);
+}
+
 std::uint32_t platform_event_status(int event) {
   switch (event) {
     case kEventInterrupt:

@@ -114,6 +114,11 @@ void platform_fill_standard_streams();
 // process at once.
 void platform_ignore_broken_pipe();
 
+// Calls fn when the process is about to die of a fault (a crash in a library:
+// a bad access, an abort, a trap), then lets the fault end the process as it
+// would have. fn runs in a signal handler: it may only remove names.
+void platform_on_fault(void (*fn)());
+
 // Exit status for an event (130, 1, 2, 143 on POSIX).
 std::uint32_t platform_event_status(int event);
 
