@@ -555,7 +555,8 @@ TEST_F(ExportFiles, RefusedOutputsLeaveNoFile) {
       {{"--format=csv", "-d", "0.1", "--output", "missing/x.csv"}, 29, "file not found"},
       {{"--format=csv", "-d", "0.1", "--output", "folder"},
        9,
-       "depthseries: folder: permission to access file denied; is a folder: give a file name"},
+       "depthseries: folder: permission to access file denied (Is a directory); is a folder: give "
+       "a file name"},
       {{"--nodes", "--output", "folder"}, 9, "permission to access file denied"},
       {{"--format=csv", "-d", "0.1", "--output", "/dev/full"},
        38,
