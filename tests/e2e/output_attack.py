@@ -126,7 +126,7 @@ def main():
             kind = kinds[i % len(kinds)]
             args, names = KINDS[kind]
             sig, event_status = rng.choice(EVENTS)
-            delay = rng.uniform(0, spans[kind] * 1.2)
+            delay = rng.uniform(0, spans[kind])
             folder = tempfile.mkdtemp(dir=top)
             for n in names:
                 with open(os.path.join(folder, n), "wb") as f:
