@@ -3,11 +3,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 
 #include "app/depth_pass.h"
 #include "app/export/export_pass.h"
 #include "app/output/csv_fields.h"
+#include "app/output/output_commit.h"
 #include "app/permafrost/products_pass.h"
 #include "app/plot/pictures_pass.h"
 #include "app/profile_end.h"
@@ -122,13 +122,12 @@ void refuse_unreadable_compression(Compression c, const char* profile) {
 
 // The output folder and its parents, as mkdir -p makes them.
 void make_out_dir(const char* dir) {
-  std::error_code error;
-  std::filesystem::path path(reinterpret_cast<const char8_t*>(dir));
-  if (std::filesystem::is_directory(path, error)) return;
-  std::filesystem::create_directories(path, error);
-  if (!error) return;
+  int error = platform_make_folders(dir);
+  if (error == 0) return;
+  char reason[300];
+  platform_error_text(error, reason, sizeof reason);
   char note[400];
-  std::snprintf(note, sizeof note, "cannot create the output folder: %s", error.message().c_str());
+  std::snprintf(note, sizeof note, "cannot create the output folder: %s", reason);
   raise_severe_with_note(kCondOpenFailure, kScriptedFirstUnit, dir, note);
 }
 
@@ -145,11 +144,14 @@ void run_scripted_pass(const ScriptedRun& run) {
   // order of `ends`: the progress line gone and the depth series files out
   // first, the pictures last, so that a crash in a library while drawing
   // loses no records.
+  // Every whole file is put in place by one commit, after the last output
+  // has ended; every failed end before it removes them all.
+  static OutputCommit commit;
   ProgressLine progress;
   SeriesFiles series(files, run.series_files ? run.depth_count : 0);
-  ExportOutput exported(run.exported, run.profile, depths, run.depth_count);
-  PicturesOutput pictures(run.pictures, run.profile, depths, run.depth_count);
-  ProductsOutput products(run.products);
+  ExportOutput exported(run.exported, run.profile, depths, run.depth_count, &commit);
+  PicturesOutput pictures(run.pictures, run.profile, depths, run.depth_count, &commit);
+  ProductsOutput products(run.products, &commit);
   const bool exports = exporting(run.exported), draws = run.pictures.count > 0,
              computes = products_requested(run.products);
   Output* outputs[5];
@@ -188,6 +190,7 @@ void run_scripted_pass(const ScriptedRun& run) {
     end_run_with_line(kBlockMismatchStatus, profile_end);
   bool cut = describe_cut_end(reader, profile_end, sizeof profile_end);
   end_outputs(ends + 1, end_count - 1);
+  if (OutputProblem p = commit.commit()) raise_output_problem(p);
   close_channel(kProfileUnit);
   if (cut) write_tagged_line(profile_end);
   bool unbracketed = warn_unbracketed(result, depths, run.depth_count);

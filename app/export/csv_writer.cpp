@@ -25,11 +25,6 @@ struct RecordText {
 
 }  // namespace
 
-OutputProblem CsvWriter::open(const char* path, int unit) {
-  if (OutputProblem p = file_.prepare(path, unit)) return p;
-  return file_.open();
-}
-
 OutputProblem CsvWriter::write_header() {
   if (OutputProblem p = file_.write(kCsvHeader, sizeof kCsvHeader - 1)) return p;
   return file_.write("\n", 1);

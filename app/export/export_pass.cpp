@@ -31,11 +31,17 @@ std::string profile_header_text(const ProfileHeader& header) {
 }
 
 OutputProblem ExportOutput::open() {
-  if (options_.format == ExportFormat::kCsv || options_.format == ExportFormat::kGtnp)
-    return csv_.open(options_.to_stdout ? nullptr : options_.path, kExportUnit);
+  const bool netcdf =
+      options_.format != ExportFormat::kCsv && options_.format != ExportFormat::kGtnp;
+  if (OutputProblem p = file_.prepare(options_.to_stdout && !netcdf ? nullptr : options_.path,
+                                      kExportUnit, commit_))
+    return p;
+  if (netcdf && file_.target() != OutputFile::Target::kTemporary)
+    return {kCondOpenFailure, kExportUnit, options_.path, 0,
+            "a NetCDF file is written to a regular file, not to a device or pipe"};
+  if (OutputProblem p = file_.open()) return p;
 #ifdef DEPTHSERIES_HAVE_NETCDF
-  else
-    return netcdf_.open(options_.path, kExportUnit);
+  if (netcdf) return netcdf_.open(&file_, kExportUnit);
 #endif
   return {};
 }
@@ -88,7 +94,7 @@ OutputProblem ExportOutput::step(const Step& step) {
 }
 
 OutputProblem ExportOutput::end() {
-  if (options_.format != ExportFormat::kNetcdf) return csv_.close();
+  if (options_.format != ExportFormat::kNetcdf) return file_.finish();
 #ifdef DEPTHSERIES_HAVE_NETCDF
   return netcdf_.close();
 #else

@@ -10,6 +10,8 @@
 #include "app/export/export_options.h"
 #include "app/export/netcdf_writer.h"
 #include "app/output/output.h"
+#include "app/output/output_commit.h"
+#include "app/output/output_file.h"
 #include "profile/profile_types.h"
 #include "profile/units.h"
 
@@ -21,8 +23,13 @@ constexpr int kExportUnit = kScriptedFirstUnit;
 // The CSV or NetCDF file as an output of the pass.
 class ExportOutput final : public Output {
  public:
-  ExportOutput(const ExportOptions& options, const char* profile, const double* depths, int count)
-      : options_(options), profile_(profile), depths_(depths), depth_count_(count) {}
+  ExportOutput(const ExportOptions& options, const char* profile, const double* depths, int count,
+               OutputCommit* commit)
+      : options_(options),
+        profile_(profile),
+        depths_(depths),
+        depth_count_(count),
+        commit_(commit) {}
   [[nodiscard]] OutputProblem open() override;
   [[nodiscard]] OutputProblem begin(const ProfileHeader& header) override;
   [[nodiscard]] OutputProblem step(const Step& step) override;
@@ -35,7 +42,9 @@ class ExportOutput final : public Output {
   const char* profile_;
   const double* depths_;
   int depth_count_;
-  CsvWriter csv_;
+  OutputCommit* commit_;
+  OutputFile file_;  // the CSV or NetCDF file
+  CsvWriter csv_{&file_};
   NetcdfWriter netcdf_;
   std::vector<char> line_;  // a GTN-P line being made
 };

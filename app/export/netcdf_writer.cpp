@@ -33,7 +33,7 @@ constexpr std::size_t kSoilClassLength = 2;
 void NetcdfWriter::check(int status, const char* what) {
   if (status == NC_NOERR || problem_) return;
   std::snprintf(note_, sizeof note_, "NetCDF library, %s: %s", what, nc_strerror(status));
-  problem_ = {kCondWriteError, unit_, output_.name(), 0, note_};
+  problem_ = {kCondWriteError, unit_, output_->name(), 0, note_};
 }
 
 void NetcdfWriter::put_text(int var, const char* name, const char* text) {
@@ -198,21 +198,15 @@ void NetcdfWriter::write_chunk() {
   filled_ = 0;
 }
 
-OutputProblem NetcdfWriter::open(const char* path, int unit) {
+OutputProblem NetcdfWriter::open(OutputFile* output, int unit) {
   unit_ = unit;
   defining_ = true;
-  if (OutputProblem p = output_.prepare(path, unit)) return p;
-  if (output_.target() == OutputFile::Target::kDirect)
-    return {kCondOpenFailure, unit, output_.name(), 0,
-            "a NetCDF file is written to a regular file, not to a device or pipe"};
-  // Created here first, for the same diagnostics as any other output file;
-  // the library writes it by its name.
-  if (OutputProblem p = output_.open()) return p;
-  output_.release_handle();
-  const char* temp = output_.write_name();
+  output_ = output;
+  // The library writes the file by the temporary's name, which the output
+  // file made (exclusively) and holds.
   // The library's cache need hold no more than the chunks written at once.
   check(nc_set_chunk_cache(kChunkValues * sizeof(double) * 2, 7, 0.75f), "chunk cache");
-  check(nc_create(temp, NC_NETCDF4 | NC_CLOBBER, &ncid_), "create");
+  check(nc_create(output_->write_name(), NC_NETCDF4 | NC_CLOBBER, &ncid_), "create");
   return problem_;
 }
 
@@ -364,7 +358,8 @@ OutputProblem NetcdfWriter::close() {
   // Errors of the last writes may surface only here, as the library flushes.
   check(nc_close(ncid_), "close");
   if (problem_) return problem_;
-  return output_.commit();
+  // The run's commit puts it in place.
+  return output_->finish();
 }
 
 }  // namespace depthseries

@@ -38,8 +38,9 @@ struct NetcdfSource {
 // it.
 class NetcdfWriter {
  public:
-  // Creates the file under a temporary name beside path.
-  [[nodiscard]] OutputProblem open(const char* path, int unit);
+  // Creates the file by the output file's temporary name, which that object
+  // made and holds (and finishes at close).
+  [[nodiscard]] OutputProblem open(OutputFile* output, int unit);
 
   // The dimensions, variables and attributes, then the profile's own header
   // (freq_id) and what the user adds (site, attributes).
@@ -55,7 +56,8 @@ class NetcdfWriter {
                                              const bool* found);
   [[nodiscard]] OutputProblem put_node_step(const ProfileBlock& block);
 
-  // Writes the last steps, closes the file and puts it in place.
+  // Writes the last steps and closes the file; the run's commit puts it in
+  // place.
   [[nodiscard]] OutputProblem close();
 
  private:
@@ -72,7 +74,7 @@ class NetcdfWriter {
   void depths_begin_to_vary();
   std::size_t begin_step(const NodeRow& first);
 
-  OutputFile output_;
+  OutputFile* output_ = nullptr;
   OutputProblem problem_;
   char note_[512] = {};
   int ncid_ = -1;

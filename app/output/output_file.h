@@ -1,14 +1,16 @@
-// One whole output file (a CSV file, a NetCDF file): written under a
-// temporary name beside its final name and renamed into place only once all
-// of it is written, so a run that fails or is interrupted midway leaves
-// nothing under the final name, and a file there from an earlier run keeps
-// its content. A device or pipe is written as it is; standard output too.
-// The object owns both names and the handle; every write goes through its
-// one buffer; every failure comes back as a value; its owner commits it (or
-// lets it be removed at a failed end of the run).
+// One whole output file (a CSV file, a NetCDF file, a product CSV, a
+// picture). A regular file is written under a temporary name in the final
+// name's folder, created afresh and exclusively (never through a link, with
+// the permissions the file mode mask leaves), named
+// `.NAME.depthseries-RANDOM.tmp` so that no one can guess it and a later run
+// recognises the leftover of a killed one; it is put in place by the run's
+// OutputCommit, together with every other output, once the last has finished.
+// A device, pipe or FIFO, and standard output, are streamed: opened for
+// writing only, with no temporary and no rename. The object owns its names
+// and its handle; every write goes through its one buffer; every failure
+// comes back as a value.
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <memory>
 
@@ -17,14 +19,16 @@
 
 namespace depthseries {
 
-// Room for a temporary name: the final name and a suffix.
+class OutputCommit;
+
+// Room for a final name (links followed) or a temporary name.
 constexpr std::size_t kOutputNameMax = 1100;
 
 class OutputFile {
  public:
   enum class Target {
-    kTemporary,       // a fresh file beside the final name, renamed at commit
-    kDirect,          // the final name is a device or a pipe: written as it is
+    kTemporary,       // a fresh file in the final name's folder, renamed at commit
+    kDirect,          // the final name is a device or a pipe: streamed as it is
     kStandardOutput,  // the process's standard output
   };
 
@@ -33,15 +37,14 @@ class OutputFile {
   OutputFile& operator=(const OutputFile&) = delete;
   ~OutputFile();
 
-  // Settles where the bytes of final_name go (nullptr: standard output); a
-  // folder named as the file is condition 9, as for a depth series file.
-  // `unit` names the file in a diagnostic.
-  [[nodiscard]] OutputProblem prepare(const char* final_name, int unit);
-  // Creates (or truncates) the file to write and holds it open.
+  // Settles where the bytes of final_name go (nullptr: standard output). A
+  // folder named as the file is condition 9, an existing file the process
+  // may not write condition 47, as for a depth series file. `unit` names the
+  // file in a diagnostic; `commit` puts it in place.
+  [[nodiscard]] OutputProblem prepare(const char* final_name, int unit, OutputCommit* commit);
+  // Creates the temporary (removing the leftovers of killed runs for the
+  // same final name first) or opens the stream, and holds it open.
   [[nodiscard]] OutputProblem open();
-  // For a library that writes the file by its name itself: the handle goes,
-  // the name stays the object's, to commit or remove.
-  void release_handle();
 
   // Buffered writing: room for n bytes at tail() (writing out what is
   // buffered when it lacks room), then advance by what was put there.
@@ -50,29 +53,43 @@ class OutputFile {
   void advance(std::size_t n) { used_ += n; }
   [[nodiscard]] OutputProblem write(const char* text, std::size_t n);
 
-  // Writes out the buffer, closes the file and puts it in place.
-  [[nodiscard]] OutputProblem commit();
+  // Writes out the buffer and closes the handle: the file is whole, and
+  // waits for the commit (a temporary) or is done (a stream).
+  [[nodiscard]] OutputProblem finish();
+
+  // A write error met outside the buffer (a library writing through the
+  // handle), as this file's problem.
+  [[nodiscard]] OutputProblem write_problem(int error) const {
+    return problem(kCondWriteError, error);
+  }
 
   Target target() const { return target_; }
-  const char* name() const { return final_; }
+  // The final name as given (what diagnostics show).
+  const char* name() const { return shown_; }
   // The name the bytes go to now: the temporary one, or the final one.
   const char* write_name() const { return target_ == Target::kTemporary ? temp_ : final_; }
+  PlatformHandle handle() const { return handle_; }
 
  private:
+  friend class OutputCommit;
+  // The rename into place (by the commit). 0 or the system's code.
+  [[nodiscard]] OutputProblem put_in_place();
   [[nodiscard]] OutputProblem flush();
   [[nodiscard]] OutputProblem problem(Condition condition, int error) const;
   OutputProblem refused_open(Condition condition, int error, int system_error) const;
-  friend void remove_pending_output_file();
-  void remove_temporary();
+  void remove_leftovers();
 
   static constexpr std::size_t kBufferSize = 1 << 16;
+  char shown_[kOutputNameMax] = {};
   char final_[kOutputNameMax] = {};
   char temp_[kOutputNameMax] = {};
-  char note_[2 * kOutputNameMax + 300] = {};
+  char note_[2 * kOutputNameMax + 400] = {};
+  std::size_t prefix_ = 0;  // the temporary's folder and `.NAME.depthseries-`
   Target target_ = Target::kTemporary;
   int unit_ = 0;
-  std::atomic<PlatformHandle> handle_{kNoHandle};
-  bool pending_ = false;  // a temporary file exists that is not in place yet
+  OutputCommit* commit_ = nullptr;
+  int slot_ = -1;  // the temporary's place in the commit's pending files
+  PlatformHandle handle_ = kNoHandle;
   std::unique_ptr<char[]> buffer_;
   std::size_t used_ = 0;
 };

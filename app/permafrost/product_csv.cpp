@@ -4,14 +4,10 @@
 #include <cstring>
 
 #include "app/output/csv_fields.h"
-#include "recordio/channel/channel.h"
 
 namespace depthseries {
 
 namespace {
-
-// The console output device of the channel layer: standard output.
-constexpr char kStandardOutputDevice[] = "CONOUT$";
 
 void append(CsvLine* line, const char* text, std::size_t n) {
   if (line->length > 0 && line->length < sizeof line->text) line->text[line->length++] = ',';
@@ -25,27 +21,6 @@ void append(CsvLine* line, const char* text, std::size_t n) {
 }
 
 }  // namespace
-
-void csv_open(int unit, const char* name) {
-  if (std::strcmp(name, kStandardOutputName) == 0)
-    open_channel(unit, kStandardOutputDevice, sizeof kStandardOutputDevice - 1, "unknown",
-                 OpenUse::kOutput);
-  else
-    open_channel(unit, name, std::strlen(name), "unknown", OpenUse::kOutput);
-}
-
-void csv_line(int unit, const char* text, std::size_t n) {
-  Channel* ch = begin_statement(unit);
-  int cond = record_put(ch, 1, text, n);
-  if (cond == 0) cond = record_put(ch, n + 1, "\n", 1);
-  if (cond == 0) {
-    // The line end is in the record: no CR LF after it.
-    hold_line_end(ch);
-    cond = write_record(ch);
-  }
-  if (cond != 0) fail_statement(ch, cond);
-  end_statement(ch);
-}
 
 void csv_clear(CsvLine* line) { line->length = 0; }
 
@@ -65,6 +40,11 @@ void csv_integer(CsvLine* line, long long v) {
 void csv_time(CsvLine* line, int year, int day, int hour, int minute) {
   char field[kCsvTimeMax];
   append(line, field, format_iso_time(field, year, day, hour, minute));
+}
+
+OutputProblem csv_put_line(OutputFile* file, const CsvLine& line) {
+  if (OutputProblem p = file->write(line.text, line.length)) return p;
+  return file->write("\n", 1);
 }
 
 }  // namespace depthseries

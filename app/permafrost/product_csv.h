@@ -1,20 +1,15 @@
-// Writing CSV product files through the record channels: LF line ends, each
-// line one write, so every line made before a failure is in its file.
+// The lines of the CSV product files: fields joined by commas, LF line ends,
+// written through the product's output file.
 #pragma once
 
 #include <cstddef>
+
+#include "app/output/output_file.h"
 
 namespace depthseries {
 
 // The name that stands for standard output.
 constexpr const char* kStandardOutputName = "-";
-
-// Connects unit to the file `name` ("-": standard output).
-void csv_open(int unit, const char* name);
-
-// Writes one line (without its line end) and LF. A refused write ends the
-// run with the channel's diagnostic.
-void csv_line(int unit, const char* text, std::size_t n);
 
 // A line being built: fields joined by commas.
 struct CsvLine {
@@ -27,5 +22,8 @@ void csv_text(CsvLine* line, const char* text);
 void csv_real(CsvLine* line, double v);
 void csv_integer(CsvLine* line, long long v);
 void csv_time(CsvLine* line, int year, int day, int hour, int minute);
+
+// Writes the line and its LF.
+[[nodiscard]] OutputProblem csv_put_line(OutputFile* file, const CsvLine& line);
 
 }  // namespace depthseries

@@ -5,7 +5,6 @@
 
 #include "app/permafrost/permafrost_products.h"
 #include "app/permafrost/product_csv.h"
-#include "recordio/channel/channel.h"
 
 namespace depthseries {
 
@@ -32,10 +31,19 @@ void add_optional(CsvLine* line, const std::optional<double>& v) {
     csv_text(line, "");
 }
 
-// The rows of the requested files, as CSV lines.
+// The rows of the requested files, as CSV lines, each file through its
+// output file. The products call the sink with no way to hear back: the
+// first write problem is kept here and handed to the pass at the step.
 class CsvProducts final : public ProductSink {
  public:
-  bool want_thaw, want_active_layer, want_yearly, want_permafrost;
+  bool want_thaw = false, want_active_layer = false, want_yearly = false, want_permafrost = false;
+  OutputFile thaw_file, active_layer_file, yearly_file, permafrost_file;
+  OutputProblem problem;
+
+  void put(OutputFile* file, const CsvLine& line) {
+    if (problem) return;
+    problem = csv_put_line(file, line);
+  }
 
   void thaw(const ThawRow& r) override {
     if (!want_thaw) return;
@@ -45,7 +53,7 @@ class CsvProducts final : public ProductSink {
     csv_real(&line, r.thaw.depth_m);
     csv_integer(&line, r.thaw.reached_bottom ? 1 : 0);
     csv_integer(&line, r.surface_frozen ? 1 : 0);
-    csv_line(kThawUnit, line.text, line.length);
+    put(&thaw_file, line);
   }
 
   void active_layer(const ActiveLayerRow& r) override {
@@ -63,7 +71,7 @@ class CsvProducts final : public ProductSink {
       csv_text(&line, "");
     }
     add_span(&line, *r.span);
-    csv_line(kActiveLayerUnit, line.text, line.length);
+    put(&active_layer_file, line);
   }
 
   void yearly(const YearlyRow& r) override {
@@ -85,7 +93,7 @@ class CsvProducts final : public ProductSink {
     add_time(&line, s.span.first);
     add_time(&line, s.span.last);
     csv_integer(&line, year_span_complete(s.span) ? 1 : 0);
-    csv_line(kYearlyUnit, line.text, line.length);
+    put(&yearly_file, line);
   }
 
   void permafrost(const PermafrostRow& r) override {
@@ -97,7 +105,7 @@ class CsvProducts final : public ProductSink {
     add_optional(&line, r.zaa_m);
     add_optional(&line, r.magt_k);
     csv_integer(&line, r.complete ? 1 : 0);
-    csv_line(kPermafrostUnit, line.text, line.length);
+    put(&permafrost_file, line);
   }
 
  private:
@@ -109,10 +117,24 @@ class CsvProducts final : public ProductSink {
   }
 };
 
-struct ProductsState {
+void write_header(OutputFile* file, const char* text, CsvProducts* csv) {
+  CsvLine line;
+  csv_clear(&line);
+  csv_text(&line, text);
+  csv->put(file, line);
+}
+
+// "-" is standard output.
+const char* target_name(const char* name) {
+  return std::strcmp(name, kStandardOutputName) == 0 ? nullptr : name;
+}
+
+}  // namespace
+
+struct ProductsOutput::State {
   CsvProducts csv;
-  double zaa_threshold_k;
-  bool begun;  // with the first step, which gives the node count and the depths
+  double zaa_threshold_k = 0;
+  bool begun = false;  // with the first step, which gives the node count and the depths
   PermafrostProducts products;
   // One step's values as the products take them.
   std::vector<double> node_depth, node_kelvin;
@@ -120,11 +142,10 @@ struct ProductsState {
   bool bracketed[kTargetDepthsMax];
 };
 
-ProductsState state;
+ProductsOutput::ProductsOutput(const ProductFiles& files, OutputCommit* commit)
+    : files_(files), commit_(commit), state_(std::make_unique<State>()) {}
 
-void write_header(int unit, const char* text) { csv_line(unit, text, std::strlen(text)); }
-
-}  // namespace
+ProductsOutput::~ProductsOutput() = default;
 
 bool products_requested(const ProductFiles& files) {
   return files.thaw[0] || files.active_layer[0] || files.yearly[0] || files.permafrost[0];
@@ -132,29 +153,46 @@ bool products_requested(const ProductFiles& files) {
 
 OutputProblem ProductsOutput::open() {
   const ProductFiles& files = files_;
+  State& state = *state_;
   state.csv.want_thaw = files.thaw[0] != '\0';
   state.csv.want_active_layer = files.active_layer[0] != '\0';
   state.csv.want_yearly = files.yearly[0] != '\0';
   state.csv.want_permafrost = files.permafrost[0] != '\0';
   state.zaa_threshold_k = files.zaa_threshold_k;
-  if (state.csv.want_thaw) csv_open(kThawUnit, files.thaw);
-  if (state.csv.want_active_layer) csv_open(kActiveLayerUnit, files.active_layer);
-  if (state.csv.want_yearly) csv_open(kYearlyUnit, files.yearly);
-  if (state.csv.want_permafrost) csv_open(kPermafrostUnit, files.permafrost);
+  const struct {
+    bool wanted;
+    OutputFile* file;
+    const char* name;
+    int unit;
+  } opens[] = {
+      {state.csv.want_thaw, &state.csv.thaw_file, files.thaw, kThawUnit},
+      {state.csv.want_active_layer, &state.csv.active_layer_file, files.active_layer,
+       kActiveLayerUnit},
+      {state.csv.want_yearly, &state.csv.yearly_file, files.yearly, kYearlyUnit},
+      {state.csv.want_permafrost, &state.csv.permafrost_file, files.permafrost, kPermafrostUnit},
+  };
+  for (const auto& o : opens) {
+    if (!o.wanted) continue;
+    if (OutputProblem p = o.file->prepare(target_name(o.name), o.unit, commit_)) return p;
+    if (OutputProblem p = o.file->open()) return p;
+  }
   return {};
 }
 
 OutputProblem ProductsOutput::begin(const ProfileHeader&) {
+  State& state = *state_;
   state.begun = false;
-  if (state.csv.want_thaw) write_header(kThawUnit, kThawHeader);
-  if (state.csv.want_active_layer) write_header(kActiveLayerUnit, kActiveLayerHeader);
-  if (state.csv.want_yearly) write_header(kYearlyUnit, kYearlyHeader);
-  if (state.csv.want_permafrost) write_header(kPermafrostUnit, kPermafrostHeader);
-  return {};
+  CsvProducts& csv = state.csv;
+  if (csv.want_thaw) write_header(&csv.thaw_file, kThawHeader, &csv);
+  if (csv.want_active_layer) write_header(&csv.active_layer_file, kActiveLayerHeader, &csv);
+  if (csv.want_yearly) write_header(&csv.yearly_file, kYearlyHeader, &csv);
+  if (csv.want_permafrost) write_header(&csv.permafrost_file, kPermafrostHeader, &csv);
+  return csv.problem;
 }
 
 // The step's nodes and samples copied into the plain arrays the products take.
 OutputProblem ProductsOutput::step(const Step& step) {
+  State& state = *state_;
   const int depth_count = step.depth_count < kTargetDepthsMax ? step.depth_count : kTargetDepthsMax;
   if (!state.begun) {
     state.begun = true;
@@ -176,15 +214,22 @@ OutputProblem ProductsOutput::step(const Step& step) {
   }
   permafrost_step(&state.products, step.time, state.node_depth.data(), state.node_kelvin.data(), n,
                   state.sample_kelvin, state.bracketed);
-  return {};
+  return state.csv.problem;
 }
 
 OutputProblem ProductsOutput::end() {
+  State& state = *state_;
+  CsvProducts& csv = state.csv;
   if (state.begun) permafrost_end(&state.products);
-  if (state.csv.want_thaw) close_channel(kThawUnit);
-  if (state.csv.want_active_layer) close_channel(kActiveLayerUnit);
-  if (state.csv.want_yearly) close_channel(kYearlyUnit);
-  if (state.csv.want_permafrost) close_channel(kPermafrostUnit);
+  if (csv.problem) return csv.problem;
+  if (csv.want_thaw)
+    if (OutputProblem p = csv.thaw_file.finish()) return p;
+  if (csv.want_active_layer)
+    if (OutputProblem p = csv.active_layer_file.finish()) return p;
+  if (csv.want_yearly)
+    if (OutputProblem p = csv.yearly_file.finish()) return p;
+  if (csv.want_permafrost)
+    if (OutputProblem p = csv.permafrost_file.finish()) return p;
   return {};
 }
 

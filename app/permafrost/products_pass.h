@@ -5,8 +5,10 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 
 #include "app/output/output.h"
+#include "app/output/output_commit.h"
 #include "profile/depth_search.h"
 #include "profile/profile_types.h"
 
@@ -29,21 +31,25 @@ struct ProductFiles {
 
 bool products_requested(const ProductFiles& files);
 
-// The product files as an output of the pass: open connects the requested
-// files before anything is read (a refused one ends the run in the record
-// layer), begin writes their header lines, step takes one time step (the
-// yearly statistics at the step's depths), end writes the years still open
-// and closes the files.
+// The product files as an output of the pass: open makes the requested
+// files (under temporary names, put in place by the run's commit) before
+// anything is read, begin writes their header lines, step takes one time
+// step (the yearly statistics at the step's depths), end writes the years
+// still open and finishes the files.
 class ProductsOutput final : public Output {
  public:
-  explicit ProductsOutput(const ProductFiles& files) : files_(files) {}
+  ProductsOutput(const ProductFiles& files, OutputCommit* commit);
+  ~ProductsOutput() override;
   [[nodiscard]] OutputProblem open() override;
   [[nodiscard]] OutputProblem begin(const ProfileHeader& header) override;
   [[nodiscard]] OutputProblem step(const Step& step) override;
   [[nodiscard]] OutputProblem end() override;
 
  private:
+  struct State;
   const ProductFiles& files_;
+  OutputCommit* commit_;
+  std::unique_ptr<State> state_;
 };
 
 }  // namespace depthseries

@@ -3,7 +3,6 @@
 #include <plplot.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +11,7 @@
 #include "app/plot/date_ticks.h"
 #include "recordio/common/conditions.h"
 #include "recordio/ending/termination.h"
+#include "recordio/platform/platform.h"
 
 namespace depthseries {
 
@@ -48,11 +48,28 @@ Rgb sequential_at(double t) {
   return {mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b)};
 }
 
-struct OpenPicture {
-  int unit;
-  char name[kPictureNameMax + 1];
+// The page being drawn. The library's error handler takes no context, so
+// the canvas keeps the one page it draws at a time here.
+struct Canvas {
+  int unit = 0;
+  char name[kPictureNameMax + 1] = {};
+  OutputFile* target = nullptr;  // the pass's file, or nullptr
+  OutputFile* file = nullptr;    // the file of the page under way
+  std::FILE* stream = nullptr;
+  StreamCheck check;
+  OutputProblem problem;
 };
-OpenPicture current;
+Canvas current;
+
+// A picture drawn outside a pass: its own file, put in place at its end.
+struct OwnFile {
+  OutputCommit commit;
+  OutputFile file;
+};
+OwnFile& own_file() {
+  static OwnFile own;
+  return own;
+}
 
 // The library ends the process on an error it cannot go on from: end it the
 // program's way instead, naming the picture.
@@ -115,19 +132,31 @@ void canvas_page_size(const PictureRequest& request, const FigureControls& figur
   *height = figure.height ? figure.height : vector ? kVectorPageHeight : kPageHeight;
 }
 
+void canvas_draw_into(OutputFile* file) { current.target = file; }
+
+OutputProblem canvas_problem() { return current.problem; }
+
 void canvas_open(const PictureRequest& request, const FigureControls& figure, int unit) {
   current.unit = unit;
   std::snprintf(current.name, sizeof current.name, "%s", request.name);
-  std::FILE* f = std::fopen(request.name, "wb");
-  if (!f) {
-    char note[300];
-    std::snprintf(note, sizeof note, "cannot write the picture: %s", std::strerror(errno));
-    raise_severe_with_note(kCondOpenFailure, unit, request.name, note);
+  current.problem = {};
+  current.file = current.target;
+  if (current.file == nullptr) {
+    OwnFile& own = own_file();
+    if (OutputProblem p = own.file.prepare(request.name, unit, &own.commit))
+      raise_output_problem(p);
+    if (OutputProblem p = own.file.open()) raise_output_problem(p);
+    current.file = &own.file;
   }
+  // The library writes through a stream of ours over the file's handle, so
+  // that no write error it does not look at goes unseen.
+  current.stream = platform_write_stream(current.file->handle(), &current.check);
+  if (current.stream == nullptr)
+    raise_output_problem(current.file->write_problem(current.check.error));
   plsexit(on_library_error);
   plsdev(device_of(request.format));
-  // The library owns the file from here and closes it at the end of the page.
-  plsfile(f);
+  // The library closes the stream at the end of the page.
+  plsfile(current.stream);
   int width, height;
   canvas_page_size(request, figure, &width, &height);
   plspage(0.0, 0.0, width, height, 0, 0);
@@ -155,7 +184,26 @@ void canvas_sequential_lines(int count) {
   }
 }
 
-void canvas_close() { plend1(); }
+void canvas_close() {
+  plend1();
+  // A library that left the stream open: its last bytes go out here.
+  if (!current.check.closed) (void)std::fclose(current.stream);
+  current.stream = nullptr;
+  if (current.check.error != 0) {
+    current.problem = current.file->write_problem(current.check.error);
+  } else if (current.check.bytes == 0) {
+    // A surface the library could not allocate draws nothing, silently.
+    current.problem = {kCondWriteError, current.unit, current.file->name(), 0,
+                       "the plotting library wrote nothing of the picture (out of memory?)"};
+  }
+  if (current.file != current.target) {
+    // Drawn outside a pass: the picture is put in place alone.
+    OwnFile& own = own_file();
+    if (!current.problem) current.problem = own.file.finish();
+    if (!current.problem) current.problem = own.commit.put_in_place();
+    if (current.problem) raise_output_problem(current.problem);
+  }
+}
 
 void canvas_frame(double vx0, double vx1, double vy0, double vy1, double x0, double x1,
                   double y_bottom, double y_top) {

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+#include "app/output/output_commit.h"
+#include "app/output/output_file.h"
 #include "app/plot/figure_controls.h"
 #include "app/plot/plot_request.h"
 
@@ -41,15 +43,25 @@ constexpr int kFirstLineColour = 3;
 void canvas_page_size(const PictureRequest& request, const FigureControls& figure, int* width,
                       int* height);
 
-// Opens the picture's file and starts the page. `unit` only names the
-// picture in a diagnostic when its file cannot be written.
+// The file the pictures drawn next go to: an output file of the pass, open
+// (its temporary made), finished and put in place by the pass; the page's
+// problems are asked of canvas_problem. nullptr: each picture goes to its
+// request's name through an output file of the canvas's own, put in place
+// when its page ends, and a problem ends the run (drawing outside a pass).
+void canvas_draw_into(OutputFile* file);
+// The problem of the last page drawn into the pass's file: a write error
+// the library met or did not look at, a page it wrote nothing of.
+[[nodiscard]] OutputProblem canvas_problem();
+
+// Starts the picture's page on its file. `unit` names the picture in a
+// diagnostic when its file cannot be written.
 void canvas_open(const PictureRequest& request, const FigureControls& figure, int unit);
 
 // Colours kFirstLineColour + 0 .. count-1 of the palette become `count`
 // distinct colours of one sequential map, light-dark order by rank (0 the
 // first, count-1 the last), so that an ordered quantity reads as ordered.
 void canvas_sequential_lines(int count);
-// Finishes the page and writes the file.
+// Finishes the page and writes the file out (the library closes its stream).
 void canvas_close();
 
 // Sets the viewport to canvas_plot_area's.

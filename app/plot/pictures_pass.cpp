@@ -1,13 +1,7 @@
 #include "app/plot/pictures_pass.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
-
-#include "recordio/platform/platform.h"
-
 #ifdef DEPTHSERIES_HAVE_PLPLOT
+#include "app/plot/canvas.h"
 #include "app/plot/section_picture.h"
 #include "app/plot/series_picture.h"
 #include "app/plot/trumpet_picture.h"
@@ -16,47 +10,39 @@
 namespace depthseries {
 
 OutputProblem PicturesOutput::open() {
-  const PictureRequests& requests = requests_;
-  for (int k = 0; k < requests.count; ++k) {
-    const char* name = requests.items[k].name;
-    // Opened here and again to draw, a FIFO would wait for a second reader.
-    if (platform_names_pipe(name))
-      return {kCondOpenFailure, kFirstPictureUnit + k, name, 0,
-              "cannot write the picture: a picture does not go to a pipe"};
-    std::error_code ignored;
-    bool existed = std::filesystem::exists(name, ignored);
-    // Appending writes nothing and leaves the content as it was.
-    std::FILE* f = std::fopen(name, "ab");
-    if (!f) {
-      std::snprintf(note_, sizeof note_, "cannot write the picture: %s", std::strerror(errno));
-      return {kCondOpenFailure, kFirstPictureUnit + k, name, 0, note_};
-    }
-    std::fclose(f);
-    if (!existed) std::filesystem::remove(name, ignored);
+  for (int k = 0; k < requests_.count; ++k) {
+    if (OutputProblem p =
+            files_[k].prepare(requests_.items[k].name, kFirstPictureUnit + k, commit_))
+      return p;
+    if (OutputProblem p = files_[k].open()) return p;
   }
   return {};
 }
 
 #ifdef DEPTHSERIES_HAVE_PLPLOT
 
-namespace {
-
-struct PicturesState {
-  PictureRequests requests;
-  bool section, series, trumpet;
+struct PicturesOutput::State {
+  bool section = false, series = false, trumpet = false;
   SectionPicture section_data;
   SeriesPicture series_data;
   TrumpetPicture trumpet_data;
 };
 
-PicturesState state;
+PicturesOutput::PicturesOutput(const PictureRequests& requests, const char* profile_name,
+                               const double* depths, int depth_count, OutputCommit* commit)
+    : requests_(requests),
+      profile_(profile_name),
+      depths_(depths),
+      depth_count_(depth_count),
+      commit_(commit),
+      state_(std::make_unique<State>()) {}
 
-}  // namespace
+PicturesOutput::~PicturesOutput() = default;
 
 OutputProblem PicturesOutput::begin(const ProfileHeader& header) {
   const PictureRequests& requests = requests_;
   const int node_count = header.node_count;
-  state.requests = requests;
+  State& state = *state_;
   state.section = state.series = state.trumpet = false;
   for (int k = 0; k < requests.count; ++k) {
     switch (requests.items[k].kind) {
@@ -78,8 +64,9 @@ OutputProblem PicturesOutput::begin(const ProfileHeader& header) {
 }
 
 OutputProblem PicturesOutput::step(const Step& step) {
+  State& state = *state_;
   double seconds = 60.0 * static_cast<double>(step.time.minutes);
-  if (!figure_takes_time(state.requests.figure, seconds)) return {};
+  if (!figure_takes_time(requests_.figure, seconds)) return {};
   if (state.section) section_step(&state.section_data, step.block, step.node_count, seconds);
   if (state.series) series_step(&state.series_data, step.samples, step.found, seconds);
   if (state.trumpet) trumpet_step(&state.trumpet_data, step.block, step.node_count, step.time);
@@ -87,21 +74,26 @@ OutputProblem PicturesOutput::step(const Step& step) {
 }
 
 OutputProblem PicturesOutput::end() {
+  State& state = *state_;
   if (state.trumpet) trumpet_finish(&state.trumpet_data);
-  for (int k = 0; k < state.requests.count; ++k) {
-    const PictureRequest& r = state.requests.items[k];
+  for (int k = 0; k < requests_.count; ++k) {
+    const PictureRequest& r = requests_.items[k];
     int unit = kFirstPictureUnit + k;
+    canvas_draw_into(&files_[k]);
     switch (r.kind) {
       case PictureKind::kSection:
-        section_draw(state.section_data, r, state.requests.figure, unit);
+        section_draw(state.section_data, r, requests_.figure, unit);
         break;
       case PictureKind::kSeries:
-        series_draw(state.series_data, r, state.requests.figure, unit);
+        series_draw(state.series_data, r, requests_.figure, unit);
         break;
       case PictureKind::kTrumpet:
-        trumpet_draw(state.trumpet_data, r, state.requests.figure, unit);
+        trumpet_draw(state.trumpet_data, r, requests_.figure, unit);
         break;
     }
+    canvas_draw_into(nullptr);
+    if (OutputProblem p = canvas_problem()) return p;
+    if (OutputProblem p = files_[k].finish()) return p;
   }
   return {};
 }
@@ -109,6 +101,18 @@ OutputProblem PicturesOutput::end() {
 #else
 
 // Without the plotting library the command line refuses every picture.
+struct PicturesOutput::State {};
+
+PicturesOutput::PicturesOutput(const PictureRequests& requests, const char* profile_name,
+                               const double* depths, int depth_count, OutputCommit* commit)
+    : requests_(requests),
+      profile_(profile_name),
+      depths_(depths),
+      depth_count_(depth_count),
+      commit_(commit) {}
+
+PicturesOutput::~PicturesOutput() = default;
+
 OutputProblem PicturesOutput::begin(const ProfileHeader&) { return {}; }
 OutputProblem PicturesOutput::step(const Step&) { return {}; }
 OutputProblem PicturesOutput::end() { return {}; }

@@ -2,7 +2,11 @@
 // gathered block by block in fixed memory, and drawn once the file is read.
 #pragma once
 
+#include <memory>
+
 #include "app/output/output.h"
+#include "app/output/output_commit.h"
+#include "app/output/output_file.h"
 #include "app/plot/figure_controls.h"
 #include "app/plot/plot_request.h"
 #include "profile/profile_types.h"
@@ -19,14 +23,15 @@ struct PictureRequests {
   FigureControls figure;  // one set for every picture
 };
 
-// The pictures as an output of the pass. open: every picture's file can be
-// written (a file that was not there is not left behind); begin and step
-// gather what each picture needs; end draws and writes every picture.
+// The pictures as an output of the pass. open: every picture's file is made
+// (under a temporary name, put in place by the run's commit) or its stream
+// opened; begin and step gather what each picture needs; end draws and
+// writes every picture.
 class PicturesOutput final : public Output {
  public:
   PicturesOutput(const PictureRequests& requests, const char* profile_name, const double* depths,
-                 int depth_count)
-      : requests_(requests), profile_(profile_name), depths_(depths), depth_count_(depth_count) {}
+                 int depth_count, OutputCommit* commit);
+  ~PicturesOutput() override;
   [[nodiscard]] OutputProblem open() override;
   [[nodiscard]] OutputProblem begin(const ProfileHeader& header) override;
   [[nodiscard]] OutputProblem step(const Step& step) override;
@@ -37,7 +42,10 @@ class PicturesOutput final : public Output {
   const char* profile_;
   const double* depths_;
   int depth_count_;
-  char note_[300] = {};
+  OutputCommit* commit_;
+  OutputFile files_[kPicturesMax];
+  struct State;  // what the pictures gather
+  std::unique_ptr<State> state_;
 };
 
 }  // namespace depthseries

@@ -10,6 +10,7 @@
 #include "recordio/common/conditions.h"
 #include "recordio/common/messages.h"
 #include "recordio/ending/file_diagnostic.h"
+#include "recordio/ending/pending_files.h"
 #include "recordio/platform/platform.h"
 
 namespace depthseries {
@@ -103,10 +104,14 @@ void write_error_text(const Text* t) {
   platform_exit(code);
 }
 
-std::atomic<void (*)()> failed_end_cleanup{nullptr};
+// The owners of files under temporary names: a fixed list, so that the
+// failed end walks it without a lock or an allocation.
+constexpr int kPendingOwnersMax = 8;
+std::atomic<PendingFiles*> pending_owners[kPendingOwnersMax];
 
 void run_failed_end_cleanup() {
-  if (void (*cleanup)() = failed_end_cleanup.exchange(nullptr)) cleanup();
+  for (auto& owner : pending_owners)
+    if (PendingFiles* files = owner.exchange(nullptr)) files->remove_all();
 }
 
 // The scripted form: set before the first channel opens, read at the end.
@@ -151,12 +156,32 @@ const char* const kEventNames[] = {"control-C", "control-BREAK", "window-CLOSE"}
 
 }  // namespace
 
-void set_failed_end_cleanup(void (*cleanup)()) { failed_end_cleanup.store(cleanup); }
+bool register_pending_files(PendingFiles* files) {
+  for (auto& owner : pending_owners) {
+    PendingFiles* none = nullptr;
+    if (owner.compare_exchange_strong(none, files)) return true;
+  }
+  return false;
+}
+
+void unregister_pending_files(PendingFiles* files) {
+  for (auto& owner : pending_owners) {
+    PendingFiles* own = files;
+    owner.compare_exchange_strong(own, nullptr);
+  }
+}
+
+bool run_ending() { return end_claim.load(std::memory_order_seq_cst) != kEndNone; }
+
+void claim_normal_end() { claim_end_or_park(kEndStop); }
 
 void start_run(RunForm form) {
   if (form == RunForm::kScripted) {
     platform_fill_standard_streams();
     platform_ignore_broken_pipe();
+    // A crash in a library (out of memory while drawing) still takes the
+    // temporaries with it; the depth series files are out before drawing.
+    platform_on_fault(run_failed_end_cleanup);
   }
   platform_fp_setup();
   if (int error = platform_start_event_thread(handle_console_event)) {

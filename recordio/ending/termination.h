@@ -69,10 +69,22 @@ void write_tagged_line(const char* text);
 // exit with `status`. No call-stack listing: the line says it all.
 [[noreturn]] void end_run_with_line(int status, const char* text);
 
-// A function called on every end of the run but the normal stop (a severe
-// condition, a console event), right before the process goes: it removes a
-// file that is being written under a temporary name. nullptr: none.
-void set_failed_end_cleanup(void (*cleanup)());
+class PendingFiles;
+// The files under a temporary name that every end of the run but the normal
+// stop (a severe condition, a console event) removes right before the
+// process goes. Registered by their owner for its lifetime (a few owners at
+// once); false when the list is full.
+bool register_pending_files(PendingFiles* files);
+void unregister_pending_files(PendingFiles* files);
+
+// Whether an end of the run has been claimed (by any thread).
+bool run_ending();
+
+// The outputs are about to be put in place: from here the run ends normally.
+// An event that comes later finds the run ended and waits for the exit; a
+// condition this thread raises still ends it as a failure. Parks when
+// another end was first.
+void claim_normal_end();
 
 // The normal stop: nothing written, every channel closed, exit status 0 (or
 // the given one: a run that wrote everything but has a warning to report).

@@ -1,9 +1,11 @@
 // The platform interface on POSIX systems (Linux).
+#include <dirent.h>
 #include <execinfo.h>
 #include <fcntl.h>
 #include <fenv.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/random.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -287,6 +289,185 @@ bool platform_same_file(const char* a, const char* b) {
   return new_file_key(a, &ka) && new_file_key(b, &kb) && ka == kb;
 }
 
+namespace {
+
+// Moves a descriptor off 0, 1 and 2 (a standard stream closed at start).
+int above_standard(int fd) {
+  if (fd > 2) return fd;
+  int moved = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  int error = errno;
+  close(fd);
+  errno = error;
+  return moved;
+}
+
+// The hold of a temporary: a write lock of the open file description, which
+// a later run tests to tell a live temporary from a killed run's.
+bool hold_file(int fd) {
+  struct flock lock;
+  std::memset(&lock, 0, sizeof lock);
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  return fcntl(fd, F_OFD_SETLK, &lock) == 0;
+}
+
+}  // namespace
+
+int platform_create_new(const char* path, PlatformHandle* out) {
+  *out = kNoHandle;
+  int fd = open_retrying(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return errno;
+  fd = above_standard(fd);
+  if (fd < 0) {
+    int error = errno;
+    unlink(path);
+    return error;
+  }
+  // A file system without locks still gets the file; only the stale check
+  // of a later run will not see the hold.
+  (void)hold_file(fd);
+  *out = fd;
+  return 0;
+}
+
+int platform_open_stream(const char* path, PlatformHandle* out) {
+  *out = kNoHandle;
+  int fd = open_retrying(path, O_WRONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return errno;
+  fd = above_standard(fd);
+  if (fd < 0) return errno;
+  *out = fd;
+  return 0;
+}
+
+int platform_rename(const char* from, const char* to) { return rename(from, to) == 0 ? 0 : errno; }
+
+int platform_remove(const char* path) { return unlink(path) == 0 ? 0 : errno; }
+
+int platform_make_folders(const char* path) {
+  std::string p = path;
+  struct stat st;
+  if (stat(p.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+  for (std::size_t i = 1; i <= p.size(); ++i) {
+    if (i < p.size() && p[i] != '/') continue;
+    std::string part = p.substr(0, i);
+    if (mkdir(part.c_str(), 0777) == 0 || errno == EEXIST) continue;
+    return errno;
+  }
+  if (stat(p.c_str(), &st) != 0) return errno;
+  return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+}
+
+bool platform_path_writable(const char* path) {
+  return faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) == 0;
+}
+
+bool platform_follow_links(const char* path, char* out, std::size_t cap) {
+  std::string p = path;
+  for (int hops = 0;; ++hops) {
+    struct stat st;
+    if (lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+    if (hops == 40) return false;
+    char target[PATH_MAX];
+    ssize_t n = readlink(p.c_str(), target, sizeof target - 1);
+    if (n <= 0) return false;
+    target[n] = '\0';
+    std::size_t slash = p.rfind('/');
+    if (target[0] == '/' || slash == std::string::npos)
+      p = target;
+    else
+      p = p.substr(0, slash + 1) + target;
+  }
+  if (p.size() + 1 > cap) return false;
+  std::memcpy(out, p.c_str(), p.size() + 1);
+  return true;
+}
+
+void platform_list_folder(const char* folder, void (*fn)(const char* entry, void* context),
+                          void* context) {
+  DIR* d = opendir(folder);
+  if (d == nullptr) return;
+  while (dirent* e = readdir(d)) {
+    if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+    fn(e->d_name, context);
+  }
+  closedir(d);
+}
+
+bool platform_remove_if_unheld(const char* path) {
+  int fd = open_retrying(path, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return false;
+  struct stat held, named;
+  bool removed = false;
+  // Still the same file under the name once the hold is ours.
+  if (fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && hold_file(fd) && lstat(path, &named) == 0 &&
+      named.st_dev == held.st_dev && named.st_ino == held.st_ino)
+    removed = unlink(path) == 0;
+  close(fd);
+  return removed;
+}
+
+int platform_random_bytes(void* out, std::size_t n) {
+  char* p = static_cast<char*>(out);
+  while (n > 0) {
+    ssize_t got = getrandom(p, n, 0);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    p += got;
+    n -= static_cast<std::size_t>(got);
+  }
+  return 0;
+}
+
+namespace {
+
+struct CheckedStream {
+  int fd;
+  StreamCheck* check;
+};
+
+ssize_t checked_write(void* cookie, const char* buf, size_t n) {
+  auto* s = static_cast<CheckedStream*>(cookie);
+  if (s->check->error != 0) {
+    errno = s->check->error;
+    return -1;
+  }
+  std::size_t written = 0;
+  int error = platform_write(s->fd, buf, n, &written);
+  s->check->bytes += written;
+  if (error != 0) {
+    s->check->error = error;
+    errno = error;
+    return written > 0 ? static_cast<ssize_t>(written) : -1;
+  }
+  return static_cast<ssize_t>(n);
+}
+
+int checked_close(void* cookie) {
+  auto* s = static_cast<CheckedStream*>(cookie);
+  s->check->closed = true;
+  delete s;
+  return 0;
+}
+
+}  // namespace
+
+std::FILE* platform_write_stream(PlatformHandle h, StreamCheck* check) {
+  *check = StreamCheck{};
+  auto* s = new CheckedStream{static_cast<int>(h), check};
+  cookie_io_functions_t io{};
+  io.write = checked_write;
+  io.close = checked_close;
+  std::FILE* f = fopencookie(s, "wb", io);
+  if (f == nullptr) {
+    check->error = errno;
+    delete s;
+  }
+  return f;
+}
+
 void platform_error_text(int error, char* out, std::size_t cap) {
   if (cap == 0) return;
   char buf[256];
@@ -386,6 +567,37 @@ void platform_fill_standard_streams() {
 }
 
 void platform_ignore_broken_pipe() { signal(SIGPIPE, SIG_IGN); }
+
+namespace {
+
+constexpr int kFaults[] = {SIGSEGV, SIGBUS, SIGABRT, SIGTRAP, SIGILL, SIGFPE};
+constexpr int kFaultCount = sizeof kFaults / sizeof kFaults[0];
+void (*fault_fn)() = nullptr;
+struct sigaction fault_before[kFaultCount];
+
+void on_fault(int sig) {
+  if (void (*fn)() = fault_fn) {
+    fault_fn = nullptr;
+    fn();
+  }
+  // The disposition from before (the default, or a sanitizer's) takes the
+  // fault again: the process ends as it would have without us.
+  for (int i = 0; i < kFaultCount; ++i)
+    if (kFaults[i] == sig) sigaction(sig, &fault_before[i], nullptr);
+  raise(sig);
+}
+
+}  // namespace
+
+void platform_on_fault(void (*fn)()) {
+  fault_fn = fn;
+  struct sigaction a;
+  std::memset(&a, 0, sizeof a);
+  a.sa_handler = on_fault;
+  sigemptyset(&a.sa_mask);
+  a.sa_flags = SA_NODEFER;
+  for (int i = 0; i < kFaultCount; ++i) sigaction(kFaults[i], &a, &fault_before[i]);
+}
 
 std::uint32_t platform_event_status(int event) {
   switch (event) {

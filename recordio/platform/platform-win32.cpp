@@ -1,12 +1,15 @@
 // The platform interface on Windows, in Win32 terms. File names arrive as
 // UTF-8 and are handed to the system as UTF-16; texts from the system are
 // handed back as UTF-8.
+// rand_s is declared only when asked for before the C library headers.
+#define _CRT_RAND_S
 #include "recordio/platform/platform.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <float.h>
+#include <stdlib.h>
 #include <windows.h>
 
 #include <atomic>
@@ -335,6 +338,129 @@ bool platform_same_file(const char* a, const char* b) {
   return CompareStringOrdinal(ka, -1, kb, -1, TRUE) == CSTR_EQUAL;
 }
 
+int platform_create_new(const char* path, PlatformHandle* out) {
+  *out = kNoHandle;
+  wchar_t wide[kWideNameMax];
+  if (path[0] == '\0' || !widen(path, wide, kWideNameMax)) return ERROR_INVALID_NAME;
+  // CREATE_NEW fails on any existing name, a link included. Others may read
+  // and remove it (a failed end on the event thread removes it while the
+  // handle is open), never write.
+  HANDLE h = CreateFileW(wide, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                         CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return static_cast<int>(GetLastError());
+  *out = from_win(h);
+  return 0;
+}
+
+int platform_open_stream(const char* path, PlatformHandle* out) {
+  *out = kNoHandle;
+  wchar_t wide[kWideNameMax];
+  if (path[0] == '\0' || !widen(path, wide, kWideNameMax)) return ERROR_INVALID_NAME;
+  HANDLE h = CreateFileW(wide, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return static_cast<int>(GetLastError());
+  *out = from_win(h);
+  return 0;
+}
+
+int platform_rename(const char* from, const char* to) {
+  wchar_t wide_from[kWideNameMax], wide_to[kWideNameMax];
+  if (!widen(from, wide_from, kWideNameMax) || !widen(to, wide_to, kWideNameMax))
+    return ERROR_INVALID_NAME;
+  if (MoveFileExW(wide_from, wide_to, MOVEFILE_REPLACE_EXISTING) == 0)
+    return static_cast<int>(GetLastError());
+  return 0;
+}
+
+int platform_remove(const char* path) {
+  wchar_t wide[kWideNameMax];
+  if (!widen(path, wide, kWideNameMax)) return ERROR_INVALID_NAME;
+  return DeleteFileW(wide) != 0 ? 0 : static_cast<int>(GetLastError());
+}
+
+int platform_make_folders(const char* path) {
+  static wchar_t wide[kWideNameMax];
+  if (path[0] == '\0' || !widen(path, wide, kWideNameMax)) return ERROR_INVALID_NAME;
+  std::size_t n = static_cast<std::size_t>(lstrlenW(wide));
+  for (std::size_t i = 1; i <= n; ++i) {
+    if (i < n && wide[i] != L'\\' && wide[i] != L'/') continue;
+    // A drive ("C:") or the root is there already.
+    if (i == 2 && wide[1] == L':') continue;
+    wchar_t kept = wide[i];
+    wide[i] = L'\0';
+    bool made = CreateDirectoryW(wide, nullptr) != 0;
+    DWORD error = made ? 0 : GetLastError();
+    wide[i] = kept;
+    if (!made && error != ERROR_ALREADY_EXISTS && error != ERROR_ACCESS_DENIED)
+      return static_cast<int>(error);
+  }
+  DWORD a = GetFileAttributesW(wide);
+  if (a == INVALID_FILE_ATTRIBUTES) return static_cast<int>(GetLastError());
+  return (a & FILE_ATTRIBUTE_DIRECTORY) != 0 ? 0 : ERROR_DIRECTORY;
+}
+
+bool platform_path_writable(const char* path) {
+  wchar_t wide[kWideNameMax];
+  if (!widen(path, wide, kWideNameMax)) return false;
+  DWORD a = GetFileAttributesW(wide);
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_READONLY) == 0;
+}
+
+bool platform_follow_links(const char* path, char* out, std::size_t cap) {
+  // Links are rare here and the system follows them itself: the name as
+  // given.
+  std::size_t n = std::strlen(path);
+  if (n + 1 > cap) return false;
+  std::memcpy(out, path, n + 1);
+  return true;
+}
+
+void platform_list_folder(const char* folder, void (*fn)(const char* entry, void* context),
+                          void* context) {
+  static wchar_t pattern[kWideNameMax];
+  if (!widen(folder, pattern, kWideNameMax - 3)) return;
+  lstrcatW(pattern, L"\\*");
+  WIN32_FIND_DATAW found;
+  HANDLE h = FindFirstFileW(pattern, &found);
+  if (h == INVALID_HANDLE_VALUE) return;
+  do {
+    char name[4 * MAX_PATH];
+    if (narrow(found.cFileName, name, sizeof name) == 0) continue;
+    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+    fn(name, context);
+  } while (FindNextFileW(h, &found) != 0);
+  FindClose(h);
+}
+
+bool platform_remove_if_unheld(const char* path) {
+  wchar_t wide[kWideNameMax];
+  if (!widen(path, wide, kWideNameMax)) return false;
+  // Opened with no sharing: fails while any run still holds the file.
+  HANDLE h = CreateFileW(wide, GENERIC_WRITE | DELETE, 0, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(h);
+  return true;
+}
+
+int platform_random_bytes(void* out, std::size_t n) {
+  unsigned char* p = static_cast<unsigned char*>(out);
+  for (std::size_t i = 0; i < n; i += 4) {
+    unsigned int value = 0;
+    if (rand_s(&value) != 0) return ERROR_GEN_FAILURE;
+    for (std::size_t k = 0; k < 4 && i + k < n; ++k)
+      p[i + k] = static_cast<unsigned char>(value >> (8 * k));
+  }
+  return 0;
+}
+
+std::FILE* platform_write_stream(PlatformHandle, StreamCheck* check) {
+  // No library here writes through a C stream.
+  *check = StreamCheck{};
+  check->error = ERROR_NOT_SUPPORTED;
+  return nullptr;
+}
+
 void platform_error_text(int error, char* out, std::size_t cap) {
   if (cap == 0) return;
   wchar_t text[1024];
@@ -421,6 +547,25 @@ void platform_fill_standard_streams() {
 
 // No signal for it here: a write to a pipe whose reader has gone fails.
 void platform_ignore_broken_pipe() {}
+
+namespace {
+
+void (*fault_fn)() = nullptr;
+
+LONG WINAPI on_fault(EXCEPTION_POINTERS*) {
+  if (void (*fn)() = fault_fn) {
+    fault_fn = nullptr;
+    fn();
+  }
+  return EXCEPTION_CONTINUE_SEARCH;
+}
+
+}  // namespace
+
+void platform_on_fault(void (*fn)()) {
+  fault_fn = fn;
+  SetUnhandledExceptionFilter(on_fault);
+}
 
 std::uint32_t platform_event_status(int event) {
   switch (event) {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 namespace depthseries {
 
@@ -113,11 +114,59 @@ void platform_fill_standard_streams();
 // process at once.
 void platform_ignore_broken_pipe();
 
+// Calls fn when the process is about to die of a fault (a crash in a library:
+// a bad access, an abort, a trap), then lets the fault end the process as it
+// would have. fn runs in a signal handler: it may only remove names.
+void platform_on_fault(void (*fn)());
+
 // Exit status for an event (130, 1, 2, 143 on POSIX).
 std::uint32_t platform_event_status(int event);
 
 // Exit status for a 32-bit condition code (the low 8 bits on POSIX).
 [[noreturn]] void platform_exit(std::uint32_t code);
+
+// Whole output files, written under a temporary name and renamed into place.
+// Each returns 0 or the system's own error code.
+
+// Creates `path`, which must not exist (a link there is refused, not
+// followed), for writing only, with the permissions the process's file mode
+// mask leaves, and holds it so that platform_remove_if_unheld passes it over.
+int platform_create_new(const char* path, PlatformHandle* out);
+// Opens an existing file that is not a regular one (a device, a pipe or
+// FIFO) for writing only: nothing is created or truncated.
+int platform_open_stream(const char* path, PlatformHandle* out);
+// Renames `from` to `to` in the same folder, replacing `to` in one step.
+int platform_rename(const char* from, const char* to);
+// Removes the name. Safe to call at a failed end on any thread: no memory
+// is allocated and no lock taken.
+int platform_remove(const char* path);
+// Makes the folder and its parents where missing (mkdir -p).
+int platform_make_folders(const char* path);
+// Whether the process may write to the existing file.
+bool platform_path_writable(const char* path);
+// The name a chain of links ends at (relative targets taken from each
+// link's folder), or the name itself when it is no link. False when it
+// does not fit in cap-1 characters or the chain does not end.
+bool platform_follow_links(const char* path, char* out, std::size_t cap);
+// Calls fn for every entry of the folder but "." and "..".
+void platform_list_folder(const char* folder, void (*fn)(const char* entry, void* context),
+                          void* context);
+// Removes a regular file that no process holds (platform_create_new's hold):
+// the temporary of a run that was killed. True when it was removed.
+bool platform_remove_if_unheld(const char* path);
+// n unpredictable bytes, for names that no one can guess. 0 or the error.
+int platform_random_bytes(void* out, std::size_t n);
+
+// A C stream that writes to h for a library that writes through one: the
+// first write error is kept in `error` (the library may not look), `closed`
+// tells whether the library has closed the stream, `bytes` counts what went. The handle stays the
+// caller's. nullptr where the platform has no such stream.
+struct StreamCheck {
+  int error = 0;
+  bool closed = false;
+  unsigned long long bytes = 0;  // written to h
+};
+std::FILE* platform_write_stream(PlatformHandle h, StreamCheck* check);
 
 // What a path names, for the hints of a refused open.
 enum class PathKind { kMissing, kFile, kFolder, kOther };

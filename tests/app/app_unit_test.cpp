@@ -9,7 +9,9 @@
 #include "app/command_line.h"
 #include "app/export_arguments.h"
 #include "app/output/made_name.h"
+#include "app/output/output_commit.h"
 #include "app/plot/pictures_pass.h"
+#include "recordio/platform/platform.h"
 
 namespace depthseries {
 namespace {
@@ -150,7 +152,9 @@ TEST(CommandLine, ParsingReturnsTheRunOrTheUsageError) {
 }
 
 // A picture that cannot be written is the output's problem, handed back to
-// the pass: condition, the picture's unit and name, and the system's text.
+// the pass: a refused open in the user's words, with the picture's unit and
+// name and the system's code. One that can is made under a temporary name,
+// which goes with the output that was never committed.
 TEST(OutputProblems, PictureThatCannotBeWritten) {
   PictureRequests requests{};
   requests.count = 1;
@@ -158,18 +162,21 @@ TEST(OutputProblems, PictureThatCannotBeWritten) {
   requests.items[0].format = PictureFormat::kPng;
   std::strcpy(requests.items[0].name, "no/such/folder/section.png");
   const double depths[] = {0.5};
-  PicturesOutput pictures(requests, "soil.txt", depths, 1);
+  OutputCommit commit;
+  PicturesOutput pictures(requests, "soil.txt", depths, 1, &commit);
   OutputProblem p = pictures.open();
   ASSERT_TRUE(p);
-  EXPECT_EQ(p.condition, kCondOpenFailure);
+  EXPECT_EQ(p.condition, kCondFileNotFound);
+  EXPECT_TRUE(p.refused_open);
   EXPECT_EQ(p.unit, kFirstPictureUnit);
   EXPECT_STREQ(p.name, "no/such/folder/section.png");
-  ASSERT_NE(p.note, nullptr);
-  EXPECT_EQ(std::string(p.note).rfind("cannot write the picture: ", 0), 0u) << p.note;
 
   std::strcpy(requests.items[0].name, "writable_section.png");
-  PicturesOutput fine(requests, "soil.txt", depths, 1);
-  EXPECT_FALSE(fine.open());
+  {
+    PicturesOutput fine(requests, "soil.txt", depths, 1, &commit);
+    EXPECT_FALSE(fine.open());
+  }
+  EXPECT_EQ(platform_path_kind("writable_section.png"), PathKind::kMissing);
 }
 
 }  // namespace

@@ -114,7 +114,7 @@ TEST_F(OutputSafety, BrokenPipeEndsThroughTheUsualPath) {
 
 // Faults 8 and 13: a CSV to a FIFO or to a pipe through /dev/stdout is
 // streamed write-only, so a reader that leaves ends the run; a picture to a
-// FIFO is refused instead of waiting for ever.
+// FIFO is streamed too, opened once, to its reader.
 TEST_F(OutputSafety, FifoTargetsNeverHang) {
   ASSERT_EQ(mkfifo(dir.file("c.fifo").c_str(), 0666), 0);
   ChildResult r = shell(dir.path(),
@@ -131,13 +131,14 @@ TEST_F(OutputSafety, FifoTargetsNeverHang) {
   EXPECT_EQ(r.out, "38\n");
   if (!pictures_built()) return;
   ASSERT_EQ(mkfifo(dir.file("f.png").c_str(), 0666), 0);
-  r = shell(dir.path(),
-            "(cat f.png >/dev/null &); $D --plot section:f.png p.txt 2>e.txt; echo $?; "
-            "exec 3<>f.png",  // lets the reader go
+  r = shell(dir.path(), "(cat f.png >got.png &); $D --plot section:f.png p.txt; echo $?; sleep 0.2",
             20);
   ASSERT_FALSE(r.timed_out) << "picture to a FIFO hung";
-  EXPECT_EQ(r.out, "30\n");
-  EXPECT_NE(read_file(dir.file("e.txt")).find("pipe"), std::string::npos);
+  EXPECT_EQ(r.out, "0\n");
+  std::string got = read_file(dir.file("got.png"));
+  ASSERT_GT(got.size(), 8u);
+  EXPECT_EQ(got.compare(0, 4, "\x89PNG"), 0);
+  EXPECT_EQ(got.compare(got.size() - 8, 8, std::string("IEND\xae\x42\x60\x82", 8)), 0);
 }
 
 // Fault 11: a crash in a library while drawing loses no depth series

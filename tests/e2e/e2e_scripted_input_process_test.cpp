@@ -53,7 +53,7 @@ TEST_F(ScriptedInput, RefusedFilesAreOneLineWithTheSystemsReasonAndAHint) {
               "file name"},
       {{"--format", "csv", "--output", "folder", "-d", "0.5", "soil.txt"},
        9,
-       "folder: permission to access file denied; is a folder: give a file name"},
+       "folder: permission to access file denied (Is a directory); is a folder: give a file name"},
       {{"--format", "csv", "--output", "gone/x.csv", "-d", "0.5", "soil.txt"},
        29,
        "gone/x.csv: file not found (No such file or directory); the folder gone does not exist"},
@@ -63,8 +63,7 @@ TEST_F(ScriptedInput, RefusedFilesAreOneLineWithTheSystemsReasonAndAHint) {
            "/gone does not exist"},
       {{"--thaw", "folder", "soil.txt"},
        9,
-       here + "/folder: permission to access file denied (Is a directory); is a folder: give a "
-              "file name"},
+       "folder: permission to access file denied (Is a directory); is a folder: give a file name"},
   };
   for (const Case& c : cases) {
     ChildResult r = run(c.args);

@@ -562,7 +562,8 @@ TEST_F(ExportFiles, RefusedOutputsLeaveNoFile) {
       {{"--format=csv", "-d", "0.1", "--output", "missing/x.csv"}, 29, "file not found"},
       {{"--format=csv", "-d", "0.1", "--output", "folder"},
        9,
-       "depthseries: folder: permission to access file denied; is a folder: give a file name"},
+       "depthseries: folder: permission to access file denied (Is a directory); is a folder: give "
+       "a file name"},
       {{"--nodes", "--output", "folder"}, 9, "permission to access file denied"},
       {{"--format=csv", "-d", "0.1", "--output", "/dev/full"},
        38,
@@ -657,7 +658,7 @@ TEST_F(ExportFiles, InterruptRemovesTheTemporary) {
     // The temporary file is there while the run waits for more blocks.
     bool seen = false;
     for (int i = 0; i < 200 && !seen; ++i) {
-      for (const std::string& f : files()) seen = seen || f.rfind("out.x.tmp", 0) == 0;
+      for (const std::string& f : files()) seen = seen || f.rfind(".out.x.depthseries-", 0) == 0;
       if (!seen) usleep(20000);
     }
     EXPECT_TRUE(seen);

@@ -162,18 +162,20 @@ TEST_F(Products, RefusedCommandLinesTouchNoFile) {
   EXPECT_FALSE(file_exists(dir.file("x.csv")));
 }
 
-TEST_F(Products, LinesBeforeABadRowAreKept) {
+// A product file is whole or not there: a row that does not convert ends the
+// run and leaves the earlier file as it was.
+TEST_F(Products, BadRowKeepsTheEarlierFile) {
   std::string text = two_year_profile();
   // The fourth step's first row gets a temperature that is not a number.
   std::size_t row = 0;
   for (int k = 0; k < 3 + 9; ++k) row = text.find('\n', row) + 1;
   text.replace(row + 42, 7, "  abc  ");
   write_file(dir.file("p.txt"), text);
+  write_file(dir.file("thaw.csv"), "OLD\n");
   ChildResult r = run({"--thaw", "thaw.csv", "p.txt"});
   EXPECT_EQ(r.status, 59) << r.err;
   EXPECT_NE(r.err.find("severe (59)"), std::string::npos) << r.err;
-  std::string thaw = read_file(dir.file("thaw.csv"));
-  EXPECT_EQ(thaw, std::string(kThaw).substr(0, std::string(kThaw).find("2009-01-01T06")));
+  EXPECT_EQ(read_file(dir.file("thaw.csv")), "OLD\n");
 }
 
 TEST_F(Products, UnwritableFileEndsTheRunBeforeReading) {

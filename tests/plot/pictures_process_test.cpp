@@ -347,8 +347,10 @@ TEST_F(PicturesProcess, RefusedRequestsTouchNoFile) {
 TEST_F(PicturesProcess, UnwritablePictureEndsTheRunBeforeAnyProduct) {
   ChildResult r =
       run({"--thaw", "thaw.csv", "--plot", "section:" + dir.file("none/s.png"), profile});
-  EXPECT_EQ(r.status, 30) << r.err;
-  EXPECT_NE(r.err.find("cannot write the picture"), std::string::npos) << r.err;
+  // Refused as every output file is: the user's words and the folder's hint.
+  EXPECT_EQ(r.status, 29) << r.err;
+  EXPECT_NE(r.err.find("none/s.png: file not found"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("does not exist"), std::string::npos) << r.err;
   EXPECT_FALSE(file_exists(dir.file("thaw.csv")));
 }
 
