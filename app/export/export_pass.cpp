@@ -1,17 +1,11 @@
 #include "app/export/export_pass.h"
 
-#include <cstdio>
 #include <cstring>
-#include <ctime>
 
 #include "app/export/csv_writer.h"
 #include "app/export/gtnp_writer.h"
 #include "app/output/csv_fields.h"
-#ifdef DEPTHSERIES_HAVE_NETCDF
-#include "app/export/netcdf_writer.h"
-#endif
 #include "profile/depth_search.h"
-#include "recordio/platform/platform.h"
 
 namespace depthseries {
 
@@ -21,16 +15,6 @@ bool shell_plain(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
          std::strchr("_-+=.,/:@%", c) != nullptr;
 }
-
-#ifdef DEPTHSERIES_HAVE_NETCDF
-void history_text(const ExportOptions& options, char* out, std::size_t cap) {
-  char when[32] = "";
-  std::time_t now = std::time(nullptr);
-  if (const std::tm* t = std::gmtime(&now))
-    std::strftime(when, sizeof when, "%Y-%m-%dT%H:%M:%SZ", t);
-  format_history(out, cap, options.argc, options.argv, when);
-}
-#endif
 
 }  // namespace
 
@@ -66,44 +50,19 @@ std::size_t format_history(char* out, std::size_t cap, int argc, char** argv,
 }
 
 OutputProblem ExportOutput::open() {
-  if (options_.format == ExportFormat::kCsv || options_.format == ExportFormat::kGtnp)
-    return csv_.open(options_.to_stdout ? nullptr : options_.path, kExportUnit);
-#ifdef DEPTHSERIES_HAVE_NETCDF
-  else
-    netcdf_open(options_.path, kExportUnit);
-#endif
-  return {};
+  return csv_.open(options_.to_stdout ? nullptr : options_.path, kExportUnit);
 }
 
-OutputProblem ExportOutput::begin(const ProfileHeader& header) {
-  (void)header;  // the node count, for the NetCDF nodes file only
+OutputProblem ExportOutput::begin(const ProfileHeader&) {
   if (options_.format == ExportFormat::kCsv) return csv_.write_header();
   if (options_.format == ExportFormat::kGtnp) {
     static char line[16 + kTargetDepthsMax * kCsvRealMax];
     return csv_.write_record(line, gtnp_header(line, depths_, depth_count_));
   }
-#ifdef DEPTHSERIES_HAVE_NETCDF
-  static char source[4096];
-  if (platform_absolute_path(profile_, source, sizeof source) == 0)
-    std::snprintf(source, sizeof source, "%s", profile_);
-  static char history[16384];
-  history_text(options_, history, sizeof history);
-  if (options_.nodes)
-    netcdf_define_nodes(header.node_count, source, history);
-  else
-    netcdf_define_depths(depths_, depth_count_, source, history);
-  netcdf_describe(header, options_.netcdf);
-#endif
   return {};
 }
 
 OutputProblem ExportOutput::step(const Step& step) {
-#ifdef DEPTHSERIES_HAVE_NETCDF
-  if (options_.nodes) {
-    netcdf_put_node_step(step.block);
-    return {};
-  }
-#endif
   if (options_.format == ExportFormat::kCsv) {
     for (int k = 0; k < step.depth_count; ++k)
       if (step.found[k])
@@ -115,18 +74,9 @@ OutputProblem ExportOutput::step(const Step& step) {
     return csv_.write_record(line,
                              gtnp_row(line, step.top, step.samples, step.found, step.depth_count));
   }
-#ifdef DEPTHSERIES_HAVE_NETCDF
-  netcdf_put_depth_step(step.top, step.samples, step.found);
-#endif
   return {};
 }
 
-OutputProblem ExportOutput::end() {
-  if (options_.format != ExportFormat::kNetcdf) return csv_.close();
-#ifdef DEPTHSERIES_HAVE_NETCDF
-  netcdf_close();
-#endif
-  return {};
-}
+OutputProblem ExportOutput::end() { return csv_.close(); }
 
 }  // namespace depthseries
