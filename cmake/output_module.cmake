@@ -11,7 +11,9 @@ function(depthseries_output_module target)
   set_target_properties(${target} PROPERTIES
     PREFIX "" OUTPUT_NAME ${M_FILE}
     LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}
-    CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+    CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
+    # The libraries are found where the system keeps them, as for the program.
+    SKIP_BUILD_RPATH ON)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_definitions(${target} PRIVATE DEPTHSERIES_VERSION="${PROJECT_VERSION}"
                              ${M_DEFINITIONS})
