@@ -3,7 +3,7 @@
 # One output built as a module the program loads at run time (NAME.so beside
 # the program, installed under LIBDIR/depthseries). The module is linked with
 # its own library only: the record, profile and output code it calls is the
-# program's, exported by the program (ENABLE_EXPORTS), so there is one
+# program's, exported by the program (cmake/program_exports.list), so there is one
 # channel table and one end of the run. Only the module's entry is exported.
 function(depthseries_output_module target)
   cmake_parse_arguments(M "" "FILE" "SOURCES;LIBRARIES;DEFINITIONS" ${ARGN})
