@@ -152,6 +152,8 @@ TEST(OutputModules, MissingOrBrokenModuleIsAUsageError) {
                         {{"--nodes"}, "depthseries-netcdf.so"},
                         {{"--plot", "section:s.png"}, "depthseries-pictures.so"}};
   for (const Case& c : cases) {
+    // A build without the format or the pictures refuses them earlier.
+    if (!module_built(c.module)) continue;
     std::vector<std::string> argv = {copy};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
     argv.push_back(profile);
