@@ -22,6 +22,11 @@ build-package/depthseries -d 0.5:"$work/built.txt" examples/soil_profile.txt
 cmp "$work/series/soil_profile_0.500m.txt" "$work/built.txt"
 /usr/bin/depthseries --format netcdf -d 0.5 --output "$work/s.nc" examples/soil_profile.txt
 test -s "$work/s.nc"
+/usr/bin/depthseries --plot section:"$work/s.png" examples/soil_profile.txt
+test -s "$work/s.png"
+# The formats and the pictures are modules: the program alone links neither.
+ls /usr/lib/depthseries/depthseries-netcdf.so /usr/lib/depthseries/depthseries-pictures.so
+! ldd /usr/bin/depthseries | grep -E 'netcdf|plplot'
 test -f /usr/share/man/man1/depthseries.1.gz
 test -f /usr/share/bash-completion/completions/depthseries
 bash -c '. /usr/share/bash-completion/completions/depthseries && complete -p depthseries'

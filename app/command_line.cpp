@@ -476,6 +476,7 @@ void run_command_line(int argc, char** argv) {
     case CommandLine::Action::kRun:
       break;
   }
+  if (const char* refusal = load_output_modules(&run)) print_usage_error(refusal, nullptr);
   run_scripted_pass(run);
 }
 

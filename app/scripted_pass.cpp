@@ -8,8 +8,8 @@
 #include "app/export/export_pass.h"
 #include "app/output/csv_fields.h"
 #include "app/output/output_commit.h"
+#include "app/output_modules.h"
 #include "app/permafrost/products_pass.h"
-#include "app/plot/pictures_pass.h"
 #include "app/profile_end.h"
 #include "app/series_files.h"
 #include "profile/profile_reader.h"
@@ -149,8 +149,10 @@ void run_scripted_pass(const ScriptedRun& run) {
   static OutputCommit commit;
   ProgressLine progress;
   SeriesFiles series(files, run.series_files ? run.depth_count : 0);
-  ExportOutput exported(run.exported, run.profile, depths, run.depth_count, &commit);
-  PicturesOutput pictures(run.pictures, run.profile, depths, run.depth_count, &commit);
+  ExportOutput csv(run.exported, run.profile, depths, run.depth_count, &commit);
+  Output* netcdf = make_netcdf_output(run, depths, &commit);
+  Output* exported = netcdf != nullptr ? netcdf : &csv;
+  Output* pictures = make_pictures_output(run, depths, &commit);
   ProductsOutput products(run.products, &commit);
   const bool exports = exporting(run.exported), draws = run.pictures.count > 0,
              computes = products_requested(run.products);
@@ -158,16 +160,16 @@ void run_scripted_pass(const ScriptedRun& run) {
   int count = 0;
   outputs[count++] = &progress;
   outputs[count++] = &series;
-  if (exports) outputs[count++] = &exported;
-  if (draws) outputs[count++] = &pictures;
+  if (exports) outputs[count++] = exported;
+  if (draws) outputs[count++] = pictures;
   if (computes) outputs[count++] = &products;
   Output* ends[5];
   int end_count = 0;
   ends[end_count++] = &progress;
   ends[end_count++] = &series;
-  if (exports) ends[end_count++] = &exported;
+  if (exports) ends[end_count++] = exported;
   if (computes) ends[end_count++] = &products;
-  if (draws) ends[end_count++] = &pictures;
+  if (draws) ends[end_count++] = pictures;
 
   // A script's user reads one line about the file, not a call-stack listing.
   set_scripted_diagnostics(run.debug || platform_env_set("DEPTHSERIES_TRACEBACK"));

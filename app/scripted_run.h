@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "app/export/export_options.h"
+#include "app/output_modules.h"
 #include "app/permafrost/products_pass.h"
 #include "app/plot/pictures_pass.h"
 #include "profile/depth_search.h"
@@ -27,7 +28,8 @@ struct ScriptedRun {
   ExportOptions exported;
   ProductFiles products;
   PictureRequests pictures;
-  bool debug;  // --debug: the call-stack listing with a severe diagnostic
+  bool debug;             // --debug: the call-stack listing with a severe diagnostic
+  OutputModules modules;  // the makers of the NetCDF and picture outputs
 };
 
 }  // namespace depthseries

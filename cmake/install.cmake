@@ -4,6 +4,12 @@
 include(GNUInstallDirs)
 
 install(TARGETS depthseries RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The NetCDF format and the pictures, loaded at run time from LIBDIR/depthseries
+# (found from the program's own folder, so the install prefix may move).
+get_property(output_modules GLOBAL PROPERTY DEPTHSERIES_OUTPUT_MODULE_TARGETS)
+if(output_modules)
+  install(TARGETS ${output_modules} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/depthseries)
+endif()
 # Manual pages are installed compressed, as Debian keeps them.
 find_program(GZIP_PROGRAM gzip)
 if(GZIP_PROGRAM)
@@ -34,8 +40,8 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "Depth series, CSV and CF NetCDF from soil-state profile files of ground models")
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-# The shared libraries the program links (NetCDF, the plotting library) become
-# the package's dependencies.
+# The shared libraries the program and its modules link (NetCDF, the plotting
+# library) become the package's dependencies.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The completion installed under bash-completion/completions needs it.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS bash-completion)

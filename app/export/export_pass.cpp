@@ -2,13 +2,10 @@
 
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 
 #include "app/export/csv_writer.h"
 #include "app/export/gtnp_writer.h"
 #include "app/output/csv_fields.h"
-#include "profile/depth_search.h"
-#include "recordio/platform/platform.h"
 
 namespace depthseries {
 
@@ -31,75 +28,30 @@ std::string profile_header_text(const ProfileHeader& header) {
 }
 
 OutputProblem ExportOutput::open() {
-  const bool netcdf =
-      options_.format != ExportFormat::kCsv && options_.format != ExportFormat::kGtnp;
-  if (OutputProblem p = file_.prepare(options_.to_stdout && !netcdf ? nullptr : options_.path,
-                                      kExportUnit, commit_))
+  if (OutputProblem p =
+          file_.prepare(options_.to_stdout ? nullptr : options_.path, kExportUnit, commit_))
     return p;
-  if (netcdf && file_.target() != OutputFile::Target::kTemporary)
-    return {kCondOpenFailure, kExportUnit, options_.path, 0,
-            "a NetCDF file is written to a regular file, not to a device or pipe"};
-  if (OutputProblem p = file_.open()) return p;
-#ifdef DEPTHSERIES_HAVE_NETCDF
-  if (netcdf) return netcdf_.open(&file_, kExportUnit);
-#endif
-  return {};
+  return file_.open();
 }
 
-OutputProblem ExportOutput::begin(const ProfileHeader& header) {
+OutputProblem ExportOutput::begin(const ProfileHeader&) {
   if (options_.format == ExportFormat::kCsv) return csv_.write_header();
-  if (options_.format == ExportFormat::kGtnp) {
-    // Room for the header line and for every row.
-    line_.resize(24 + static_cast<std::size_t>(depth_count_) * kCsvRealMax);
-    return csv_.write_record(line_.data(), gtnp_header(line_.data(), depths_, depth_count_));
-  }
-#ifdef DEPTHSERIES_HAVE_NETCDF
-  char absolute[4096];
-  if (platform_absolute_path(profile_, absolute, sizeof absolute) == 0)
-    std::snprintf(absolute, sizeof absolute, "%s", profile_);
-  char when[32] = "";
-  std::time_t now = std::time(nullptr);
-  if (const std::tm* t = std::gmtime(&now))
-    std::strftime(when, sizeof when, "%Y-%m-%dT%H:%M:%SZ", t);
-  std::string history = history_text(when, options_.command);
-  std::string header_text = profile_header_text(header);
-  NetcdfSource source{absolute, history.c_str(), header_text.c_str()};
-  netcdf_.describe(header, options_.netcdf);
-  if (options_.nodes) return netcdf_.define_nodes(header.node_count, source);
-  return netcdf_.define_depths(depths_, depth_count_, source);
-#else
-  (void)header;
-  return {};
-#endif
+  // GTN-P: room for the header line and for every row.
+  line_.resize(24 + static_cast<std::size_t>(depth_count_) * kCsvRealMax);
+  return csv_.write_record(line_.data(), gtnp_header(line_.data(), depths_, depth_count_));
 }
 
 OutputProblem ExportOutput::step(const Step& step) {
-#ifdef DEPTHSERIES_HAVE_NETCDF
-  if (options_.nodes) return netcdf_.put_node_step(step.block);
-#endif
   if (options_.format == ExportFormat::kCsv) {
     for (int k = 0; k < step.depth_count; ++k)
       if (step.found[k])
         if (OutputProblem p = csv_.write_sample(step.samples[k])) return p;
     return {};
   }
-  if (options_.format == ExportFormat::kGtnp)
-    return csv_.write_record(
-        line_.data(), gtnp_row(line_.data(), step.top, step.samples, step.found, step.depth_count));
-#ifdef DEPTHSERIES_HAVE_NETCDF
-  return netcdf_.put_depth_step(step.top, step.samples, step.found);
-#else
-  return {};
-#endif
+  return csv_.write_record(
+      line_.data(), gtnp_row(line_.data(), step.top, step.samples, step.found, step.depth_count));
 }
 
-OutputProblem ExportOutput::end() {
-  if (options_.format != ExportFormat::kNetcdf) return file_.finish();
-#ifdef DEPTHSERIES_HAVE_NETCDF
-  return netcdf_.close();
-#else
-  return {};
-#endif
-}
+OutputProblem ExportOutput::end() { return file_.finish(); }
 
 }  // namespace depthseries

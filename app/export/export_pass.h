@@ -1,6 +1,7 @@
-// The scripted pass's side for the CSV and NetCDF formats: the one output
+// The scripted pass's side for the CSV and GTN-P formats: the one output
 // file is opened with the other files, given the profile header, fed each
-// block as it is read, and put in place at the end.
+// block as it is read, and put in place at the end. The NetCDF format is
+// NetcdfOutput (netcdf_output.h).
 #pragma once
 
 #include <string>
@@ -8,7 +9,6 @@
 
 #include "app/export/csv_writer.h"
 #include "app/export/export_options.h"
-#include "app/export/netcdf_writer.h"
 #include "app/output/output.h"
 #include "app/output/output_commit.h"
 #include "app/output/output_file.h"
@@ -20,7 +20,7 @@ namespace depthseries {
 // The unit diagnostics name for the output file: the first output unit.
 constexpr int kExportUnit = kScriptedFirstUnit;
 
-// The CSV or NetCDF file as an output of the pass.
+// The CSV or GTN-P file as an output of the pass.
 class ExportOutput final : public Output {
  public:
   ExportOutput(const ExportOptions& options, const char* profile, const double* depths, int count,
@@ -34,8 +34,8 @@ class ExportOutput final : public Output {
   [[nodiscard]] OutputProblem begin(const ProfileHeader& header) override;
   [[nodiscard]] OutputProblem step(const Step& step) override;
   [[nodiscard]] OutputProblem end() override;
-  // The CSV and the depths' NetCDF take the samples only.
-  [[nodiscard]] bool reads_every_node() const override { return options_.nodes; }
+  // The samples only.
+  [[nodiscard]] bool reads_every_node() const override { return false; }
 
  private:
   const ExportOptions& options_;
@@ -43,9 +43,8 @@ class ExportOutput final : public Output {
   const double* depths_;
   int depth_count_;
   OutputCommit* commit_;
-  OutputFile file_;  // the CSV or NetCDF file
+  OutputFile file_;  // the CSV or GTN-P file
   CsvWriter csv_{&file_};
-  NetcdfWriter netcdf_;
   std::vector<char> line_;  // a GTN-P line being made
 };
 

@@ -1,0 +1,80 @@
+#include "app/output_modules.h"
+
+#include <cstdio>
+
+#include "app/scripted_run.h"
+#include "recordio/platform/platform_module.h"
+
+namespace depthseries {
+
+namespace {
+
+#ifdef DEPTHSERIES_OUTPUT_MODULES
+
+// Loads one module and asks its entry for the table; nullptr with the
+// refusal written.
+template <typename Table>
+const Table* load(const char* what, const char* file, const char* entry, OutputModules* m) {
+  char why[1000];
+  bool missing = false;
+  PlatformModuleEntry function = platform_load_module(file, entry, &missing, why, sizeof why);
+  if (function == nullptr) {
+    std::snprintf(m->refusal, sizeof m->refusal, "%s needs the module %s, which %s (%s)", what,
+                  file, missing ? "is missing" : "does not load", why);
+    return nullptr;
+  }
+  using Entry = const Table* (*)(int, const char*);
+  const Table* table =
+      reinterpret_cast<Entry>(function)(kOutputModuleInterface, DEPTHSERIES_VERSION);
+  if (table == nullptr)
+    std::snprintf(m->refusal, sizeof m->refusal,
+                  "%s needs the module %s, which belongs to another version of depthseries "
+                  "(this is " DEPTHSERIES_VERSION ")",
+                  what, file);
+  return table;
+}
+
+#endif
+
+}  // namespace
+
+const char* load_output_modules(ScriptedRun* run) {
+  OutputModules* m = &run->modules;
+  const bool netcdf = run->exported.format == ExportFormat::kNetcdf,
+             pictures = run->pictures.count > 0;
+#ifdef DEPTHSERIES_OUTPUT_MODULES
+  if (netcdf) {
+    m->netcdf = load<NetcdfModule>("the NetCDF format", "depthseries-netcdf.so",
+                                   "depthseries_netcdf_module", m);
+    if (m->netcdf == nullptr) return m->refusal;
+  }
+  if (pictures) {
+    m->pictures =
+        load<PicturesModule>("--plot", "depthseries-pictures.so", "depthseries_pictures_module", m);
+    if (m->pictures == nullptr) return m->refusal;
+  }
+#else
+  // Linked in; the command line has refused what the build left out.
+#ifdef DEPTHSERIES_HAVE_NETCDF
+  if (netcdf) m->netcdf = depthseries_netcdf_module(kOutputModuleInterface, DEPTHSERIES_VERSION);
+#endif
+  if (pictures)
+    m->pictures = depthseries_pictures_module(kOutputModuleInterface, DEPTHSERIES_VERSION);
+  (void)netcdf;
+#endif
+  return nullptr;
+}
+
+Output* make_netcdf_output(const ScriptedRun& run, const double* depths, OutputCommit* commit) {
+  const NetcdfModule* m = run.modules.netcdf;
+  return m != nullptr ? m->make_output(run.exported, run.profile, depths, run.depth_count, commit)
+                      : nullptr;
+}
+
+Output* make_pictures_output(const ScriptedRun& run, const double* depths, OutputCommit* commit) {
+  const PicturesModule* m = run.modules.pictures;
+  return m != nullptr ? m->make_output(run.pictures, run.profile, depths, run.depth_count, commit)
+                      : nullptr;
+}
+
+}  // namespace depthseries

@@ -1,0 +1,183 @@
+// The NetCDF format and the pictures as run-time modules: a text run maps
+// none of their libraries, a run that asks for them loads them, and a program
+// without its modules refuses such a run with status 3 naming the module.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "test_support.h"
+
+namespace {
+
+#ifndef DEPTHSERIES_OUTPUT_MODULES
+#define MODULES_OR_SKIP() GTEST_SKIP() << "this build links the outputs into the program"
+#else
+#define MODULES_OR_SKIP() (void)0
+#endif
+
+std::string program_folder() {
+  return std::filesystem::path(DEPTHSERIES_PATH).parent_path().string();
+}
+
+bool module_built(const char* file) { return file_exists(program_folder() + "/" + file); }
+
+// Runs the program on a FIFO as its profile and reads the child's memory map
+// once the child has opened the profile (its start-up and the loading of
+// modules are over by then); then feeds it the profile.
+struct MappedRun {
+  std::string maps;
+  int status = -1;
+};
+
+MappedRun run_on_fifo(const TempDir& dir, std::vector<std::string> args) {
+  MappedRun out;
+  const std::string fifo = dir.file("profile.fifo");
+  EXPECT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  args.insert(args.begin(), DEPTHSERIES_PATH);
+  args.push_back(fifo);
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.path().c_str()) != 0) _exit(126);
+    int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 2);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  // The open for writing succeeds once the child reads the FIFO.
+  int fd = -1;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (fd < 0 && std::chrono::steady_clock::now() < deadline) {
+    fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd < 0) {
+      int status;
+      if (waitpid(pid, &status, WNOHANG) == pid) {
+        ADD_FAILURE() << "the program ended before it read its profile";
+        return out;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
+  if (fd < 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    ADD_FAILURE() << "the program never opened its profile";
+    return out;
+  }
+  out.maps = read_file("/proc/" + std::to_string(pid) + "/maps");
+  fcntl(fd, F_SETFL, 0);
+  const std::string profile = read_file(std::string(EXAMPLES_DIR) + "/soil_profile.txt");
+  EXPECT_EQ(write(fd, profile.data(), profile.size()), static_cast<ssize_t>(profile.size()));
+  close(fd);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  out.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return out;
+}
+
+bool maps_any(const std::string& maps, std::initializer_list<const char*> names) {
+  for (const char* n : names)
+    if (maps.find(n) != std::string::npos) return true;
+  return false;
+}
+
+// The libraries of the two modules and those they pull in.
+const std::initializer_list<const char*> kModuleLibraries = {"depthseries-netcdf",
+                                                             "depthseries-pictures",
+                                                             "libnetcdf",
+                                                             "libhdf5",
+                                                             "libplplot",
+                                                             "libcairo",
+                                                             "libcurl"};
+
+TEST(OutputModules, TextAndCsvRunsMapNoModuleLibrary) {
+  MODULES_OR_SKIP();
+  const std::vector<std::vector<std::string>> runs = {{"-d", "0.1,0.5"},
+                                                      {"--format", "csv", "-d", "0.5"}};
+  for (const auto& args : runs) {
+    TempDir dir;
+    MappedRun r = run_on_fifo(dir, args);
+    EXPECT_EQ(r.status, 0) << args[0];
+    ASSERT_NE(r.maps.find("libc.so"), std::string::npos) << "no map read";
+    EXPECT_FALSE(maps_any(r.maps, kModuleLibraries)) << args[0] << "\n" << r.maps;
+  }
+}
+
+TEST(OutputModules, NetcdfAndPicturesRunsLoadTheirModule) {
+  MODULES_OR_SKIP();
+  if (module_built("depthseries-netcdf.so")) {
+    TempDir dir;
+    MappedRun r = run_on_fifo(dir, {"--format", "netcdf", "-d", "0.5"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(maps_any(r.maps, {"depthseries-netcdf.so"}));
+    EXPECT_TRUE(maps_any(r.maps, {"libnetcdf"}));
+    EXPECT_FALSE(maps_any(r.maps, {"depthseries-pictures", "libplplot"}));
+    EXPECT_TRUE(file_exists(dir.file("profile.nc")));
+  }
+  if (module_built("depthseries-pictures.so")) {
+    TempDir dir;
+    MappedRun r = run_on_fifo(dir, {"--plot", "section:s.png"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(maps_any(r.maps, {"depthseries-pictures.so"}));
+    EXPECT_FALSE(maps_any(r.maps, {"depthseries-netcdf", "libnetcdf"}));
+    EXPECT_GT(read_file(dir.file("s.png")).size(), 1000u);
+  }
+}
+
+// A copy of the program in a folder of its own: without its modules, or with
+// a file in a module's place that is no module.
+TEST(OutputModules, MissingOrBrokenModuleIsAUsageError) {
+  MODULES_OR_SKIP();
+  TempDir dir;
+  const std::string copy = dir.file("depthseries");
+  std::filesystem::copy_file(DEPTHSERIES_PATH, copy);
+  const std::string profile = std::string(EXAMPLES_DIR) + "/soil_profile.txt";
+  struct Case {
+    std::vector<std::string> args;
+    const char* module;
+  };
+  const Case cases[] = {{{"--format", "netcdf", "-d", "0.5"}, "depthseries-netcdf.so"},
+                        {{"--nodes"}, "depthseries-netcdf.so"},
+                        {{"--plot", "section:s.png"}, "depthseries-pictures.so"}};
+  for (const Case& c : cases) {
+    // A build without the format or the pictures refuses them earlier.
+    if (!module_built(c.module)) continue;
+    std::vector<std::string> argv = {copy};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    argv.push_back(profile);
+    ChildResult r = run_child(argv, StdinSource::null(), dir.path());
+    EXPECT_EQ(r.status, 3) << c.args[0];
+    EXPECT_NE(
+        r.err.find(std::string("needs the module ") + c.module + ", which is missing (looked in " +
+                   dir.path() + "/ and in " + dir.path() + "/"),
+        std::string::npos)
+        << r.err;
+    write_file(dir.file(c.module), "not a module\n");
+    r = run_child(argv, StdinSource::null(), dir.path());
+    EXPECT_EQ(r.status, 3);
+    EXPECT_NE(r.err.find(std::string("needs the module ") + c.module + ", which does not load ("),
+              std::string::npos)
+        << r.err;
+    std::filesystem::remove(dir.file(c.module));
+  }
+  // Nothing was written, and a text run needs no module.
+  EXPECT_FALSE(file_exists(dir.file("soil_profile.nc")));
+  EXPECT_FALSE(file_exists(dir.file("s.png")));
+  ChildResult r = run_child({copy, "-d", "0.5", profile}, StdinSource::null(), dir.path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(file_exists(dir.file("soil_profile_0.500m.txt")));
+}
+
+}  // namespace
