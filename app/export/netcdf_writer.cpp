@@ -292,6 +292,17 @@ std::size_t NetcdfWriter::begin_step(const NodeRow& first) {
   return filled_++;
 }
 
+template <typename Place>
+void NetcdfWriter::store_place(std::size_t at, const Place& p) {
+  values_[0][at] = p.grtemp;
+  values_[1][at] = p.water;
+  values_[2][at] = p.ice;
+  values_[3][at] = p.water_ice;
+  values_[4][at] = p.vapour;
+  flags_[at] = static_cast<unsigned char>(p.ft_flag);
+  std::memcpy(&classes_[at * kSoilClassLength], p.uscs, kSoilClassLength);
+}
+
 OutputProblem NetcdfWriter::put_depth_step(const NodeRow& first, const DepthSample* samples,
                                            const bool* found) {
   if (problem_) return problem_;
@@ -304,13 +315,7 @@ OutputProblem NetcdfWriter::put_depth_step(const NodeRow& first, const DepthSamp
       std::memset(&classes_[at * kSoilClassLength], 0, kSoilClassLength);
       continue;
     }
-    values_[0][at] = s.grtemp;
-    values_[1][at] = s.water;
-    values_[2][at] = s.ice;
-    values_[3][at] = s.water_ice;
-    values_[4][at] = s.vapour;
-    flags_[at] = static_cast<unsigned char>(s.ft_flag);
-    std::memcpy(&classes_[at * kSoilClassLength], s.uscs, kSoilClassLength);
+    store_place(at, s);
   }
   return problem_;
 }
@@ -334,13 +339,7 @@ OutputProblem NetcdfWriter::put_node_step(const ProfileBlock& block) {
     const NodeRow& r = block.rows[i];
     node_depths_[at] = r.depth;
     node_numbers_[at] = r.node_no;
-    values_[0][at] = r.grtemp;
-    values_[1][at] = r.water;
-    values_[2][at] = r.ice;
-    values_[3][at] = r.water_ice;
-    values_[4][at] = r.vapour;
-    flags_[at] = static_cast<unsigned char>(r.ft_flag);
-    std::memcpy(&classes_[at * kSoilClassLength], r.uscs, kSoilClassLength);
+    store_place(at, r);
   }
   return problem_;
 }

@@ -73,6 +73,10 @@ class NetcdfWriter {
   void write_chunk();
   void depths_begin_to_vary();
   std::size_t begin_step(const NodeRow& first);
+  // The five values, the flag and the class of a sample or a row, at place
+  // `at` of the chunk.
+  template <typename Place>
+  void store_place(std::size_t at, const Place& p);
 
   OutputFile* output_ = nullptr;
   OutputProblem problem_;

@@ -28,17 +28,6 @@ struct PicturesOutput::State {
   TrumpetPicture trumpet_data;
 };
 
-PicturesOutput::PicturesOutput(const PictureRequests& requests, const char* profile_name,
-                               const double* depths, int depth_count, OutputCommit* commit)
-    : requests_(requests),
-      profile_(profile_name),
-      depths_(depths),
-      depth_count_(depth_count),
-      commit_(commit),
-      state_(std::make_unique<State>()) {}
-
-PicturesOutput::~PicturesOutput() = default;
-
 OutputProblem PicturesOutput::begin(const ProfileHeader& header) {
   const PictureRequests& requests = requests_;
   const int node_count = header.node_count;
@@ -103,20 +92,21 @@ OutputProblem PicturesOutput::end() {
 // Without the plotting library the command line refuses every picture.
 struct PicturesOutput::State {};
 
+OutputProblem PicturesOutput::begin(const ProfileHeader&) { return {}; }
+OutputProblem PicturesOutput::step(const Step&) { return {}; }
+OutputProblem PicturesOutput::end() { return {}; }
+
+#endif
+
 PicturesOutput::PicturesOutput(const PictureRequests& requests, const char* profile_name,
                                const double* depths, int depth_count, OutputCommit* commit)
     : requests_(requests),
       profile_(profile_name),
       depths_(depths),
       depth_count_(depth_count),
-      commit_(commit) {}
+      commit_(commit),
+      state_(std::make_unique<State>()) {}
 
 PicturesOutput::~PicturesOutput() = default;
-
-OutputProblem PicturesOutput::begin(const ProfileHeader&) { return {}; }
-OutputProblem PicturesOutput::step(const Step&) { return {}; }
-OutputProblem PicturesOutput::end() { return {}; }
-
-#endif
 
 }  // namespace depthseries
