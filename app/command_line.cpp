@@ -476,7 +476,9 @@ void run_command_line(int argc, char** argv) {
     case CommandLine::Action::kRun:
       break;
   }
-  if (const char* refusal = load_output_modules(&run)) print_usage_error(refusal, nullptr);
+  if (const char* refusal = load_output_modules(run.exported.format == ExportFormat::kNetcdf,
+                                                run.pictures.count > 0, &run.modules))
+    print_usage_error(refusal, nullptr);
   run_scripted_pass(run);
 }
 

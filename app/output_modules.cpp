@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "app/scripted_run.h"
 #include "recordio/platform/platform_module.h"
 
 namespace depthseries {
@@ -38,10 +37,7 @@ const Table* load(const char* what, const char* file, const char* entry, OutputM
 
 }  // namespace
 
-const char* load_output_modules(ScriptedRun* run) {
-  OutputModules* m = &run->modules;
-  const bool netcdf = run->exported.format == ExportFormat::kNetcdf,
-             pictures = run->pictures.count > 0;
+const char* load_output_modules(bool netcdf, bool pictures, OutputModules* m) {
 #ifdef DEPTHSERIES_OUTPUT_MODULES
   if (netcdf) {
     m->netcdf = load<NetcdfModule>("the NetCDF format", "depthseries-netcdf.so",
@@ -63,18 +59,6 @@ const char* load_output_modules(ScriptedRun* run) {
   (void)netcdf;
 #endif
   return nullptr;
-}
-
-Output* make_netcdf_output(const ScriptedRun& run, const double* depths, OutputCommit* commit) {
-  const NetcdfModule* m = run.modules.netcdf;
-  return m != nullptr ? m->make_output(run.exported, run.profile, depths, run.depth_count, commit)
-                      : nullptr;
-}
-
-Output* make_pictures_output(const ScriptedRun& run, const double* depths, OutputCommit* commit) {
-  const PicturesModule* m = run.modules.pictures;
-  return m != nullptr ? m->make_output(run.pictures, run.profile, depths, run.depth_count, commit)
-                      : nullptr;
 }
 
 }  // namespace depthseries

@@ -12,23 +12,16 @@
 
 namespace depthseries {
 
-struct ScriptedRun;
-
 struct OutputModules {
   const NetcdfModule* netcdf = nullptr;
   const PicturesModule* pictures = nullptr;
   char refusal[1200] = {};  // the usage error's text
 };
 
-// Finds the modules the run needs. Returns nullptr, or the text of a usage
-// error naming a module that is missing, does not load or belongs to
-// another version.
-[[nodiscard]] const char* load_output_modules(ScriptedRun* run);
-
-// The NetCDF output and the pictures output of the run, made by their
-// modules; nullptr where the run asks for none. They live to the end of the
-// run.
-Output* make_netcdf_output(const ScriptedRun& run, const double* depths, OutputCommit* commit);
-Output* make_pictures_output(const ScriptedRun& run, const double* depths, OutputCommit* commit);
+// Finds the modules the run needs (the NetCDF format, pictures). Returns
+// nullptr, or the text of a usage error naming a module that is missing, does
+// not load or belongs to another version. Each table's maker gives the run's
+// output, which lives to the end of the run.
+[[nodiscard]] const char* load_output_modules(bool netcdf, bool pictures, OutputModules* modules);
 
 }  // namespace depthseries

@@ -150,9 +150,18 @@ void run_scripted_pass(const ScriptedRun& run) {
   ProgressLine progress;
   SeriesFiles series(files, run.series_files ? run.depth_count : 0);
   ExportOutput csv(run.exported, run.profile, depths, run.depth_count, &commit);
-  Output* netcdf = make_netcdf_output(run, depths, &commit);
+  // The NetCDF and picture outputs come from their modules' makers.
+  const NetcdfModule* netcdf_module = run.modules.netcdf;
+  const PicturesModule* pictures_module = run.modules.pictures;
+  Output* netcdf =
+      netcdf_module != nullptr
+          ? netcdf_module->make_output(run.exported, run.profile, depths, run.depth_count, &commit)
+          : nullptr;
   Output* exported = netcdf != nullptr ? netcdf : &csv;
-  Output* pictures = make_pictures_output(run, depths, &commit);
+  Output* pictures = pictures_module != nullptr
+                         ? pictures_module->make_output(run.pictures, run.profile, depths,
+                                                        run.depth_count, &commit)
+                         : nullptr;
   ProductsOutput products(run.products, &commit);
   const bool exports = exporting(run.exported), draws = run.pictures.count > 0,
              computes = products_requested(run.products);
