@@ -149,7 +149,7 @@ void run_scripted_pass(const ScriptedRun& run) {
   static OutputCommit commit;
   ProgressLine progress;
   SeriesFiles series(files, run.series_files ? run.depth_count : 0);
-  ExportOutput csv(run.exported, run.profile, depths, run.depth_count, &commit);
+  ExportOutput csv(run.exported, depths, run.depth_count, &commit);
   // The NetCDF and picture outputs come from their modules' makers.
   const NetcdfModule* netcdf_module = run.modules.netcdf;
   const PicturesModule* pictures_module = run.modules.pictures;

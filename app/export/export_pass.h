@@ -23,13 +23,8 @@ constexpr int kExportUnit = kScriptedFirstUnit;
 // The CSV or GTN-P file as an output of the pass.
 class ExportOutput final : public Output {
  public:
-  ExportOutput(const ExportOptions& options, const char* profile, const double* depths, int count,
-               OutputCommit* commit)
-      : options_(options),
-        profile_(profile),
-        depths_(depths),
-        depth_count_(count),
-        commit_(commit) {}
+  ExportOutput(const ExportOptions& options, const double* depths, int count, OutputCommit* commit)
+      : options_(options), depths_(depths), depth_count_(count), commit_(commit) {}
   [[nodiscard]] OutputProblem open() override;
   [[nodiscard]] OutputProblem begin(const ProfileHeader& header) override;
   [[nodiscard]] OutputProblem step(const Step& step) override;
@@ -39,7 +34,6 @@ class ExportOutput final : public Output {
 
  private:
   const ExportOptions& options_;
-  const char* profile_;
   const double* depths_;
   int depth_count_;
   OutputCommit* commit_;
