@@ -117,6 +117,9 @@ TEST_F(OutputCommit, WriteErrorsKeepEveryEarlierFile) {
 // library) ends the run before anything is put in place: the CSV or NetCDF
 // file written first keeps its earlier content.
 TEST_F(OutputCommit, FailingLaterOutputKeepsTheEarlierFiles) {
+#ifdef UNDER_ADDRESS_SANITIZER
+  GTEST_SKIP() << "the sanitizer's runtime needs descriptors of its own under the limit";
+#endif
   const Kind kinds[] = {
       {"--format csv -d 0.5 --output x.csv --thaw th.csv --plot section:s.png",
        {"x.csv", "th.csv", "s.png"}},

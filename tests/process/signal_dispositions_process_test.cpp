@@ -129,13 +129,6 @@ TEST_F(SignalDispositions, SignalsIgnoredAtStartStayIgnored) {
 
 // A stack limit of some GiB makes every thread's stack that large, and an
 // address-space limit below it leaves no room for one.
-#if defined(__SANITIZE_ADDRESS__)
-#define UNDER_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define UNDER_ADDRESS_SANITIZER 1
-#endif
-#endif
 
 TEST_F(SignalDispositions, NoEventThreadEndsBeforeAnythingIsOpened) {
 #ifdef UNDER_ADDRESS_SANITIZER

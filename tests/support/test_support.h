@@ -38,6 +38,17 @@
 #include <string>
 #include <vector>
 
+// Built with a sanitizer: its runtime keeps shadow memory and opens
+// descriptors of its own (its memory checks write to a pipe), so tight
+// resource limits fail inside the runtime, not in the program.
+#if defined(__SANITIZE_ADDRESS__)
+#define UNDER_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define UNDER_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 struct ChildResult {
   int status = -1;  // exit code, or 128 + signal
   std::string out, err;
