@@ -54,9 +54,66 @@ void split(double value, std::uint64_t* m, int* q) {
   }
 }
 
+// 10^k below 2^64, for the one-multiply road of scale.
+constexpr std::uint64_t kPowers64[20] = {1u,
+                                         10u,
+                                         100u,
+                                         1000u,
+                                         10000u,
+                                         100000u,
+                                         1000000u,
+                                         10000000u,
+                                         100000000u,
+                                         1000000000u,
+                                         10000000000u,
+                                         100000000000u,
+                                         1000000000000u,
+                                         10000000000000u,
+                                         100000000000000u,
+                                         1000000000000000u,
+                                         10000000000000000u,
+                                         100000000000000000u,
+                                         1000000000000000000u,
+                                         10000000000000000000u};
+
 // m * 2^q * 10^k: its integer part and whether the rest is below, at or
 // above one half (-1, 0, 1). False where an operand does not fit.
-bool scale(std::uint64_t m, int q, int k, Wide* whole, int* rest) {
+inline bool scale(std::uint64_t m, int q, int k, Wide* whole, int* rest) {
+  // The usual field: a fraction of a power of two times a small power of
+  // ten. m < 2^53 and 10^k < 2^64, so their product fits in 117 bits from
+  // one 64-bit multiply, and a shift of 1 to 127 bits splits it; this is
+  // the general road below with its checks known to pass.
+  if (static_cast<unsigned>(k) <= 19 && q < 0 && q >= -127) {
+    Wide num = static_cast<Wide>(m) * kPowers64[k];
+    int shift = -q;
+    Wide half = Wide{1} << (shift - 1);
+    Wide low = num & ((half << 1) - 1);
+    *whole = num >> shift;
+    *rest = low < half ? -1 : (low == half ? 0 : 1);
+    return true;
+  }
+  // A large value shown with fewer digits than its integer part has:
+  // m * 2^q over 10^-k, where numerator and denominator both fit in 63 bits,
+  // is one 64-bit division (the general road does the same in 128 bits).
+  if (k < 0 && k >= -18) {
+    std::uint64_t p = kPowers64[-k];  // below 2^60
+    std::uint64_t num = m, den = p;
+    bool fits;
+    if (q < 0) {
+      fits = q >= -63 && (p >> (63 + q)) == 0;  // p * 2^-q < 2^63
+      if (fits) den = p << -q;
+    } else {
+      fits = bit_length(m) + q <= 63;
+      if (fits) num = m << q;
+    }
+    if (fits) {
+      std::uint64_t low = num % den;
+      *whole = num / den;
+      std::uint64_t twice = low << 1;  // low < den < 2^63
+      *rest = twice < den ? -1 : (twice == den ? 0 : 1);
+      return true;
+    }
+  }
   if (k > kPowerMax || -k > kPowerMax) return false;
   int mb = bit_length(m);
   Wide num = m;
@@ -138,6 +195,36 @@ bool scaled_significand(double value, int d, std::uint64_t* digits, int* exponen
   // 1262611 / 2^22 is just above log10(2).
   int e2 = bit_length(m) - 1 + q;
   int x = ((e2 * 1262611) >> 22) + 1;
+  // The usual field, as the loop below takes it with scale's one-multiply
+  // road: the digits come from one multiply and a shift, a second multiply
+  // where x was one too small, and the rest is looked at only once they
+  // are known. Anything unusual starts the loop afresh.
+  if (q < 0 && q >= -127 && d - x >= 1 && d - x <= 19) {
+    int k = d - x, shift = -q;
+    std::uint64_t lowest = kPowers64[d - 1], highest = kPowers64[d];
+    Wide num = static_cast<Wide>(m) * kPowers64[k];
+    Wide whole = num >> shift;
+    int moved = 0;
+    if (whole >= highest) {
+      moved = 1;
+      num = static_cast<Wide>(m) * kPowers64[k - 1];
+      whole = num >> shift;
+    }
+    if (whole >= lowest && whole < highest) {
+      Wide half = Wide{1} << (shift - 1);
+      Wide low = num & ((half << 1) - 1);
+      auto r = static_cast<std::uint64_t>(whole);
+      if (low > half || (low == half && (r & 1) != 0)) ++r;
+      int e = x + moved;
+      if (r == highest) {
+        r = lowest;
+        ++e;
+      }
+      *digits = r;
+      *exponent = e;
+      return true;
+    }
+  }
   Wide low = kPowers.p[d - 1], high = kPowers.p[d];
   for (int attempt = 0; attempt < 3; ++attempt) {
     Wide whole;
