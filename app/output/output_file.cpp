@@ -70,6 +70,11 @@ OutputProblem OutputFile::problem(Condition condition, int error) const {
   return {condition, unit_, shown_, error, nullptr};
 }
 
+OutputProblem OutputFile::refused_by_system(int system_error) const {
+  OpenRefusal r = open_refusal({system_error, false});
+  return refused_open(static_cast<Condition>(r.condition), r.error, system_error);
+}
+
 OutputProblem OutputFile::refused_open(Condition condition, int error, int system_error) const {
   OutputProblem p = problem(condition, error);
   p.refused_open = true;
@@ -106,16 +111,9 @@ OutputProblem OutputFile::prepare(const char* final_name, int unit, OutputCommit
   // replaced, the link stays (the file the command line's identity check saw).
   if (!platform_follow_links(final_name, final_, sizeof final_))
     std::snprintf(final_, sizeof final_, "%s", final_name);
-  switch (kind) {
-    case PathKind::kFolder:
-    case PathKind::kOther:
-      break;
-    case PathKind::kFile:
-      if (!platform_path_writable(final_)) return problem(kCondWriteReadonly, 0);
-      break;
-    case PathKind::kMissing:
-      break;
-  }
+  // Folders and devices have gone above: a file or a new name.
+  if (kind == PathKind::kFile && !platform_path_writable(final_))
+    return problem(kCondWriteReadonly, 0);
   target_ = Target::kTemporary;
   const char* base = output_base_name(final_);
   std::size_t folder = static_cast<std::size_t>(base - final_);
@@ -155,9 +153,7 @@ OutputProblem OutputFile::open() {
     return {};
   }
   if (target_ == Target::kDirect) {
-    if (int error = platform_open_stream(final_, &handle_))
-      return refused_open(static_cast<Condition>(open_refusal({error, false}).condition),
-                          open_refusal({error, false}).error, error);
+    if (int error = platform_open_stream(final_, &handle_)) return refused_by_system(error);
     return {};
   }
   remove_leftovers();
@@ -186,8 +182,7 @@ OutputProblem OutputFile::open() {
     }
     slot_ = -1;
   }
-  OpenRefusal r = open_refusal({error, false});
-  return refused_open(static_cast<Condition>(r.condition), r.error, error);
+  return refused_by_system(error);
 }
 
 OutputProblem OutputFile::flush() {

@@ -77,6 +77,8 @@ class OutputFile {
   [[nodiscard]] OutputProblem flush();
   [[nodiscard]] OutputProblem problem(Condition condition, int error) const;
   OutputProblem refused_open(Condition condition, int error, int system_error) const;
+  // The system refused the open: the condition its error maps to.
+  OutputProblem refused_by_system(int system_error) const;
   void remove_leftovers();
 
   static constexpr std::size_t kBufferSize = 1 << 16;
