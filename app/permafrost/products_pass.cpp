@@ -31,33 +31,48 @@ void add_optional(CsvLine* line, const std::optional<double>& v) {
     csv_text(line, "");
 }
 
+enum ProductKind { kThaw, kActiveLayer, kYearly, kPermafrost, kProductKinds };
+
+// Each product file's header line and the unit that names it.
+constexpr struct {
+  const char* header;
+  int unit;
+} kProducts[kProductKinds] = {{kThawHeader, kThawUnit},
+                              {kActiveLayerHeader, kActiveLayerUnit},
+                              {kYearlyHeader, kYearlyUnit},
+                              {kPermafrostHeader, kPermafrostUnit}};
+
+struct ProductFile {
+  bool wanted = false;
+  OutputFile file;
+};
+
 // The rows of the requested files, as CSV lines, each file through its
 // output file. The products call the sink with no way to hear back: the
 // first write problem is kept here and handed to the pass at the step.
 class CsvProducts final : public ProductSink {
  public:
-  bool want_thaw = false, want_active_layer = false, want_yearly = false, want_permafrost = false;
-  OutputFile thaw_file, active_layer_file, yearly_file, permafrost_file;
+  ProductFile files[kProductKinds];
   OutputProblem problem;
 
-  void put(OutputFile* file, const CsvLine& line) {
+  void put(ProductKind kind, const CsvLine& line) {
     if (problem) return;
-    problem = csv_put_line(file, line);
+    problem = csv_put_line(&files[kind].file, line);
   }
 
   void thaw(const ThawRow& r) override {
-    if (!want_thaw) return;
+    if (!files[kThaw].wanted) return;
     CsvLine line;
     csv_clear(&line);
     add_time(&line, r.time);
     csv_real(&line, r.thaw.depth_m);
     csv_integer(&line, r.thaw.reached_bottom ? 1 : 0);
     csv_integer(&line, r.surface_frozen ? 1 : 0);
-    put(&thaw_file, line);
+    put(kThaw, line);
   }
 
   void active_layer(const ActiveLayerRow& r) override {
-    if (!want_active_layer) return;
+    if (!files[kActiveLayer].wanted) return;
     CsvLine line;
     csv_clear(&line);
     csv_integer(&line, r.year);
@@ -71,11 +86,11 @@ class CsvProducts final : public ProductSink {
       csv_text(&line, "");
     }
     add_span(&line, *r.span);
-    put(&active_layer_file, line);
+    put(kActiveLayer, line);
   }
 
   void yearly(const YearlyRow& r) override {
-    if (!want_yearly) return;
+    if (!files[kYearly].wanted) return;
     const YearlyStats& s = *r.stats;
     double min = running_min(s.temperature), max = running_max(s.temperature);
     CsvLine line;
@@ -93,11 +108,11 @@ class CsvProducts final : public ProductSink {
     add_time(&line, s.span.first);
     add_time(&line, s.span.last);
     csv_integer(&line, year_span_complete(s.span) ? 1 : 0);
-    put(&yearly_file, line);
+    put(kYearly, line);
   }
 
   void permafrost(const PermafrostRow& r) override {
-    if (!want_permafrost) return;
+    if (!files[kPermafrost].wanted) return;
     CsvLine line;
     csv_clear(&line);
     csv_integer(&line, r.year);
@@ -105,7 +120,7 @@ class CsvProducts final : public ProductSink {
     add_optional(&line, r.zaa_m);
     add_optional(&line, r.magt_k);
     csv_integer(&line, r.complete ? 1 : 0);
-    put(&permafrost_file, line);
+    put(kPermafrost, line);
   }
 
  private:
@@ -116,13 +131,6 @@ class CsvProducts final : public ProductSink {
     csv_integer(line, year_span_complete(s) ? 1 : 0);
   }
 };
-
-void write_header(OutputFile* file, const char* text, CsvProducts* csv) {
-  CsvLine line;
-  csv_clear(&line);
-  csv_text(&line, text);
-  csv->put(file, line);
-}
 
 // "-" is standard output.
 const char* target_name(const char* name) {
@@ -154,27 +162,16 @@ bool products_requested(const ProductFiles& files) {
 OutputProblem ProductsOutput::open() {
   const ProductFiles& files = files_;
   State& state = *state_;
-  state.csv.want_thaw = files.thaw[0] != '\0';
-  state.csv.want_active_layer = files.active_layer[0] != '\0';
-  state.csv.want_yearly = files.yearly[0] != '\0';
-  state.csv.want_permafrost = files.permafrost[0] != '\0';
   state.zaa_threshold_k = files.zaa_threshold_k;
-  const struct {
-    bool wanted;
-    OutputFile* file;
-    const char* name;
-    int unit;
-  } opens[] = {
-      {state.csv.want_thaw, &state.csv.thaw_file, files.thaw, kThawUnit},
-      {state.csv.want_active_layer, &state.csv.active_layer_file, files.active_layer,
-       kActiveLayerUnit},
-      {state.csv.want_yearly, &state.csv.yearly_file, files.yearly, kYearlyUnit},
-      {state.csv.want_permafrost, &state.csv.permafrost_file, files.permafrost, kPermafrostUnit},
-  };
-  for (const auto& o : opens) {
-    if (!o.wanted) continue;
-    if (OutputProblem p = o.file->prepare(target_name(o.name), o.unit, commit_)) return p;
-    if (OutputProblem p = o.file->open()) return p;
+  const char* names[kProductKinds] = {files.thaw, files.active_layer, files.yearly,
+                                      files.permafrost};
+  for (int k = 0; k < kProductKinds; ++k) {
+    ProductFile& f = state.csv.files[k];
+    f.wanted = names[k][0] != '\0';
+    if (!f.wanted) continue;
+    if (OutputProblem p = f.file.prepare(target_name(names[k]), kProducts[k].unit, commit_))
+      return p;
+    if (OutputProblem p = f.file.open()) return p;
   }
   return {};
 }
@@ -183,10 +180,13 @@ OutputProblem ProductsOutput::begin(const ProfileHeader&) {
   State& state = *state_;
   state.begun = false;
   CsvProducts& csv = state.csv;
-  if (csv.want_thaw) write_header(&csv.thaw_file, kThawHeader, &csv);
-  if (csv.want_active_layer) write_header(&csv.active_layer_file, kActiveLayerHeader, &csv);
-  if (csv.want_yearly) write_header(&csv.yearly_file, kYearlyHeader, &csv);
-  if (csv.want_permafrost) write_header(&csv.permafrost_file, kPermafrostHeader, &csv);
+  for (int k = 0; k < kProductKinds; ++k) {
+    if (!csv.files[k].wanted) continue;
+    CsvLine line;
+    csv_clear(&line);
+    csv_text(&line, kProducts[k].header);
+    csv.put(static_cast<ProductKind>(k), line);
+  }
   return csv.problem;
 }
 
@@ -222,14 +222,9 @@ OutputProblem ProductsOutput::end() {
   CsvProducts& csv = state.csv;
   if (state.begun) permafrost_end(&state.products);
   if (csv.problem) return csv.problem;
-  if (csv.want_thaw)
-    if (OutputProblem p = csv.thaw_file.finish()) return p;
-  if (csv.want_active_layer)
-    if (OutputProblem p = csv.active_layer_file.finish()) return p;
-  if (csv.want_yearly)
-    if (OutputProblem p = csv.yearly_file.finish()) return p;
-  if (csv.want_permafrost)
-    if (OutputProblem p = csv.permafrost_file.finish()) return p;
+  for (ProductFile& f : csv.files)
+    if (f.wanted)
+      if (OutputProblem p = f.file.finish()) return p;
   return {};
 }
 
