@@ -186,6 +186,24 @@ void convert_padded_row(const char* line, RowAccelerator* acc, NodeRow* row) {
   row->ft_flag = line[100];
 }
 
+// A waiting field of a pending row: the value its text gave at the row's
+// last settling, or converted by its plan. A cleared block's texts are NUL
+// bytes, which no fitting field holds.
+template <int FIRST, int LAST, int PLAN>
+FIELD_QUICK_INLINE void settled_column(const char* line, RowAccelerator* acc, SettledField* kept,
+                                       double* out) {
+  static_assert(LAST - FIRST + 1 >= 7 && LAST - FIRST + 1 <= 16);
+  const std::uint64_t head = detail::load_word(line + FIRST - 1);
+  const std::uint64_t tail = detail::load_word(line + LAST - 8);
+  if (((head ^ kept->text[0]) | (tail ^ kept->text[1])) == 0) {
+    *out = kept->value;
+    return;
+  }
+  const std::uint64_t fitting[2] = {0, 0};
+  real_column<FIRST, LAST, PLAN>(line, fitting, acc, nullptr, out);
+  *kept = SettledField{{head, tail}, *out};
+}
+
 // A pending row's waiting fields. They fitted the shape when the row was
 // read, and no plan of theirs has changed since (a row that changes one
 // first settles every pending row): the plans convert them as they would
@@ -193,9 +211,14 @@ void convert_padded_row(const char* line, RowAccelerator* acc, NodeRow* row) {
 // operation to the full conversion, which takes it without a failure too
 // (real_plan_proof), keeping the plan.
 void settle_row(ProfileBlock* block, int i, RowAccelerator* acc) {
-  const std::uint64_t fitting[2] = {0, 0};
   const char* line = block->lines[block->line_of[i]];
-  convert_after_depth(line, fitting, acc, nullptr, &block->rows[i]);
+  SettledField* kept = block->settled[i];
+  NodeRow* row = &block->rows[i];
+  settled_column<43, 49, 1>(line, acc, &kept[0], &row->grtemp);
+  settled_column<52, 61, 2>(line, acc, &kept[1], &row->water);
+  settled_column<64, 73, 3>(line, acc, &kept[2], &row->ice);
+  settled_column<76, 85, 4>(line, acc, &kept[3], &row->water_ice);
+  settled_column<88, 97, 5>(line, acc, &kept[4], &row->vapour);
   block->pending[i] = false;
   --block->pending_count;
 }

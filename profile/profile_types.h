@@ -28,6 +28,14 @@ struct NodeRow {
   char ft_flag;
 };
 
+// A waiting field's text when its row was last settled (its bytes as two
+// words, the first eight and the last eight), and the value it gave.
+struct SettledField {
+  std::uint64_t text[2];
+  double value;
+};
+constexpr int kWaitingFields = 5;
+
 // A row line as the row conversion takes it: the 101 columns, then NUL bytes
 // that stop the quick roads' digit runs and let a line shape cover it whole.
 constexpr int kRowLineBytes = 128;
@@ -40,7 +48,10 @@ constexpr int kRowLineBytes = 128;
 // next line read. A value-initialised block has no pending row, and the
 // reader numbers the lines at its first row (lines_numbered). A pending row
 // is settled by the plans that proved it convertible: those of the reader
-// that took it (plans).
+// that took it (plans). A waiting field gives the value of its text alone
+// (it was proven a number), so one whose text is that of the last settling
+// of its row takes the value it gave then (settled): deep nodes and water
+// contents keep their texts for many steps.
 struct ProfileBlock {
   NodeRow rows[kProfileBlockRows + 1];
   bool pending[kProfileBlockRows + 1];
@@ -49,6 +60,7 @@ struct ProfileBlock {
   RowAccelerator* plans;
   std::uint16_t line_of[kProfileBlockRows + 1];
   std::uint16_t spare;
+  SettledField settled[kProfileBlockRows + 1][kWaitingFields];
   alignas(16) char lines[kProfileBlockRows + 2][kRowLineBytes];
 };
 

@@ -40,6 +40,7 @@ void prepare(SeriesRecord* r, double depth) {
   edit_fixed(depth, kFixedWidth, kFixedDigits, r->text + kDepthAt);
   r->depth = depth;
   r->prepared = true;
+  r->shown_valid = false;
 }
 
 // I5 of a value of 0 to 99999, as every date and time field of a profile
@@ -135,19 +136,34 @@ void edit_f9_3(double v, char* out) {
 // The record's fields are edited by the same editors the walk calls, with
 // the same widths (edit_i5, edit_f9_3 and edit_e12_4 write what those give
 // for the values they take and hand them every other), so the bytes are the
-// walk's: the walk adds only the placement, which the columns above fix. The editors write every
-// column of their field, so nothing of the previous block's record is left.
-void edit_sample(char* t, const DepthSample& s) {
-  edit_i5(s.year, t);
-  edit_i5(s.day_of_year, t + 5);
-  edit_i5(s.hour, t + 10);
-  edit_i5(s.minute, t + 15);
+// walk's: the walk adds only the placement, which the columns above fix.
+// The editors write every column of their field, and what they write
+// depends on the value's bits alone, so a field whose value is the one the
+// text shows already keeps its columns.
+template <typename T>
+bool same_bits(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+void edit_sample(SeriesRecord* r, const DepthSample& s) {
+  char* t = r->text;
+  const DepthSample& was = r->shown;
+  const bool all = !r->shown_valid;
+  if (all || s.year != was.year) edit_i5(s.year, t);
+  if (all || s.day_of_year != was.day_of_year) edit_i5(s.day_of_year, t + 5);
+  if (all || s.hour != was.hour) edit_i5(s.hour, t + 10);
+  if (all || s.minute != was.minute) edit_i5(s.minute, t + 15);
   t[kUscsAt] = s.uscs[0];
   t[kUscsAt + 1] = s.uscs[1];
-  edit_f9_3(s.grtemp, t + kGrtempAt);
+  if (all || !same_bits(s.grtemp, was.grtemp)) edit_f9_3(s.grtemp, t + kGrtempAt);
   const double reals[] = {s.water, s.ice, s.water_ice, s.vapour};
-  for (int i = 0; i < 4; ++i) edit_e12_4(reals[i], t + kExponentAt + i * kExponentWidth);
+  const double shown[] = {was.water, was.ice, was.water_ice, was.vapour};
+  for (int i = 0; i < 4; ++i)
+    if (all || !same_bits(reals[i], shown[i]))
+      edit_e12_4(reals[i], t + kExponentAt + i * kExponentWidth);
   t[kFlagAt] = s.ft_flag;
+  r->shown = s;
+  r->shown_valid = true;
 }
 
 }  // namespace
@@ -172,7 +188,7 @@ void write_series_record(int unit, SeriesRecord* r, const DepthSample& s) {
   // The depth is compared by its bits: -0.0 and 0.0 are edited alike, and a
   // NaN target, never bracketed, never comes here.
   if (!r->prepared || std::memcmp(&r->depth, &s.depth, sizeof s.depth) != 0) prepare(r, s.depth);
-  edit_sample(r->text, s);
+  edit_sample(r, s);
   Channel* ch = begin_statement_at(unit, &r->channel_slot);
   // Refused before a single byte is written, as write_formatted refuses.
   if (channel_read_only(ch)) fail_statement(ch, kCondWriteReadonly);

@@ -25,6 +25,11 @@ struct SeriesRecord {
   char text[kSeriesRecordColumns + 2];
   double depth;
   bool prepared = false;
+  // The sample whose fields the text shows: a field whose value has the
+  // same bits is not edited again (the time but the hour, and most values
+  // of deep nodes, stay from step to step).
+  DepthSample shown;
+  bool shown_valid = false;
   int channel_slot = -1;  // where the unit's channel was last found
 };
 
