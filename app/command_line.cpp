@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "app/depth_text.h"
 #include "app/export_arguments.h"
@@ -250,12 +251,17 @@ int series_file_limit() {
   }
   // By what the names reach, not how they are spelt (standard output: null).
   if (to_stdout > 0) names[n++] = nullptr;
+  // Each name is asked of the system once; the pairs are compared here.
+  const FileIdentity profile = platform_file_identity(run.profile);
+  std::vector<FileIdentity> reached(static_cast<std::size_t>(n));
   for (int k = 0; k < n; ++k) {
     const char* shown = names[k] != nullptr ? names[k] : "-";
-    if (platform_same_file(run.profile, names[k]))
+    reached[static_cast<std::size_t>(k)] = platform_file_identity(names[k]);
+    const FileIdentity& id = reached[static_cast<std::size_t>(k)];
+    if (platform_same_identity(profile, id))
       return {"an output would overwrite the profile file:", shown};
     for (int j = 0; j < k; ++j)
-      if (platform_same_file(names[j], names[k]))
+      if (platform_same_identity(reached[static_cast<std::size_t>(j)], id))
         return {"two outputs write the same file:", shown};
   }
   return {};

@@ -273,20 +273,31 @@ bool identity(const char* name, struct stat* st) {
 
 bool platform_names_pipe(const char* name) { return names_a_pipe(name); }
 
-bool platform_same_file(const char* a, const char* b) {
-  struct stat sa, sb;
-  bool found_a = identity(a, &sa);
-  bool found_b = identity(b, &sb);
-  if (found_a && found_b) {
+FileIdentity platform_file_identity(const char* name) {
+  FileIdentity id;
+  struct stat st;
+  if (identity(name, &st)) {
+    // The null device is no file: what goes there clobbers nothing.
     struct stat null_device;
-    if (stat("/dev/null", &null_device) == 0 && sa.st_dev == null_device.st_dev &&
-        sa.st_ino == null_device.st_ino)
-      return false;
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    bool null = stat("/dev/null", &null_device) == 0 && st.st_dev == null_device.st_dev &&
+                st.st_ino == null_device.st_ino;
+    id.kind = null ? FileIdentity::kNullDevice : FileIdentity::kExisting;
+    id.volume = static_cast<std::uint64_t>(st.st_dev);
+    id.index = static_cast<std::uint64_t>(st.st_ino);
+  } else if (name != nullptr && new_file_key(name, &id.key)) {
+    id.kind = FileIdentity::kNew;
   }
-  if (found_a || found_b || a == nullptr || b == nullptr) return false;
-  std::string ka, kb;
-  return new_file_key(a, &ka) && new_file_key(b, &kb) && ka == kb;
+  return id;
+}
+
+bool platform_same_identity(const FileIdentity& a, const FileIdentity& b) {
+  if (a.kind == FileIdentity::kExisting && b.kind == FileIdentity::kExisting)
+    return a.volume == b.volume && a.index == b.index;
+  return a.kind == FileIdentity::kNew && b.kind == FileIdentity::kNew && a.key == b.key;
+}
+
+bool platform_same_file(const char* a, const char* b) {
+  return platform_same_identity(platform_file_identity(a), platform_file_identity(b));
 }
 
 namespace {

@@ -321,21 +321,42 @@ bool platform_names_pipe(const char* name) {
   return CompareStringOrdinal(wide, 9, L"\\\\.\\pipe\\", 9, TRUE) == CSTR_EQUAL;
 }
 
-bool platform_same_file(const char* a, const char* b) {
+FileIdentity platform_file_identity(const char* name) {
+  FileIdentity id;
   // The null device has no file index to compare: never the same file.
-  if ((a != nullptr && lstrcmpiA(a, "NUL") == 0) || (b != nullptr && lstrcmpiA(b, "NUL") == 0))
-    return false;
-  BY_HANDLE_FILE_INFORMATION ia, ib;
-  bool found_a = name_index(a, &ia);
-  bool found_b = name_index(b, &ib);
-  if (found_a && found_b)
-    return ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber &&
-           ia.nFileIndexHigh == ib.nFileIndexHigh && ia.nFileIndexLow == ib.nFileIndexLow;
-  if (found_a || found_b || a == nullptr || b == nullptr) return false;
-  static wchar_t ka[kWideNameMax], kb[kWideNameMax];
-  if (!new_file_key(a, ka, kWideNameMax) || !new_file_key(b, kb, kWideNameMax)) return false;
+  if (name != nullptr && lstrcmpiA(name, "NUL") == 0) {
+    id.kind = FileIdentity::kNullDevice;
+    return id;
+  }
+  BY_HANDLE_FILE_INFORMATION info;
+  if (name_index(name, &info)) {
+    id.kind = FileIdentity::kExisting;
+    id.volume = info.dwVolumeSerialNumber;
+    id.index = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+    return id;
+  }
+  static wchar_t key[kWideNameMax];
+  if (name != nullptr && new_file_key(name, key, kWideNameMax)) {
+    id.kind = FileIdentity::kNew;
+    // The wide name's bytes, compared as wide characters below.
+    id.key.assign(reinterpret_cast<const char*>(key), sizeof(wchar_t) * lstrlenW(key));
+  }
+  return id;
+}
+
+bool platform_same_identity(const FileIdentity& a, const FileIdentity& b) {
+  if (a.kind == FileIdentity::kExisting && b.kind == FileIdentity::kExisting)
+    return a.volume == b.volume && a.index == b.index;
+  if (a.kind != FileIdentity::kNew || b.kind != FileIdentity::kNew) return false;
   // Names on Windows do not tell case apart.
-  return CompareStringOrdinal(ka, -1, kb, -1, TRUE) == CSTR_EQUAL;
+  auto chars = [](const std::string& k) { return static_cast<int>(k.size() / sizeof(wchar_t)); };
+  return CompareStringOrdinal(reinterpret_cast<const wchar_t*>(a.key.data()), chars(a.key),
+                              reinterpret_cast<const wchar_t*>(b.key.data()), chars(b.key),
+                              TRUE) == CSTR_EQUAL;
+}
+
+bool platform_same_file(const char* a, const char* b) {
+  return platform_same_identity(platform_file_identity(a), platform_file_identity(b));
 }
 
 int platform_create_new(const char* path, PlatformHandle* out) {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 namespace depthseries {
 
@@ -83,6 +84,18 @@ std::size_t platform_absolute_path(const char* name, char* out, std::size_t cap)
 // there clobbers nothing. False when the two differ or either cannot be
 // resolved.
 bool platform_same_file(const char* a, const char* b);
+
+// What a name reaches, taken once, for a check of many names against each
+// other without asking the system once for every pair (a run may name a
+// thousand outputs). platform_same_identity(platform_file_identity(a),
+// platform_file_identity(b)) is platform_same_file(a, b).
+struct FileIdentity {
+  enum Kind { kUnresolved, kExisting, kNullDevice, kNew } kind = kUnresolved;
+  std::uint64_t volume = 0, index = 0;  // an existing file's device and number
+  std::string key;                      // a new file's resolved name, as the system spells it
+};
+FileIdentity platform_file_identity(const char* name);
+bool platform_same_identity(const FileIdentity& a, const FileIdentity& b);
 
 // Whether the name reaches a pipe or FIFO (which a writer opens once, and
 // which blocks until a reader comes).
