@@ -230,6 +230,56 @@ TEST(ProfileReader, DepthsAsBefore) {
   }
 }
 
+// A waiting field takes the value its text gave at its row's last settling
+// only when every byte of the text is the same: texts differing in their
+// first or last byte, or read in full in between (a tab: the row does not
+// wait), give their own values.
+TEST(ProfileReader, SettledFieldsByTheirTexts) {
+  ScratchDir dir;
+  std::string path = dir.file("p.txt");
+  const struct {
+    const char* grtemp;  // columns 43-49
+    const char* water;   // columns 52-61
+    double grtemp_value, water_value;
+  } steps[] = {
+      {"271.500", "0.1250E+00", 271.5, 0.125},  {"271.500", "0.1250E+00", 271.5, 0.125},
+      {"271.509", "0.1250E+01", 271.509, 1.25}, {"371.500", "0.2250E+00", 371.5, 0.225},
+      {"271.500", "0.1250E+00", 271.5, 0.125},  {"\t271.5 ", "\t0.125    ", 271.5, 0.125},
+      {"271.500", "0.1250E+00", 271.5, 0.125},  {"2.715E2", "0.1250E-00", 271.5, 0.125},
+      {"271.500", "0.1250E+00", 271.5, 0.125},  {"271.500", "0.1250E+00", 271.5, 0.125},
+  };
+  std::string text = header(2);
+  int hour = 0;
+  for (const auto& step : steps) {
+    for (int i = 1; i <= 2; ++i) {
+      std::string line = row_line({2008, 105, hour, 0, i, 0.1 * (i - 1)});
+      if (i == 2) {
+        line.replace(42, 7, std::string(step.grtemp).substr(0, 7));
+        line.replace(51, 10, std::string(step.water).substr(0, 10));
+      }
+      text += line + "\n";
+    }
+    ++hour;
+  }
+  put_bytes(path, text);
+  ProfileReader reader;
+  static ProfileBlock block;
+  block = ProfileBlock{};
+  start_profile_reader(&reader, kUnit, true);
+  open_channel(kUnit, path.data(), path.size(), "old", OpenUse::kSharedInput);
+  ProfileHeader h = read_profile_header(&reader);
+  int k = 0;
+  while (read_profile_block(&reader, h.node_count, &block)) {
+    ASSERT_LT(k, 10);
+    settle_profile_row(&block, 2);
+    EXPECT_EQ(block.rows[2].grtemp, steps[k].grtemp_value) << "step " << k;
+    EXPECT_EQ(block.rows[2].water, steps[k].water_value) << "step " << k;
+    ++k;
+  }
+  EXPECT_EQ(k, 10);
+  close_channel(kUnit);
+}
+
 // The text as a death test's pattern matches it literally.
 std::string literally(const std::string& text) {
   std::string pattern;

@@ -8,6 +8,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "profile/series_writer.h"
@@ -83,6 +84,26 @@ DepthSample sample_from(std::mt19937_64& rng, const std::vector<double>& reals,
   return s;
 }
 
+// Most fields of a depth keep their value from one step to the next, as deep
+// nodes and water contents do; a zero may come back with the other sign.
+void keep_some_fields(std::mt19937_64& rng, const DepthSample& before, DepthSample* s) {
+  auto keep = [&](auto* field, const auto& was) {
+    if (rng() % 4 != 0) *field = was;
+  };
+  keep(&s->year, before.year);
+  keep(&s->day_of_year, before.day_of_year);
+  keep(&s->hour, before.hour);
+  keep(&s->minute, before.minute);
+  for (auto [field, was] : {std::pair{&s->grtemp, before.grtemp},
+                            {&s->water, before.water},
+                            {&s->ice, before.ice},
+                            {&s->water_ice, before.water_ice},
+                            {&s->vapour, before.vapour}}) {
+    keep(field, was);
+    if (*field == 0 && rng() % 2 == 0) *field = -*field;
+  }
+}
+
 void same_bytes_as_the_walk(bool gathered) {
   ScratchDir dir;
   const std::string walk_path = dir.file("walk.txt"), record_path = dir.file("record.txt");
@@ -96,9 +117,12 @@ void same_bytes_as_the_walk(bool gathered) {
   SeriesRecord record;
   // The depth changes now and then, as a target's would not: the record is
   // made again for it.
+  DepthSample before{};
   for (int i = 0; i < 20000; ++i) {
     double depth = i % 500 < 250 ? 0.25 : reals[static_cast<std::size_t>(i / 500) % reals.size()];
     DepthSample s = sample_from(rng, reals, integers, depth);
+    if (i > 0) keep_some_fields(rng, before, &s);
+    before = s;
     write_depth_sample(kWalkUnit, s);
     write_series_record(kRecordUnit, &record, s);
   }
