@@ -233,9 +233,17 @@ if ((DO_MANY)); then
     "${TIME[@]}" "$PROGRAM" "${many[@]}" "$BIG" 2>"$WORK/scripted.err" ||
       { cat "$WORK/scripted.err" >&2; return 1; }
   }
-  rm -f "$WORK"/scripted_one.times "$WORK"/scripted_ten.times "$WORK"/scripted_many.times
-  COMMANDS=(run_scripted run_scripted_ten run_scripted_many)
-  NAMES=(scripted_one scripted_ten scripted_many)
+  # The floor under them: the reads, and the records written to as many
+  # files, gathered as the depth files are (io_floor with FILES).
+  run_floor_files() { "${TIME[@]}" "$IO_FLOOR" "$BIG" "$WORK/floor_files" 100 "$1" >/dev/null; }
+  run_floor_one() { run_floor_files 1; }
+  run_floor_ten() { run_floor_files 10; }
+  run_floor_many() { run_floor_files "$MANY"; }
+  rm -f "$WORK"/scripted_one.times "$WORK"/scripted_ten.times "$WORK"/scripted_many.times \
+    "$WORK"/floor_one.times "$WORK"/floor_ten.times "$WORK"/floor_many.times
+  COMMANDS=(run_scripted run_scripted_ten run_scripted_many run_floor_one run_floor_ten
+    run_floor_many)
+  NAMES=(scripted_one scripted_ten scripted_many floor_one floor_ten floor_many)
   for ((r = 0; r < ROUNDS; ++r)); do
     for ((k = 0; k < ${#COMMANDS[@]}; ++k)); do
       i=$(((r + k) % ${#COMMANDS[@]}))
@@ -269,6 +277,12 @@ if ((DO_MANY)); then
   row_many "depthseries -d x1, one pass" scripted_one
   row_many "depthseries -d x10, one pass" scripted_ten
   row_many "depthseries -d x$MANY, one pass" scripted_many
+  row_many "io_floor, records to one file" floor_one
+  row_many "io_floor, records to ten files" floor_ten
+  row_many "io_floor, records to $MANY files" floor_many
+  echo
+  echo "the reads and writes alone (io_floor), against the scripted one depth:" \
+    "ten files $(ratio "$(median_seconds floor_ten)" "$S1"), $MANY files $(ratio "$(median_seconds floor_many)" "$S1") wall"
   echo
   echo "ten / one:  $(ratio "$(median_seconds scripted_ten)" "$S1") wall, $(ratio "$(median_cpu scripted_ten)" "$S1_CPU") CPU  (target at most 1.3)"
   echo "$MANY / one:  $(ratio "$(median_seconds scripted_many)" "$S1") wall, $(ratio "$(median_cpu scripted_many)" "$S1_CPU") CPU  (target at most 2.5 for 64)"

@@ -5,10 +5,16 @@
 // the output file for every block of N lines after the three header lines,
 // one write per record; no field is converted, nothing is searched.
 //
-//   io_floor PROFILE OUTPUT [N]   (N: lines per block, default 100)
+// With FILES, every block's record goes to each of FILES files (OUTPUT.1 to
+// OUTPUT.FILES), gathered 32 KiB at a time, as the scripted form writes the
+// files of its depths: the floor under a pass of many depths.
+//
+//   io_floor PROFILE OUTPUT [N [FILES]]   (N: lines per block, default 100)
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "recordio/platform/platform.h"
 
@@ -21,18 +27,40 @@ int main(int argc, char** argv) {
   }
   long block_lines = argc > 3 ? std::atol(argv[3]) : 100;
   if (block_lines < 1) block_lines = 1;
-  PlatformHandle in, out;
+  const long file_count = argc > 4 ? std::atol(argv[4]) : 0;
+  PlatformHandle in;
   bool read_only = false;
   OpenOutcome r = platform_open(argv[1], false, &in, &read_only);
   if (r.error != 0) {
     std::fprintf(stderr, "io_floor: cannot open %s\n", argv[1]);
     return 1;
   }
-  r = platform_open(argv[2], true, &out, &read_only);
-  if (r.error != 0 || read_only) {
-    std::fprintf(stderr, "io_floor: cannot open %s for writing\n", argv[2]);
-    return 1;
+  // One file, written a record at a time, or FILES files that gather.
+  struct Out {
+    PlatformHandle handle;
+    std::string gathered;
+  };
+  std::vector<Out> outs;
+  for (long k = 0; k < (file_count > 0 ? file_count : 1); ++k) {
+    std::string name = argv[2];
+    if (file_count > 0) name += "." + std::to_string(k + 1);
+    Out o{};
+    r = platform_open(name.c_str(), true, &o.handle, &read_only);
+    if (r.error != 0 || read_only) {
+      std::fprintf(stderr, "io_floor: cannot open %s for writing\n", name.c_str());
+      return 1;
+    }
+    outs.push_back(std::move(o));
   }
+  constexpr std::size_t kGathered = std::size_t{32} << 10;
+  auto put = [&](Out& o, const char* bytes, std::size_t n) {
+    if (file_count == 0) return platform_write(o.handle, bytes, n) == 0;
+    o.gathered.append(bytes, n);
+    if (o.gathered.size() < kGathered) return true;
+    bool ok = platform_write(o.handle, o.gathered.data(), o.gathered.size()) == 0;
+    o.gathered.clear();
+    return ok;
+  };
   char record[98];
   std::memset(record, ' ', sizeof record);
   record[96] = '\r';
@@ -53,15 +81,24 @@ int main(int argc, char** argv) {
                static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))) {
       p = lf + 1;
       if (++lines > 3 && (lines - 3) % block_lines == 0) {
-        if (platform_write(out, record, sizeof record) != 0) {
-          std::fprintf(stderr, "io_floor: write error\n");
-          return 1;
+        for (Out& o : outs) {
+          if (!put(o, record, sizeof record)) {
+            std::fprintf(stderr, "io_floor: write error\n");
+            return 1;
+          }
         }
       }
     }
   }
-  platform_truncate_here(out);
-  platform_close(out);
+  for (Out& o : outs) {
+    if (!o.gathered.empty() &&
+        platform_write(o.handle, o.gathered.data(), o.gathered.size()) != 0) {
+      std::fprintf(stderr, "io_floor: write error\n");
+      return 1;
+    }
+    platform_truncate_here(o.handle);
+    platform_close(o.handle);
+  }
   platform_close(in);
   std::printf("%ld\n", lines);
   return 0;
