@@ -182,6 +182,12 @@ int platform_truncate_here(PlatformHandle h) {
   int fd = static_cast<int>(h);
   off_t here = lseek(fd, 0, SEEK_CUR);
   if (here < 0) return errno;
+  // Nothing to cut (a new file): no call. On ext4 a truncation to zero,
+  // even of an empty file, makes the close write the file's data out at
+  // once (a guard for files replaced by truncation), which a run of many
+  // new depth files waits for.
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == here) return 0;
   for (;;) {
     if (ftruncate(fd, here) == 0) return 0;
     if (errno != EINTR) return errno;
