@@ -50,6 +50,11 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "io_floor: cannot open %s for writing\n", name.c_str());
       return 1;
     }
+    // As the program rewrites a file: what it held before goes first.
+    if (platform_truncate_here(o.handle) != 0) {
+      std::fprintf(stderr, "io_floor: cannot truncate %s\n", name.c_str());
+      return 1;
+    }
     outs.push_back(std::move(o));
   }
   constexpr std::size_t kGathered = std::size_t{32} << 10;
