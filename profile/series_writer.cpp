@@ -187,7 +187,7 @@ void write_depth_sample(int unit, const DepthSample& s) {
 void write_series_record(int unit, SeriesRecord* r, const DepthSample& s) {
   // The depth is compared by its bits: -0.0 and 0.0 are edited alike, and a
   // NaN target, never bracketed, never comes here.
-  if (!r->prepared || std::memcmp(&r->depth, &s.depth, sizeof s.depth) != 0) prepare(r, s.depth);
+  if (!r->prepared || !same_bits(r->depth, s.depth)) prepare(r, s.depth);
   edit_sample(r, s);
   Channel* ch = begin_statement_at(unit, &r->channel_slot);
   // Refused before a single byte is written, as write_formatted refuses.
