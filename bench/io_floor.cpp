@@ -58,13 +58,16 @@ int main(int argc, char** argv) {
     outs.push_back(std::move(o));
   }
   constexpr std::size_t kGathered = std::size_t{32} << 10;
+  auto flush = [](Out& o) {
+    bool ok =
+        o.gathered.empty() || platform_write(o.handle, o.gathered.data(), o.gathered.size()) == 0;
+    o.gathered.clear();
+    return ok;
+  };
   auto put = [&](Out& o, const char* bytes, std::size_t n) {
     if (file_count == 0) return platform_write(o.handle, bytes, n) == 0;
     o.gathered.append(bytes, n);
-    if (o.gathered.size() < kGathered) return true;
-    bool ok = platform_write(o.handle, o.gathered.data(), o.gathered.size()) == 0;
-    o.gathered.clear();
-    return ok;
+    return o.gathered.size() < kGathered || flush(o);
   };
   char record[98];
   std::memset(record, ' ', sizeof record);
@@ -96,8 +99,7 @@ int main(int argc, char** argv) {
     }
   }
   for (Out& o : outs) {
-    if (!o.gathered.empty() &&
-        platform_write(o.handle, o.gathered.data(), o.gathered.size()) != 0) {
+    if (!flush(o)) {
       std::fprintf(stderr, "io_floor: write error\n");
       return 1;
     }
