@@ -28,7 +28,9 @@ install(FILES ${CMAKE_SOURCE_DIR}/completions/depthseries.bash
         RENAME depthseries)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
-# The pictures the README shows, where its relative links find them.
+# The manual and its pictures, where the README's relative links find them.
+file(GLOB manual_pages ${CMAKE_SOURCE_DIR}/docs/*.md)
+install(FILES ${manual_pages} DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/images
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 
