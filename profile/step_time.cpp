@@ -8,8 +8,6 @@ std::int64_t step_minutes(const NodeRow& row) {
   return minutes_since_year_start(1970, row.year, row.day_of_year, row.hour, row.minute);
 }
 
-std::int32_t step_calendar_year(const NodeRow& row) { return step_stamp(row).year; }
-
 StepStamp step_stamp(const NodeRow& row) {
   std::int32_t y = row.year;
   std::int64_t into = minutes_since_year_start(y, y, row.day_of_year, row.hour, row.minute);

@@ -12,11 +12,9 @@ namespace depthseries {
 // minute; hours and minutes past their range carry into the next day.
 std::int64_t step_minutes(const NodeRow& row);
 
-// The calendar year the step falls in once such carries are applied (hour 24
-// of 31 December belongs to the next year).
-std::int32_t step_calendar_year(const NodeRow& row);
-
-// The step's time, calendar year and place in that year.
+// The step's time, the calendar year it falls in once such carries are
+// applied (hour 24 of 31 December belongs to the next year), and its place
+// in that year.
 StepStamp step_stamp(const NodeRow& row);
 
 }  // namespace depthseries

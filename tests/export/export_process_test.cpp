@@ -427,6 +427,7 @@ TEST_F(ExportFiles, SiteAndAttributesReachTheFile) {
           "station:cf_role = \"timeseries_id\" ;", "latitude:units = \"degrees_north\" ;",
           "latitude:standard_name = \"latitude\" ;", "longitude:units = \"degrees_east\" ;",
           "longitude:standard_name = \"longitude\" ;", "water:units = \"m3 m-3\" ;",
+          "temperature:coordinates = \"time depth latitude longitude\" ;",
           ":institution = \"Somewhere\" ;", "temperature:long_name = \"soil temperature\" ;",
           ":freq_id = 1 ;"})
       EXPECT_NE(dump.out.find(line), std::string::npos) << line << "\n" << dump.out;
