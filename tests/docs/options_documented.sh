@@ -14,7 +14,7 @@ for option in $options; do
     echo "the manual page does not describe $option"
     missing=1
   fi
-  if ! cat "$source_dir"/docs/*.md | grep -q -e "\`$option" ; then
+  if ! cat "$source_dir"/docs/*.md | grep -qE -e "$option([^a-z-]|\$)"; then
     echo "the manual in docs/ does not describe $option"
     missing=1
   fi
