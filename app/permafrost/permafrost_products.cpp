@@ -1,6 +1,7 @@
 #include "app/permafrost/permafrost_products.h"
 
 #include <cstddef>
+#include <limits>
 
 #include "app/permafrost/permafrost_table.h"
 #include "app/permafrost/zero_amplitude.h"
@@ -17,25 +18,37 @@ void settle_held(PermafrostProducts* p, double days) {
     if (p->held_bracketed[k]) yearly_hold(&p->at_depth[k], p->held_kelvin[k], days);
 }
 
+bool complete(const PermafrostProducts& p, const YearSpan& span, const YearCover& cover) {
+  return year_span_complete(span) && cover.coverage >= p.min_coverage;
+}
+
 void finish_year(PermafrostProducts* p) {
   const NodeYears& y = p->nodes;
   int n = y.nodes;
   std::vector<double>& max = p->scratch_a;
   node_years_max(y, &max);
-  p->sink->active_layer(
-      {p->span.year, active_layer_thickness(y.depth.data(), max.data(), n), p->max_thaw, &p->span});
+  YearCover cover = weights_cover(p->node_weights);
+  bool whole = complete(*p, p->span, cover);
+  p->sink->active_layer({p->span.year, active_layer_thickness(y.depth.data(), max.data(), n),
+                         p->max_thaw, &p->span, cover, whole});
   for (std::size_t k = 0; k < p->depths.size(); ++k) {
     const YearlyStats& s = p->at_depth[k];
-    if (s.span.open) p->sink->yearly({p->span.year, p->depths[k], &s});
+    if (!s.span.open) continue;
+    YearCover c = weights_cover(p->depth_weights[k]);
+    double mean = c.regular ? running_mean(s.temperature) : weights_mean(p->depth_weights[k], c, 0);
+    p->sink->yearly({p->span.year, p->depths[k], &s, mean, c, complete(*p, s.span, c)});
   }
-  PermafrostRow row{p->span.year, std::nullopt, std::nullopt, std::nullopt,
-                    year_span_complete(p->span)};
+  PermafrostRow row{p->span.year, std::nullopt, std::nullopt, std::nullopt, whole, cover};
   if (y.previous_present)
     row.table_m = permafrost_table(y.depth.data(), max.data(), y.previous_max.data(), n);
   std::vector<double>& range = p->scratch_b;
   std::vector<double>& mean = p->scratch_c;
   node_years_range(y, &range);
   node_years_mean(y, &mean);
+  // MAGT is a mean over time: weighted where the year's intervals differ.
+  if (!cover.regular)
+    for (int i = 0; i < n; ++i)
+      mean[static_cast<std::size_t>(i)] = weights_mean(p->node_weights, cover, i);
   ZeroAmplitude zaa =
       zero_amplitude(y.depth.data(), range.data(), mean.data(), n, p->zaa_threshold_k);
   row.zaa_m = zaa.depth_m;
@@ -46,17 +59,25 @@ void finish_year(PermafrostProducts* p) {
 void start_year(PermafrostProducts* p) {
   max_thaw_clear(&p->max_thaw);
   for (YearlyStats& s : p->at_depth) yearly_clear(&s);
+  weights_clear(&p->node_weights);
+  for (YearWeights& w : p->depth_weights) weights_clear(&w);
 }
 
 }  // namespace
 
 void permafrost_begin(PermafrostProducts* p, ProductSink* sink, int node_count,
-                      const double* depths, int depth_count, double zaa_threshold_k) {
+                      const double* depths, int depth_count, double zaa_threshold_k,
+                      double min_coverage) {
   std::size_t d = static_cast<std::size_t>(depth_count > 0 ? depth_count : 0);
   p->sink = sink;
   p->zaa_threshold_k = zaa_threshold_k;
+  p->min_coverage = min_coverage;
   p->depths.assign(depths, depths + d);
   node_years_begin(&p->nodes, node_count);
+  weights_begin(&p->node_weights, p->nodes.nodes);
+  p->depth_weights.resize(d);
+  for (YearWeights& w : p->depth_weights) weights_begin(&w, 1);
+  p->node_kelvin.assign(static_cast<std::size_t>(p->nodes.nodes), 0.0);
   year_span_clear(&p->span);
   p->at_depth.resize(d);
   start_year(p);
@@ -81,6 +102,10 @@ void permafrost_step(PermafrostProducts* p, const StepStamp& time, const double*
   }
   year_span_add(&p->span, time);
   node_years_add(&p->nodes, depth, kelvin, n);
+  for (int i = 0; i < p->nodes.nodes; ++i)
+    p->node_kelvin[static_cast<std::size_t>(i)] =
+        i < n ? kelvin[i] : std::numeric_limits<double>::quiet_NaN();
+  weights_add(&p->node_weights, time, p->node_kelvin.data());
   ThawDepth thaw = thaw_depth(p->nodes, depth, kelvin, n);
   bool surface_frozen = n > 0 && kelvin[0] <= kMeltingPointK && thaw.depth_m > 0.0;
   p->sink->thaw({time, thaw, surface_frozen});
@@ -88,7 +113,9 @@ void permafrost_step(PermafrostProducts* p, const StepStamp& time, const double*
   for (std::size_t k = 0; k < p->depths.size(); ++k) {
     p->held_bracketed[k] = bracketed[k];
     p->held_kelvin[k] = sample_kelvin[k];
-    if (bracketed[k]) yearly_add(&p->at_depth[k], time, sample_kelvin[k]);
+    if (!bracketed[k]) continue;
+    yearly_add(&p->at_depth[k], time, sample_kelvin[k]);
+    weights_add(&p->depth_weights[k], time, &sample_kelvin[k]);
   }
   p->held = true;
   p->held_minutes = time.minutes;

@@ -13,6 +13,7 @@
 #include "app/permafrost/active_layer.h"
 #include "app/permafrost/node_years.h"
 #include "app/permafrost/thaw_depth.h"
+#include "app/permafrost/year_weights.h"
 #include "app/permafrost/yearly_stats.h"
 #include "profile/year_span.h"
 
@@ -29,18 +30,24 @@ struct ActiveLayerRow {
   ActiveLayer layer;
   MaxThaw max_thaw;
   const YearSpan* span;  // the year's steps
+  YearCover cover;
+  bool complete;  // the year's ends and its coverage
 };
 
 struct YearlyRow {
   std::int32_t year;
   double depth_m;
   const YearlyStats* stats;
+  double mean_k;  // weighted by time where the year's intervals differ
+  YearCover cover;
+  bool complete;
 };
 
 struct PermafrostRow {
   std::int32_t year;
   std::optional<double> table_m, zaa_m, magt_k;
   bool complete;
+  YearCover cover;
 };
 
 class ProductSink {
@@ -57,11 +64,15 @@ class ProductSink {
 struct PermafrostProducts {
   ProductSink* sink;
   double zaa_threshold_k;
+  double min_coverage;         // the share of a year its steps must cover to be complete
   std::vector<double> depths;  // the requested depths
   NodeYears nodes;
   YearSpan span;  // the open year's steps
   MaxThaw max_thaw;
   std::vector<YearlyStats> at_depth;
+  YearWeights node_weights;                // of the year's steps, per node
+  std::vector<YearWeights> depth_weights;  // of the steps that bracket each depth
+  std::vector<double> node_kelvin;         // one step's nodes, not a number past its count
   // The step before, whose degree days wait for the time of the next step.
   bool held;
   std::int64_t held_minutes;
@@ -72,7 +83,8 @@ struct PermafrostProducts {
 };
 
 void permafrost_begin(PermafrostProducts* p, ProductSink* sink, int node_count,
-                      const double* depths, int depth_count, double zaa_threshold_k);
+                      const double* depths, int depth_count, double zaa_threshold_k,
+                      double min_coverage);
 
 // One step: nodes 0..n-1 (top first); at requested depth k the temperature
 // sample_kelvin[k], when bracketed[k].

@@ -13,11 +13,12 @@ namespace {
 constexpr char kThawHeader[] = "time,thaw_depth_m,reached_bottom,surface_frozen";
 constexpr char kActiveLayerHeader[] =
     "year,active_layer_m,reached_bottom,max_thaw_m,max_thaw_time,first_time,last_time,steps,"
-    "complete";
+    "complete,coverage,longest_gap_days";
 constexpr char kYearlyHeader[] =
     "year,depth_m,min_K,mean_K,max_K,steps_above_0C,range_K,steps,thawing_degree_days,"
-    "freezing_degree_days,first_time,last_time,complete";
-constexpr char kPermafrostHeader[] = "year,permafrost_table_m,zaa_m,magt_K,complete";
+    "freezing_degree_days,first_time,last_time,complete,coverage,longest_gap_days";
+constexpr char kPermafrostHeader[] =
+    "year,permafrost_table_m,zaa_m,magt_K,complete,coverage,longest_gap_days";
 
 void add_time(CsvLine* line, const StepStamp& t) {
   csv_time(line, t.row_year, t.row_day, t.row_hour, t.row_minute);
@@ -85,7 +86,11 @@ class CsvProducts final : public ProductSink {
       csv_text(&line, "nan");
       csv_text(&line, "");
     }
-    add_span(&line, *r.span);
+    add_time(&line, r.span->first);
+    add_time(&line, r.span->last);
+    csv_integer(&line, r.span->steps);
+    csv_integer(&line, r.complete ? 1 : 0);
+    add_cover(&line, r.cover);
     put(kActiveLayer, line);
   }
 
@@ -98,7 +103,7 @@ class CsvProducts final : public ProductSink {
     csv_integer(&line, r.year);
     csv_real(&line, r.depth_m);
     csv_real(&line, min);
-    csv_real(&line, running_mean(s.temperature));
+    csv_real(&line, r.mean_k);
     csv_real(&line, max);
     csv_integer(&line, s.steps_above);
     csv_real(&line, max - min);
@@ -107,7 +112,8 @@ class CsvProducts final : public ProductSink {
     csv_real(&line, s.freezing_degree_days);
     add_time(&line, s.span.first);
     add_time(&line, s.span.last);
-    csv_integer(&line, year_span_complete(s.span) ? 1 : 0);
+    csv_integer(&line, r.complete ? 1 : 0);
+    add_cover(&line, r.cover);
     put(kYearly, line);
   }
 
@@ -120,15 +126,14 @@ class CsvProducts final : public ProductSink {
     add_optional(&line, r.zaa_m);
     add_optional(&line, r.magt_k);
     csv_integer(&line, r.complete ? 1 : 0);
+    add_cover(&line, r.cover);
     put(kPermafrost, line);
   }
 
  private:
-  static void add_span(CsvLine* line, const YearSpan& s) {
-    add_time(line, s.first);
-    add_time(line, s.last);
-    csv_integer(line, s.steps);
-    csv_integer(line, year_span_complete(s) ? 1 : 0);
+  static void add_cover(CsvLine* line, const YearCover& c) {
+    csv_real(line, c.coverage);
+    csv_real(line, c.longest_gap_days);
   }
 };
 
@@ -142,6 +147,7 @@ const char* target_name(const char* name) {
 struct ProductsOutput::State {
   CsvProducts csv;
   double zaa_threshold_k = 0;
+  double min_coverage = 0;
   bool begun = false;  // with the first step, which gives the node count and the depths
   PermafrostProducts products;
   // One step's values as the products take them.
@@ -163,6 +169,7 @@ OutputProblem ProductsOutput::open() {
   const ProductFiles& files = files_;
   State& state = *state_;
   state.zaa_threshold_k = files.zaa_threshold_k;
+  state.min_coverage = files.min_coverage;
   const char* names[kProductKinds] = {files.thaw, files.active_layer, files.yearly,
                                       files.permafrost};
   for (int k = 0; k < kProductKinds; ++k) {
@@ -199,7 +206,7 @@ OutputProblem ProductsOutput::step(const Step& step) {
     state.node_depth.resize(static_cast<std::size_t>(step.node_count));
     state.node_kelvin.resize(static_cast<std::size_t>(step.node_count));
     permafrost_begin(&state.products, &state.csv, step.node_count, step.depths, depth_count,
-                     state.zaa_threshold_k);
+                     state.zaa_threshold_k, state.min_coverage);
   }
   int n = step.node_count < static_cast<int>(state.node_depth.size())
               ? step.node_count

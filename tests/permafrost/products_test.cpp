@@ -32,12 +32,17 @@ struct Rows final : ProductSink {
     std::int32_t year;
     double depth_m;
     YearlyStats stats;
+    double mean_k;
+    YearCover cover;
+    bool complete;
   };
   struct Layer {
     std::int32_t year;
     ActiveLayer layer;
     MaxThaw max_thaw;
     YearSpan span;
+    YearCover cover;
+    bool complete;
   };
   std::vector<ThawRow> thaws;
   std::vector<Layer> layers;
@@ -45,9 +50,11 @@ struct Rows final : ProductSink {
   std::vector<PermafrostRow> permafrosts;
   void thaw(const ThawRow& r) override { thaws.push_back(r); }
   void active_layer(const ActiveLayerRow& r) override {
-    layers.push_back({r.year, r.layer, r.max_thaw, *r.span});
+    layers.push_back({r.year, r.layer, r.max_thaw, *r.span, r.cover, r.complete});
   }
-  void yearly(const YearlyRow& r) override { yearlies.push_back({r.year, r.depth_m, *r.stats}); }
+  void yearly(const YearlyRow& r) override {
+    yearlies.push_back({r.year, r.depth_m, *r.stats, r.mean_k, r.cover, r.complete});
+  }
   void permafrost(const PermafrostRow& r) override { permafrosts.push_back(r); }
 };
 
@@ -59,12 +66,13 @@ struct Feed {
   std::vector<double> z;
   std::vector<int> depth_nodes;
 
-  Feed(std::vector<double> depths, std::vector<int> sampled = {}, double zaa = 0.1)
+  Feed(std::vector<double> depths, std::vector<int> sampled = {}, double zaa = 0.1,
+       double min_coverage = kDefaultMinCoverage)
       : z(std::move(depths)), depth_nodes(std::move(sampled)) {
     std::vector<double> d;
     for (int j : depth_nodes) d.push_back(z[static_cast<std::size_t>(j)]);
     permafrost_begin(&products, &rows, static_cast<int>(z.size()), d.data(),
-                     static_cast<int>(d.size()), zaa);
+                     static_cast<int>(d.size()), zaa, min_coverage);
   }
   const ThawRow& step(const StepStamp& t, const std::vector<double>& kelvin) {
     double samples[8];
@@ -331,6 +339,68 @@ TEST(ActiveLayer, DailyAndHourlyOutputAgreeWithinTheNodeSpacing) {
   EXPECT_LT(hourly, 2.5);
   // The envelope at depth hardly depends on the time of day it is read.
   EXPECT_NEAR(daily, hourly, 0.1);
+}
+
+// Daily steps through 2009 but for days 100 to 119: the step of day 99
+// holds one day, not the 21 days to the next step, so the year is covered
+// 345 of its 365 days, below 0.95: not complete, though its ends are there.
+TEST(Coverage, TwentyMissingDaysMakeTheYearIncomplete) {
+  for (double min_coverage : {kDefaultMinCoverage, 0.9}) {
+    SCOPED_TRACE(min_coverage);
+    Feed f({0.0, 1.0}, {0}, 0.1, min_coverage);
+    for (int day = 1; day <= 365; ++day)
+      if (day < 100 || day > 119) f.step(at(2009, day), {day == 99 ? 290.0 : 270.0, 271});
+    f.step(at(2010, 1), {270, 271});
+    f.end();
+    bool complete = min_coverage < 0.945;
+    ASSERT_EQ(f.rows.layers.size(), 2u);
+    const auto& y2009 = f.rows.layers[0];
+    EXPECT_TRUE(year_span_complete(y2009.span));
+    EXPECT_DOUBLE_EQ(y2009.cover.coverage, 345.0 / 365.0);
+    EXPECT_EQ(y2009.cover.longest_gap_days, 21.0);
+    EXPECT_EQ(y2009.complete, complete);
+    EXPECT_EQ(f.rows.permafrosts[0].complete, complete);
+    EXPECT_EQ(f.rows.yearlies[0].complete, complete);
+    EXPECT_EQ(f.rows.yearlies[0].cover.longest_gap_days, 21.0);
+    // Every step holds one day (the gap's step capped at the usual day).
+    EXPECT_NEAR(f.rows.yearlies[0].mean_k, 270.0 + 20.0 / 345.0, 1e-9);
+    // 2010 is one step: it covers nothing.
+    EXPECT_EQ(f.rows.layers[1].cover.coverage, 0.0);
+    EXPECT_FALSE(f.rows.layers[1].complete);
+  }
+}
+
+// A regular year keeps its plain mean, bit for bit; whole coverage.
+TEST(Coverage, RegularStepsCoverTheYearWithThePlainMean) {
+  Feed f({0.0, 1.0}, {1});
+  double sum = 0.0;
+  for (int day = 1; day <= 365; ++day) {
+    double t = 270.0 + 0.01 * day * day / 7.0;
+    sum += t;
+    f.step(at(2009, day), {t, t});
+  }
+  f.end();
+  EXPECT_EQ(f.rows.layers[0].cover.coverage, 1.0);
+  EXPECT_EQ(f.rows.layers[0].cover.longest_gap_days, 0.0);
+  EXPECT_TRUE(f.rows.layers[0].complete);
+  EXPECT_EQ(f.rows.yearlies[0].mean_k, sum / 365.0);
+}
+
+// Steps 12 h apart, then a day apart: two intervals of each, the longer
+// (a day) is the usual one; each step weighs the time it holds, the last
+// until the year's end as far as a day.
+TEST(Coverage, MixedIntervalsWeighTheMeansByTime) {
+  Feed f({0.0, 1.0}, {0}, 100.0);
+  double t[] = {270, 280, 272, 274, 276};
+  StepStamp times[] = {at(2009, 1), at(2009, 1, 12), at(2009, 2), at(2009, 3), at(2009, 4)};
+  for (int k = 0; k < 5; ++k) f.step(times[k], {t[k], 271});
+  f.end();
+  double weighted = (t[0] + t[1] + 2 * (t[2] + t[3] + t[4])) / 8.0;
+  EXPECT_NEAR(f.rows.yearlies[0].mean_k, weighted, 1e-12);
+  EXPECT_FALSE(f.rows.yearlies[0].cover.regular);
+  EXPECT_NEAR(f.rows.yearlies[0].cover.coverage, 4.0 / 365.0, 1e-15);
+  // MAGT at the top (a threshold of 100 K is met there) is weighted alike.
+  EXPECT_NEAR(*f.rows.permafrosts[0].magt_k, weighted, 1e-12);
 }
 
 }  // namespace
