@@ -1,8 +1,11 @@
 #include "app/permafrost/permafrost_products.h"
 
+#include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 
+#include "app/permafrost/level_crossing.h"
 #include "app/permafrost/permafrost_table.h"
 #include "app/permafrost/zero_amplitude.h"
 
@@ -11,6 +14,30 @@ namespace depthseries {
 namespace {
 
 constexpr double kMinutesPerDay = 1440.0;
+constexpr std::int64_t kMinutesPerYear = 365 * 1440;
+constexpr std::int64_t kNeverFrozen = INT64_MIN;
+
+// Below the deepest node above `stayed_frozen` that has not been at or below
+// 0 °C for a year, the first fall of the step's temperature to 0 °C: the
+// base of a talik; none when no such node.
+std::optional<double> talik_bottom(const PermafrostProducts& p, const StepStamp& time,
+                                   const double* depth, const double* kelvin, int n,
+                                   int stayed_frozen) {
+  // Without permafrost below, unfrozen ground is no talik.
+  if (stayed_frozen >= n) return std::nullopt;
+  for (int j = stayed_frozen - 1; j >= 0; --j) {
+    std::int64_t since = p.last_frozen[static_cast<std::size_t>(j)];
+    if (since == kNeverFrozen) since = p.first_minutes;
+    if (std::isnan(kelvin[j]) || time.minutes - since < kMinutesPerYear) continue;
+    for (int i = j; i + 1 < n; ++i) {
+      if (std::isnan(kelvin[i + 1])) return std::numeric_limits<double>::quiet_NaN();
+      if (kelvin[i + 1] <= kMeltingPointK)
+        return crossing_depth(depth[i], depth[i + 1], kelvin[i], kelvin[i + 1], kMeltingPointK);
+    }
+    return depth[n - 1];
+  }
+  return std::nullopt;
+}
 
 // The held step's degree days, now that it is known how long it held.
 void settle_held(PermafrostProducts* p, double days) {
@@ -27,10 +54,17 @@ void finish_year(PermafrostProducts* p) {
   int n = y.nodes;
   std::vector<double>& max = p->scratch_a;
   node_years_max(y, &max);
+  std::vector<double>& min = p->scratch_d;
+  node_years_min(y, &min);
   YearCover cover = weights_cover(p->node_weights);
   bool whole = complete(*p, p->span, cover);
-  p->sink->active_layer({p->span.year, active_layer_thickness(y.depth.data(), max.data(), n),
-                         p->max_thaw, &p->span, cover, whole});
+  // The minimum of part of a year is not the year's: a talik is read from a
+  // complete year only.
+  SeasonalFrost frost =
+      seasonal_frost(y.depth.data(), min.data(), max.data(),
+                     y.previous_present && whole ? y.previous_max.data() : nullptr, n,
+                     active_layer_thickness(y.depth.data(), max.data(), n));
+  p->sink->active_layer({p->span.year, frost.layer, p->max_thaw, &p->span, cover, whole});
   for (std::size_t k = 0; k < p->depths.size(); ++k) {
     const YearlyStats& s = p->at_depth[k];
     if (!s.span.open) continue;
@@ -38,7 +72,7 @@ void finish_year(PermafrostProducts* p) {
     double mean = c.regular ? running_mean(s.temperature) : weights_mean(p->depth_weights[k], c, 0);
     p->sink->yearly({p->span.year, p->depths[k], &s, mean, c, complete(*p, s.span, c)});
   }
-  PermafrostRow row{p->span.year, std::nullopt, std::nullopt, std::nullopt, whole, cover};
+  PermafrostRow row{p->span.year, std::nullopt, std::nullopt, std::nullopt, whole, cover, frost};
   if (y.previous_present)
     row.table_m = permafrost_table(y.depth.data(), max.data(), y.previous_max.data(), n);
   std::vector<double>& range = p->scratch_b;
@@ -78,6 +112,8 @@ void permafrost_begin(PermafrostProducts* p, ProductSink* sink, int node_count,
   p->depth_weights.resize(d);
   for (YearWeights& w : p->depth_weights) weights_begin(&w, 1);
   p->node_kelvin.assign(static_cast<std::size_t>(p->nodes.nodes), 0.0);
+  p->last_frozen.assign(static_cast<std::size_t>(p->nodes.nodes), kNeverFrozen);
+  p->first_minutes = 0;
   year_span_clear(&p->span);
   p->at_depth.resize(d);
   start_year(p);
@@ -106,9 +142,14 @@ void permafrost_step(PermafrostProducts* p, const StepStamp& time, const double*
     p->node_kelvin[static_cast<std::size_t>(i)] =
         i < n ? kelvin[i] : std::numeric_limits<double>::quiet_NaN();
   weights_add(&p->node_weights, time, p->node_kelvin.data());
+  if (!p->held) p->first_minutes = time.minutes;
+  for (int i = 0; i < n && i < p->nodes.nodes; ++i)
+    if (kelvin[i] <= kMeltingPointK) p->last_frozen[static_cast<std::size_t>(i)] = time.minutes;
   ThawDepth thaw = thaw_depth(p->nodes, depth, kelvin, n);
   bool surface_frozen = n > 0 && kelvin[0] <= kMeltingPointK && thaw.depth_m > 0.0;
-  p->sink->thaw({time, thaw, surface_frozen});
+  int m = n < p->nodes.nodes ? n : p->nodes.nodes;
+  p->sink->thaw({time, thaw, surface_frozen, surface_thaw(depth, kelvin, m),
+                 talik_bottom(*p, time, depth, kelvin, m, first_stayed_frozen(p->nodes, m))});
   max_thaw_add(&p->max_thaw, thaw, time);
   for (std::size_t k = 0; k < p->depths.size(); ++k) {
     p->held_bracketed[k] = bracketed[k];

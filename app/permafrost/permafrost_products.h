@@ -12,6 +12,7 @@
 
 #include "app/permafrost/active_layer.h"
 #include "app/permafrost/node_years.h"
+#include "app/permafrost/seasonal_frost.h"
 #include "app/permafrost/thaw_depth.h"
 #include "app/permafrost/year_weights.h"
 #include "app/permafrost/yearly_stats.h"
@@ -22,12 +23,14 @@ namespace depthseries {
 struct ThawRow {
   StepStamp time;
   ThawDepth thaw;
-  bool surface_frozen;  // the top node at or below 0 °C over a thaw depth above 0
+  bool surface_frozen;                   // the top node at or below 0 °C over a thaw depth above 0
+  double surface_thaw_m;                 // the thaw front from the surface down
+  std::optional<double> talik_bottom_m;  // under a layer unfrozen for a year
 };
 
 struct ActiveLayerRow {
   std::int32_t year;
-  ActiveLayer layer;
+  std::optional<ActiveLayer> layer;  // none when a talik reaches the surface
   MaxThaw max_thaw;
   const YearSpan* span;  // the year's steps
   YearCover cover;
@@ -48,6 +51,7 @@ struct PermafrostRow {
   std::optional<double> table_m, zaa_m, magt_k;
   bool complete;
   YearCover cover;
+  SeasonalFrost frost;
 };
 
 class ProductSink {
@@ -73,13 +77,17 @@ struct PermafrostProducts {
   YearWeights node_weights;                // of the year's steps, per node
   std::vector<YearWeights> depth_weights;  // of the steps that bracket each depth
   std::vector<double> node_kelvin;         // one step's nodes, not a number past its count
+  // Per node, the latest step at or below 0 °C (kNeverFrozen: none), for a
+  // talik seen at a step: a layer that has not frozen for a year.
+  std::vector<std::int64_t> last_frozen;
+  std::int64_t first_minutes;  // the profile's first step
   // The step before, whose degree days wait for the time of the next step.
   bool held;
   std::int64_t held_minutes;
   double last_gap_days;
   std::vector<double> held_kelvin;
   std::vector<char> held_bracketed;
-  std::vector<double> scratch_a, scratch_b, scratch_c;
+  std::vector<double> scratch_a, scratch_b, scratch_c, scratch_d;
 };
 
 void permafrost_begin(PermafrostProducts* p, ProductSink* sink, int node_count,

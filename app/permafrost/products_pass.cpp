@@ -10,7 +10,8 @@ namespace depthseries {
 
 namespace {
 
-constexpr char kThawHeader[] = "time,thaw_depth_m,reached_bottom,surface_frozen";
+constexpr char kThawHeader[] =
+    "time,thaw_depth_m,reached_bottom,surface_frozen,surface_thaw_m,talik_bottom_m";
 constexpr char kActiveLayerHeader[] =
     "year,active_layer_m,reached_bottom,max_thaw_m,max_thaw_time,first_time,last_time,steps,"
     "complete,coverage,longest_gap_days";
@@ -18,7 +19,8 @@ constexpr char kYearlyHeader[] =
     "year,depth_m,min_K,mean_K,max_K,steps_above_0C,range_K,steps,thawing_degree_days,"
     "freezing_degree_days,first_time,last_time,complete,coverage,longest_gap_days";
 constexpr char kPermafrostHeader[] =
-    "year,permafrost_table_m,zaa_m,magt_K,complete,coverage,longest_gap_days";
+    "year,permafrost_table_m,zaa_m,magt_K,complete,coverage,longest_gap_days,seasonal_freeze_m,"
+    "talik,talik_top_m,talik_bottom_m";
 
 void add_time(CsvLine* line, const StepStamp& t) {
   csv_time(line, t.row_year, t.row_day, t.row_hour, t.row_minute);
@@ -69,6 +71,8 @@ class CsvProducts final : public ProductSink {
     csv_real(&line, r.thaw.depth_m);
     csv_integer(&line, r.thaw.reached_bottom ? 1 : 0);
     csv_integer(&line, r.surface_frozen ? 1 : 0);
+    csv_real(&line, r.surface_thaw_m);
+    add_optional(&line, r.talik_bottom_m);
     put(kThaw, line);
   }
 
@@ -77,8 +81,8 @@ class CsvProducts final : public ProductSink {
     CsvLine line;
     csv_clear(&line);
     csv_integer(&line, r.year);
-    csv_real(&line, r.layer.thickness_m);
-    csv_integer(&line, r.layer.reached_bottom ? 1 : 0);
+    add_optional(&line, r.layer ? std::optional<double>(r.layer->thickness_m) : std::nullopt);
+    csv_integer(&line, r.layer && r.layer->reached_bottom ? 1 : 0);
     if (r.max_thaw.seen) {
       csv_real(&line, r.max_thaw.depth_m);
       add_time(&line, r.max_thaw.at);
@@ -127,6 +131,11 @@ class CsvProducts final : public ProductSink {
     add_optional(&line, r.magt_k);
     csv_integer(&line, r.complete ? 1 : 0);
     add_cover(&line, r.cover);
+    const SeasonalFrost& f = r.frost;
+    add_optional(&line, f.freeze_m);
+    csv_integer(&line, f.talik ? 1 : 0);
+    add_optional(&line, f.talik_top_m);
+    add_optional(&line, f.talik_bottom_m);
     put(kPermafrost, line);
   }
 

@@ -38,7 +38,7 @@ struct Rows final : ProductSink {
   };
   struct Layer {
     std::int32_t year;
-    ActiveLayer layer;
+    std::optional<ActiveLayer> layer;
     MaxThaw max_thaw;
     YearSpan span;
     YearCover cover;
@@ -139,12 +139,12 @@ TEST(ThawFront, RefrozenSurfaceThawedLayerAndGroundBelowPermafrost) {
   // The 2009 envelope: 278, 276, 274, 272.9, 274, 275: the first fall going
   // down is between 1 m and 1.5 m; the thawed bottom does not count.
   ASSERT_EQ(f.rows.layers.size(), 2u);
-  EXPECT_NEAR(f.rows.layers[0].layer.thickness_m, cross(1.0, 1.5, 274, 272.9), 1e-12);
-  EXPECT_FALSE(f.rows.layers[0].layer.reached_bottom);
+  EXPECT_NEAR(f.rows.layers[0].layer->thickness_m, cross(1.0, 1.5, 274, 272.9), 1e-12);
+  EXPECT_FALSE(f.rows.layers[0].layer->reached_bottom);
   EXPECT_NEAR(f.rows.layers[0].max_thaw.depth_m, cross(1.0, 1.5, 273.9, 272.5), 1e-12);
   EXPECT_EQ(f.rows.layers[0].max_thaw.at.row_day, 300);
   // 2010 is one step: envelope 265, 273.2, 273.6, ... the top is frozen.
-  EXPECT_EQ(f.rows.layers[1].layer.thickness_m, 0.0);
+  EXPECT_EQ(f.rows.layers[1].layer->thickness_m, 0.0);
 }
 
 TEST(ThawFront, ThawToTheBottom) {
@@ -157,8 +157,8 @@ TEST(ThawFront, ThawToTheBottom) {
   EXPECT_EQ(f.rows.thaws[1].thaw.depth_m, 1.0);  // under a refrozen top, still to the bottom
   EXPECT_TRUE(f.rows.thaws[1].surface_frozen);
   ASSERT_EQ(f.rows.layers.size(), 1u);
-  EXPECT_EQ(f.rows.layers[0].layer.thickness_m, 1.0);
-  EXPECT_TRUE(f.rows.layers[0].layer.reached_bottom);
+  EXPECT_EQ(f.rows.layers[0].layer->thickness_m, 1.0);
+  EXPECT_TRUE(f.rows.layers[0].layer->reached_bottom);
   // No permafrost within the profile: no table; a range above 0.1 K all
   // the way down: no depth of zero annual amplitude.
   ASSERT_EQ(f.rows.permafrosts.size(), 1u);
@@ -215,7 +215,7 @@ TEST(PermafrostYear, TableZeroAmplitudeAndMagt) {
   EXPECT_NEAR(*y2010.table_m, cross(1, 2, 276, 273), 1e-12);
   EXPECT_NEAR(*y2010.table_m, 1.95, 1e-12);
   // Active layer 2010 from its own envelope: 284, 275, 272.5: 1 m to 2 m.
-  EXPECT_NEAR(f.rows.layers[1].layer.thickness_m, cross(1, 2, 275, 272.5), 1e-12);
+  EXPECT_NEAR(f.rows.layers[1].layer->thickness_m, cross(1, 2, 275, 272.5), 1e-12);
   // A threshold that the top node's range meets: the top, and its mean.
   Feed g({0.0, 1.0}, {}, 25.0);
   g.step(at(2009, 1), {263, 268});
@@ -330,7 +330,7 @@ double active_layer_of(int steps_per_day) {
   }
   f.end();
   EXPECT_TRUE(year_span_complete(f.rows.layers[0].span));
-  return f.rows.layers[0].layer.thickness_m;
+  return f.rows.layers[0].layer->thickness_m;
 }
 
 TEST(ActiveLayer, DailyAndHourlyOutputAgreeWithinTheNodeSpacing) {
@@ -401,6 +401,76 @@ TEST(Coverage, MixedIntervalsWeighTheMeansByTime) {
   EXPECT_NEAR(f.rows.yearlies[0].cover.coverage, 4.0 / 365.0, 1e-15);
   // MAGT at the top (a threshold of 100 K is met there) is weighted alike.
   EXPECT_NEAR(*f.rows.permafrosts[0].magt_k, weighted, 1e-12);
+}
+
+// Nodes every metre; winter, summer and winter steps a year (complete
+// years: a part of a year tells no talik). 2003 to 2005 a
+// layer at 2 m stays above 0 °C all year over the permafrost at 3 m: a
+// talik, closed again in 2006; in 2007 the ground no longer freezes at all.
+TEST(Talik, OpensInYearThreeClosesInYearSixThenReachesTheSurface) {
+  Feed f({0.0, 1.0, 2.0, 3.0, 4.0});
+  const std::vector<double> summer = {283, 276, 272.5, 272.6, 272.9};
+  const std::vector<double> talik_summer = {283, 276, 274.5, 272.6, 272.9};
+  for (int year = 2001; year <= 2007; ++year) {
+    bool talik = year >= 2003 && year != 2006;
+    std::vector<double> winter = {263, 270, 272, 272.5, 272.8};
+    if (talik) winter = {263, 272, 274, 272.5, 272.8};
+    if (year == 2007) winter = {274, 273.5, 274, 272.5, 272.8};
+    f.step(at(year, 1), winter);
+    f.step(at(year, 183), talik ? talik_summer : summer);
+    f.step(at(year, 365), winter);
+  }
+  f.end();
+  ASSERT_EQ(f.rows.permafrosts.size(), 7u);
+  double layer = cross(1, 2, 276, 272.5);
+  for (int k = 0; k < 7; ++k) {
+    int year = 2001 + k;
+    SCOPED_TRACE(year);
+    const SeasonalFrost& s = f.rows.permafrosts[static_cast<std::size_t>(k)].frost;
+    const std::optional<ActiveLayer>& al = f.rows.layers[static_cast<std::size_t>(k)].layer;
+    if (year < 2003 || year == 2006) {
+      // The seasonal frost joins the permafrost: the envelope's active layer.
+      EXPECT_FALSE(s.talik);
+      EXPECT_FALSE(s.talik_top_m);
+      EXPECT_NEAR(*s.freeze_m, layer, 1e-12);
+      EXPECT_NEAR(al->thickness_m, layer, 1e-12);
+    } else if (year < 2007) {
+      // Seasonal freezing to the minimum's rise above 0 °C between 1 m and
+      // 2 m; the talik from there to its fall between 2 m and 3 m.
+      double top = cross(1, 2, 272, 274);
+      EXPECT_TRUE(s.talik);
+      EXPECT_NEAR(*s.freeze_m, top, 1e-12);
+      EXPECT_NEAR(*s.talik_top_m, top, 1e-12);
+      EXPECT_NEAR(*s.talik_bottom_m, cross(2, 3, 274, 272.5), 1e-12);
+      EXPECT_NEAR(al->thickness_m, top, 1e-12);
+      EXPECT_FALSE(al->reached_bottom);
+      // The permafrost table stays below the talik.
+      EXPECT_NEAR(*f.rows.permafrosts[static_cast<std::size_t>(k)].table_m,
+                  cross(2, 3, 274.5, 272.6), 1e-12);
+    } else {
+      // The top node's minimum is above 0 °C: no active layer, a talik
+      // from the surface.
+      EXPECT_TRUE(s.talik);
+      EXPECT_FALSE(s.freeze_m);
+      EXPECT_EQ(*s.talik_top_m, 0.0);
+      EXPECT_NEAR(*s.talik_bottom_m, cross(2, 3, 274, 272.5), 1e-12);
+      EXPECT_FALSE(al);
+    }
+  }
+  // At a step, a talik is a layer above the permafrost that has not frozen
+  // for a year: node 2 m froze last on 31 December 2002, so it counts from
+  // 1 January 2004 (366 days) on, and no longer once it froze in 2006.
+  auto thaw_at = [&](int year, int step) {
+    return f.rows.thaws[static_cast<std::size_t>(3 * (year - 2001) + step)];
+  };
+  EXPECT_FALSE(thaw_at(2003, 1).talik_bottom_m);
+  EXPECT_NEAR(*thaw_at(2004, 0).talik_bottom_m, cross(2, 3, 274, 272.5), 1e-12);
+  EXPECT_NEAR(*thaw_at(2004, 1).talik_bottom_m, cross(2, 3, 274.5, 272.6), 1e-12);
+  EXPECT_FALSE(thaw_at(2006, 0).talik_bottom_m);
+  // The thaw front from the surface: the first fall going down; 0 under a
+  // frozen top.
+  EXPECT_NEAR(thaw_at(2004, 1).surface_thaw_m, cross(2, 3, 274.5, 272.6), 1e-12);
+  EXPECT_EQ(thaw_at(2004, 0).surface_thaw_m, 0.0);
 }
 
 }  // namespace
