@@ -7,6 +7,7 @@
 
 #include "app/permafrost/level_crossing.h"
 #include "app/permafrost/permafrost_table.h"
+#include "app/permafrost/seasons.h"
 #include "app/permafrost/zero_amplitude.h"
 
 namespace depthseries {
@@ -49,7 +50,34 @@ bool complete(const PermafrostProducts& p, const YearSpan& span, const YearCover
   return year_span_complete(span) && cover.coverage >= p.min_coverage;
 }
 
+// The waiting year's rows, now that the days after its freeze season are in.
+void write_pending(PermafrostProducts* p) {
+  if (!p->pending) return;
+  p->pending = false;
+  std::int32_t year = p->pending_permafrost.year;
+  for (std::size_t k = 0; k < p->pending_yearly.size(); ++k) {
+    PendingYearly& w = p->pending_yearly[k];
+    if (!w.present) continue;
+    const std::vector<DayMean>& days = p->depth_days[k].days;
+    w.row.stats = &w.stats;
+    w.row.thaw_onset = thaw_onset(days, year);
+    FreezeUp f = freeze_up(days, year);
+    w.row.freeze_onset = f.onset;
+    w.row.zero_curtain_days = f.zero_curtain_days;
+    p->sink->yearly(w.row);
+  }
+  PermafrostRow& row = p->pending_permafrost;
+  row.freeze_back_end = freeze_back_end(p->node_days.days, year, row.frost.freeze_back_nodes);
+  p->sink->permafrost(row);
+}
+
 void finish_year(PermafrostProducts* p) {
+  day_means_close(&p->node_days);
+  for (DayMeans& d : p->depth_days) day_means_close(&d);
+  write_pending(p);
+  day_means_drop_before(&p->node_days, p->span.year);
+  for (DayMeans& d : p->depth_days) day_means_drop_before(&d, p->span.year);
+  for (PendingYearly& w : p->pending_yearly) w.present = false;
   const NodeYears& y = p->nodes;
   int n = y.nodes;
   std::vector<double>& max = p->scratch_a;
@@ -70,9 +98,14 @@ void finish_year(PermafrostProducts* p) {
     if (!s.span.open) continue;
     YearCover c = weights_cover(p->depth_weights[k]);
     double mean = c.regular ? running_mean(s.temperature) : weights_mean(p->depth_weights[k], c, 0);
-    p->sink->yearly({p->span.year, p->depths[k], &s, mean, c, complete(*p, s.span, c)});
+    PendingYearly& w = p->pending_yearly[k];
+    w.present = true;
+    w.stats = s;
+    w.row = {p->span.year, p->depths[k], nullptr,     mean, c, complete(*p, s.span, c),
+             std::nullopt, std::nullopt, std::nullopt};
   }
-  PermafrostRow row{p->span.year, std::nullopt, std::nullopt, std::nullopt, whole, cover, frost};
+  PermafrostRow& row = p->pending_permafrost;
+  row = {p->span.year, std::nullopt, std::nullopt, std::nullopt, whole, cover, frost, std::nullopt};
   if (y.previous_present)
     row.table_m = permafrost_table(y.depth.data(), max.data(), y.previous_max.data(), n);
   std::vector<double>& range = p->scratch_b;
@@ -87,7 +120,7 @@ void finish_year(PermafrostProducts* p) {
       zero_amplitude(y.depth.data(), range.data(), mean.data(), n, p->zaa_threshold_k);
   row.zaa_m = zaa.depth_m;
   row.magt_k = zaa.magt_k;
-  p->sink->permafrost(row);
+  p->pending = true;
 }
 
 void start_year(PermafrostProducts* p) {
@@ -113,6 +146,11 @@ void permafrost_begin(PermafrostProducts* p, ProductSink* sink, int node_count,
   for (YearWeights& w : p->depth_weights) weights_begin(&w, 1);
   p->node_kelvin.assign(static_cast<std::size_t>(p->nodes.nodes), 0.0);
   p->last_frozen.assign(static_cast<std::size_t>(p->nodes.nodes), kNeverFrozen);
+  day_means_begin(&p->node_days, p->nodes.nodes);
+  p->depth_days.resize(d);
+  for (DayMeans& m : p->depth_days) day_means_begin(&m, 1);
+  p->pending_yearly.assign(d, PendingYearly{});
+  p->pending = false;
   p->first_minutes = 0;
   year_span_clear(&p->span);
   p->at_depth.resize(d);
@@ -142,6 +180,7 @@ void permafrost_step(PermafrostProducts* p, const StepStamp& time, const double*
     p->node_kelvin[static_cast<std::size_t>(i)] =
         i < n ? kelvin[i] : std::numeric_limits<double>::quiet_NaN();
   weights_add(&p->node_weights, time, p->node_kelvin.data());
+  day_means_add(&p->node_days, time, p->node_kelvin.data());
   if (!p->held) p->first_minutes = time.minutes;
   for (int i = 0; i < n && i < p->nodes.nodes; ++i)
     if (kelvin[i] <= kMeltingPointK) p->last_frozen[static_cast<std::size_t>(i)] = time.minutes;
@@ -157,6 +196,7 @@ void permafrost_step(PermafrostProducts* p, const StepStamp& time, const double*
     if (!bracketed[k]) continue;
     yearly_add(&p->at_depth[k], time, sample_kelvin[k]);
     weights_add(&p->depth_weights[k], time, &sample_kelvin[k]);
+    day_means_add(&p->depth_days[k], time, &sample_kelvin[k]);
   }
   p->held = true;
   p->held_minutes = time.minutes;
@@ -167,6 +207,7 @@ void permafrost_end(PermafrostProducts* p) {
   // The last step holds for the gap before it (none after a single step).
   settle_held(p, p->last_gap_days);
   finish_year(p);
+  write_pending(p);
   p->held = false;
   year_span_clear(&p->span);
 }

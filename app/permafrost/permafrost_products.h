@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/permafrost/active_layer.h"
+#include "app/permafrost/day_means.h"
 #include "app/permafrost/node_years.h"
 #include "app/permafrost/seasonal_frost.h"
 #include "app/permafrost/thaw_depth.h"
@@ -44,6 +45,8 @@ struct YearlyRow {
   double mean_k;  // weighted by time where the year's intervals differ
   YearCover cover;
   bool complete;
+  std::optional<DayDate> thaw_onset, freeze_onset;
+  std::optional<std::int64_t> zero_curtain_days;
 };
 
 struct PermafrostRow {
@@ -52,6 +55,7 @@ struct PermafrostRow {
   bool complete;
   YearCover cover;
   SeasonalFrost frost;
+  std::optional<DayDate> freeze_back_end;
 };
 
 class ProductSink {
@@ -63,6 +67,14 @@ class ProductSink {
 
  protected:
   ~ProductSink() = default;
+};
+
+// A year's rows that wait for the freeze season that starts in it: they are
+// written when the next year is over, or at the end.
+struct PendingYearly {
+  bool present;
+  YearlyStats stats;
+  YearlyRow row;
 };
 
 struct PermafrostProducts {
@@ -80,7 +92,12 @@ struct PermafrostProducts {
   // Per node, the latest step at or below 0 °C (kNeverFrozen: none), for a
   // talik seen at a step: a layer that has not frozen for a year.
   std::vector<std::int64_t> last_frozen;
-  std::int64_t first_minutes;  // the profile's first step
+  std::int64_t first_minutes;        // the profile's first step
+  DayMeans node_days;                // daily means of the nodes
+  std::vector<DayMeans> depth_days;  // of each depth
+  std::vector<PendingYearly> pending_yearly;
+  bool pending;  // a year's yearly and permafrost rows wait
+  PermafrostRow pending_permafrost;
   // The step before, whose degree days wait for the time of the next step.
   bool held;
   std::int64_t held_minutes;

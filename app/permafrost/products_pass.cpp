@@ -5,6 +5,7 @@
 
 #include "app/permafrost/permafrost_products.h"
 #include "app/permafrost/product_csv.h"
+#include "profile/calendar.h"
 
 namespace depthseries {
 
@@ -17,13 +18,26 @@ constexpr char kActiveLayerHeader[] =
     "complete,coverage,longest_gap_days";
 constexpr char kYearlyHeader[] =
     "year,depth_m,min_K,mean_K,max_K,steps_above_0C,range_K,steps,thawing_degree_days,"
-    "freezing_degree_days,first_time,last_time,complete,coverage,longest_gap_days";
+    "freezing_degree_days,first_time,last_time,complete,coverage,longest_gap_days,thaw_onset,"
+    "freeze_onset,zero_curtain_days";
 constexpr char kPermafrostHeader[] =
     "year,permafrost_table_m,zaa_m,magt_K,complete,coverage,longest_gap_days,seasonal_freeze_m,"
-    "talik,talik_top_m,talik_bottom_m";
+    "talik,talik_top_m,talik_bottom_m,freeze_back_end";
 
 void add_time(CsvLine* line, const StepStamp& t) {
   csv_time(line, t.row_year, t.row_day, t.row_hour, t.row_minute);
+}
+
+// An ISO date, or an empty field where the day does not occur.
+void add_date(CsvLine* line, const std::optional<DayDate>& d) {
+  if (!d) {
+    csv_text(line, "");
+    return;
+  }
+  char field[kIsoTimeMax];
+  format_iso_time(field, d->year, d->day_of_year, 0, 0);
+  field[10] = '\0';  // the date part of YYYY-MM-DDT00:00
+  csv_text(line, field);
 }
 
 // An empty field where the value does not exist.
@@ -118,6 +132,12 @@ class CsvProducts final : public ProductSink {
     add_time(&line, s.span.last);
     csv_integer(&line, r.complete ? 1 : 0);
     add_cover(&line, r.cover);
+    add_date(&line, r.thaw_onset);
+    add_date(&line, r.freeze_onset);
+    if (r.zero_curtain_days)
+      csv_integer(&line, *r.zero_curtain_days);
+    else
+      csv_text(&line, "");
     put(kYearly, line);
   }
 
@@ -136,6 +156,7 @@ class CsvProducts final : public ProductSink {
     csv_integer(&line, f.talik ? 1 : 0);
     add_optional(&line, f.talik_top_m);
     add_optional(&line, f.talik_bottom_m);
+    add_date(&line, r.freeze_back_end);
     put(kPermafrost, line);
   }
 

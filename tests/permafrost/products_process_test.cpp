@@ -69,15 +69,16 @@ const char kActiveLayer[] =
 // 2008 has 0.5 d * 0.5 K + 0.5 d * 1.5 K = 1 K·day.
 const char kYearly[] =
     "year,depth_m,min_K,mean_K,max_K,steps_above_0C,range_K,steps,thawing_degree_days,"
-    "freezing_degree_days,first_time,last_time,complete,coverage,longest_gap_days\n"
+    "freezing_degree_days,first_time,last_time,complete,coverage,longest_gap_days,thaw_onset,"
+    "freeze_onset,zero_curtain_days\n"
     "2008,0.25,273.65,274.15,274.65,2,1,2,1,0,2008-12-31T00:00,2008-12-31T12:00,0,"
-    "0.00273224043715847,0\n"
+    "0.00273224043715847,0,,,\n"
     "2008,0.5,273.15,273.65,274.15,1,1,2,0.5,0,2008-12-31T00:00,2008-12-31T12:00,0,"
-    "0.00273224043715847,0\n"
+    "0.00273224043715847,0,,,\n"
     "2009,0.25,273.15,274.81666666666666,275.65,2,2.5,3,1.25,0,2009-01-01T00:00,"
-    "2009-01-01T12:00,0,0.002054794520547945,0\n"
+    "2009-01-01T12:00,0,0.002054794520547945,0,,,\n"
     "2009,0.5,274.15,274.81666666666666,275.15,3,1,3,1.25,0,2009-01-01T00:00,"
-    "2009-01-01T12:00,0,0.002054794520547945,0\n";
+    "2009-01-01T12:00,0,0.002054794520547945,0,,,\n";
 // Annual ranges 1, 1, 0 (2008) and 4, 1, 0 (2009): 0.1 K at 0.95 m; the
 // mean there. No year before 2008; in 2009 the nodes' maxima of both years
 // are all above 0 °C: no permafrost table. Seasonal freezing: none in 2008
@@ -85,9 +86,9 @@ const char kYearly[] =
 // 274.15, 274.15); no talik over no permafrost.
 const char kPermafrost[] =
     "year,permafrost_table_m,zaa_m,magt_K,complete,coverage,longest_gap_days,seasonal_freeze_m,"
-    "talik,talik_top_m,talik_bottom_m\n"
-    "2008,,0.95,272.29999999999995,0,0.00273224043715847,0,,0,,\n"
-    "2009,,0.95,274.21666666666664,0,0.002054794520547945,0,0.25,0,,\n";
+    "talik,talik_top_m,talik_bottom_m,freeze_back_end\n"
+    "2008,,0.95,272.29999999999995,0,0.00273224043715847,0,,0,,,\n"
+    "2009,,0.95,274.21666666666664,0,0.002054794520547945,0,0.25,0,,,\n";
 
 class Products : public ::testing::Test {
  protected:
@@ -134,9 +135,9 @@ TEST_F(Products, ZeroAmplitudeThresholdAndNoDepthNeeded) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
             "year,permafrost_table_m,zaa_m,magt_K,complete,coverage,longest_gap_days,"
-            "seasonal_freeze_m,talik,talik_top_m,talik_bottom_m\n"
-            "2008,,0,274.65,0,0.00273224043715847,0,,0,,\n"
-            "2009,,0.5,274.81666666666666,0,0.002054794520547945,0,0.25,0,,\n");
+            "seasonal_freeze_m,talik,talik_top_m,talik_bottom_m,freeze_back_end\n"
+            "2008,,0,274.65,0,0.00273224043715847,0,,0,,,\n"
+            "2009,,0.5,274.81666666666666,0,0.002054794520547945,0,0.25,0,,,\n");
 }
 
 TEST_F(Products, RefusedCommandLinesTouchNoFile) {

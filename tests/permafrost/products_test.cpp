@@ -35,6 +35,7 @@ struct Rows final : ProductSink {
     double mean_k;
     YearCover cover;
     bool complete;
+    YearlyRow row;
   };
   struct Layer {
     std::int32_t year;
@@ -53,7 +54,7 @@ struct Rows final : ProductSink {
     layers.push_back({r.year, r.layer, r.max_thaw, *r.span, r.cover, r.complete});
   }
   void yearly(const YearlyRow& r) override {
-    yearlies.push_back({r.year, r.depth_m, *r.stats, r.mean_k, r.cover, r.complete});
+    yearlies.push_back({r.year, r.depth_m, *r.stats, r.mean_k, r.cover, r.complete, r});
   }
   void permafrost(const PermafrostRow& r) override { permafrosts.push_back(r); }
 };
@@ -471,6 +472,60 @@ TEST(Talik, OpensInYearThreeClosesInYearSixThenReachesTheSurface) {
   // frozen top.
   EXPECT_NEAR(thaw_at(2004, 1).surface_thaw_m, cross(2, 3, 274.5, 272.6), 1e-12);
   EXPECT_EQ(thaw_at(2004, 0).surface_thaw_m, 0.0);
+}
+
+// Each year: frozen (268 K) to day 60 03:00, thawed (275 K) to day 251
+// 03:00, at 0 °C (the zero curtain) to day 263 03:00, frozen again.
+double seasons_at(double day_of_year) {
+  if (day_of_year < 60.125) return 268.0;
+  if (day_of_year < 251.125) return 275.0;
+  if (day_of_year < 263.125) return kTm;
+  return 268.0;
+}
+
+std::vector<Rows::Yearly> seasons_of(int per_day) {
+  Feed f({0.0, 1.0}, {0});
+  for (int year : {2009, 2010})
+    for (int k = 0; k < 365 * per_day; ++k) {
+      double day = 1.0 + static_cast<double>(k) / per_day;
+      f.step(at(year, 1 + k / per_day, k % per_day * (24 / per_day)), {seasons_at(day), 271});
+    }
+  f.end();
+  return f.rows.yearlies;
+}
+
+TEST(Seasons, OnsetsAndZeroCurtainOnDailyAndHourlySteps) {
+  std::vector<Rows::Yearly> daily = seasons_of(1), hourly = seasons_of(24);
+  ASSERT_EQ(daily.size(), 2u);
+  ASSERT_EQ(hourly.size(), 2u);
+  // Daily steps at 00:00 see the thaw on day 61; the hourly means already
+  // on day 60 (21 of its hours thawed). The freeze-up alike: 264 and 263.
+  const YearlyRow& d = daily[0].row;
+  const YearlyRow& h = hourly[0].row;
+  ASSERT_TRUE(d.thaw_onset && h.thaw_onset && d.freeze_onset && h.freeze_onset);
+  EXPECT_EQ(d.thaw_onset->day_of_year, 61);
+  EXPECT_EQ(h.thaw_onset->day_of_year, 60);
+  EXPECT_EQ(d.freeze_onset->day_of_year, 264);
+  EXPECT_EQ(h.freeze_onset->day_of_year, 263);
+  // The zero curtain: days 252 to 263 daily (12), 252 to 262 hourly (days
+  // 251 and 263 are mostly thawed and frozen): within a day.
+  EXPECT_EQ(*d.zero_curtain_days, 12);
+  EXPECT_EQ(*h.zero_curtain_days, 11);
+  // The last year's freeze season ends with the profile, after its onset.
+  EXPECT_EQ(daily[1].row.freeze_onset->year, 2010);
+  EXPECT_EQ(daily[1].row.freeze_onset->day_of_year, 264);
+}
+
+// Always frozen or always thawed: no onset dates, no zero curtain.
+TEST(Seasons, NoDateWhereTheSeasonDoesNotOccur) {
+  Feed f({0.0, 1.0}, {0, 1});
+  for (int day = 1; day <= 365; ++day) f.step(at(2009, day), {278, 268});
+  f.end();
+  for (const Rows::Yearly& y : f.rows.yearlies) {
+    EXPECT_FALSE(y.row.thaw_onset);
+    EXPECT_FALSE(y.row.freeze_onset);
+    EXPECT_FALSE(y.row.zero_curtain_days);
+  }
 }
 
 }  // namespace
