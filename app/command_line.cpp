@@ -10,6 +10,7 @@
 #include "app/depth_text.h"
 #include "app/export_arguments.h"
 #include "app/output/made_name.h"
+#include "app/permafrost/year_weights.h"
 #include "app/permafrost/zero_amplitude.h"
 #include "app/picture_arguments.h"
 #include "app/scripted_pass.h"
@@ -75,6 +76,8 @@ constexpr const char kUsageText[] =
     "                            ('-' for standard output)\n"
     "      --zaa-threshold K     the annual range in kelvin that marks the depth\n"
     "                            of zero annual amplitude (default 0.1)\n"
+    "      --min-coverage SHARE  the share of a year its steps must cover for\n"
+    "                            the year to be complete (default 0.95)\n"
     "      --debug               add the call-stack listing to a diagnostic that\n"
     "                            ends the run (as DEPTHSERIES_TRACEBACK=1 does)\n"
     "  -h, --help                show this help and exit\n"
@@ -277,6 +280,7 @@ enum LongOnly {
   kYearly,
   kPermafrost,
   kZaaThreshold,
+  kMinCoverage,
   kDebug,
   kSite,
   kAttribute,
@@ -303,6 +307,7 @@ const option kOptions[] = {
     {"time-range", required_argument, nullptr, kFigureFirst + int(FigureOption::kTimeRange)},
     {"permafrost", required_argument, nullptr, kPermafrost},
     {"zaa-threshold", required_argument, nullptr, kZaaThreshold},
+    {"min-coverage", required_argument, nullptr, kMinCoverage},
     {"debug", no_argument, nullptr, kDebug},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
@@ -323,6 +328,7 @@ CommandLine parse_command_line(int argc, char** argv, ScriptedRun* out) {
   int depth_arg_count = 0;
   const char* out_dir = nullptr;
   const char* zaa_threshold = nullptr;
+  const char* min_coverage = nullptr;
 
   // The messages are ours (they name the argument as given); options and the
   // profile may come in any order.
@@ -396,6 +402,10 @@ CommandLine parse_command_line(int argc, char** argv, ScriptedRun* out) {
         if (zaa_threshold) return refuse("option given twice:", "--zaa-threshold");
         zaa_threshold = optarg;
         break;
+      case kMinCoverage:
+        if (min_coverage) return refuse("option given twice:", "--min-coverage");
+        min_coverage = optarg;
+        break;
       case kDebug:
         run.debug = true;
         break;
@@ -427,6 +437,16 @@ CommandLine parse_command_line(int argc, char** argv, ScriptedRun* out) {
     if (!parse_depth_text(zaa_threshold, std::strlen(zaa_threshold), &k) || !(k >= 0.0) ||
         k == std::numeric_limits<double>::infinity())
       return refuse("not a threshold in kelvin:", zaa_threshold);
+  }
+  run.products.min_coverage = kDefaultMinCoverage;
+  if (min_coverage) {
+    const ProductFiles& f = run.products;
+    if (!f.active_layer[0] && !f.yearly[0] && !f.permafrost[0])
+      return refuse("--min-coverage needs --active-layer, --yearly or --permafrost", nullptr);
+    double& share = run.products.min_coverage;
+    if (!parse_depth_text(min_coverage, std::strlen(min_coverage), &share) || !(share >= 0.0) ||
+        share > 1.0)
+      return refuse("not a share between 0 and 1:", min_coverage);
   }
   bool exported = exporting(run.exported);
   bool extras = run.pictures.count > 0 || products_requested(run.products);

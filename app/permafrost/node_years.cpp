@@ -35,6 +35,11 @@ void node_years_max(const NodeYears& y, std::vector<double>* out) {
   for (std::size_t k = 0; k < y.year.size(); ++k) (*out)[k] = running_max(y.year[k]);
 }
 
+void node_years_min(const NodeYears& y, std::vector<double>* out) {
+  out->resize(y.year.size());
+  for (std::size_t k = 0; k < y.year.size(); ++k) (*out)[k] = running_min(y.year[k]);
+}
+
 void node_years_mean(const NodeYears& y, std::vector<double>* out) {
   out->resize(y.year.size());
   for (std::size_t k = 0; k < y.year.size(); ++k) (*out)[k] = running_mean(y.year[k]);

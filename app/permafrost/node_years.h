@@ -30,6 +30,7 @@ void node_years_roll(NodeYears* y, std::int32_t finished, std::int32_t next);
 // The open year's maximum, minimum, mean and range (maximum - minimum) per
 // node, NaN at a node where a step was not a number.
 void node_years_max(const NodeYears& y, std::vector<double>* out);
+void node_years_min(const NodeYears& y, std::vector<double>* out);
 void node_years_mean(const NodeYears& y, std::vector<double>* out);
 void node_years_range(const NodeYears& y, std::vector<double>* out);
 

@@ -5,22 +5,39 @@
 
 #include "app/permafrost/permafrost_products.h"
 #include "app/permafrost/product_csv.h"
+#include "profile/calendar.h"
 
 namespace depthseries {
 
 namespace {
 
-constexpr char kThawHeader[] = "time,thaw_depth_m,reached_bottom,surface_frozen";
+constexpr char kThawHeader[] =
+    "time,thaw_depth_m,reached_bottom,surface_frozen,surface_thaw_m,talik_bottom_m";
 constexpr char kActiveLayerHeader[] =
     "year,active_layer_m,reached_bottom,max_thaw_m,max_thaw_time,first_time,last_time,steps,"
-    "complete";
+    "complete,coverage,longest_gap_days";
 constexpr char kYearlyHeader[] =
     "year,depth_m,min_K,mean_K,max_K,steps_above_0C,range_K,steps,thawing_degree_days,"
-    "freezing_degree_days,first_time,last_time,complete";
-constexpr char kPermafrostHeader[] = "year,permafrost_table_m,zaa_m,magt_K,complete";
+    "freezing_degree_days,first_time,last_time,complete,coverage,longest_gap_days,thaw_onset,"
+    "freeze_onset,zero_curtain_days";
+constexpr char kPermafrostHeader[] =
+    "year,permafrost_table_m,zaa_m,magt_K,complete,coverage,longest_gap_days,seasonal_freeze_m,"
+    "talik,talik_top_m,talik_bottom_m,freeze_back_end";
 
 void add_time(CsvLine* line, const StepStamp& t) {
   csv_time(line, t.row_year, t.row_day, t.row_hour, t.row_minute);
+}
+
+// An ISO date, or an empty field where the day does not occur.
+void add_date(CsvLine* line, const std::optional<DayDate>& d) {
+  if (!d) {
+    csv_text(line, "");
+    return;
+  }
+  char field[kIsoTimeMax];
+  format_iso_time(field, d->year, d->day_of_year, 0, 0);
+  field[10] = '\0';  // the date part of YYYY-MM-DDT00:00
+  csv_text(line, field);
 }
 
 // An empty field where the value does not exist.
@@ -68,6 +85,8 @@ class CsvProducts final : public ProductSink {
     csv_real(&line, r.thaw.depth_m);
     csv_integer(&line, r.thaw.reached_bottom ? 1 : 0);
     csv_integer(&line, r.surface_frozen ? 1 : 0);
+    csv_real(&line, r.surface_thaw_m);
+    add_optional(&line, r.talik_bottom_m);
     put(kThaw, line);
   }
 
@@ -76,8 +95,8 @@ class CsvProducts final : public ProductSink {
     CsvLine line;
     csv_clear(&line);
     csv_integer(&line, r.year);
-    csv_real(&line, r.layer.thickness_m);
-    csv_integer(&line, r.layer.reached_bottom ? 1 : 0);
+    add_optional(&line, r.layer ? std::optional<double>(r.layer->thickness_m) : std::nullopt);
+    csv_integer(&line, r.layer && r.layer->reached_bottom ? 1 : 0);
     if (r.max_thaw.seen) {
       csv_real(&line, r.max_thaw.depth_m);
       add_time(&line, r.max_thaw.at);
@@ -85,7 +104,11 @@ class CsvProducts final : public ProductSink {
       csv_text(&line, "nan");
       csv_text(&line, "");
     }
-    add_span(&line, *r.span);
+    add_time(&line, r.span->first);
+    add_time(&line, r.span->last);
+    csv_integer(&line, r.span->steps);
+    csv_integer(&line, r.complete ? 1 : 0);
+    add_cover(&line, r.cover);
     put(kActiveLayer, line);
   }
 
@@ -98,7 +121,7 @@ class CsvProducts final : public ProductSink {
     csv_integer(&line, r.year);
     csv_real(&line, r.depth_m);
     csv_real(&line, min);
-    csv_real(&line, running_mean(s.temperature));
+    csv_real(&line, r.mean_k);
     csv_real(&line, max);
     csv_integer(&line, s.steps_above);
     csv_real(&line, max - min);
@@ -107,7 +130,14 @@ class CsvProducts final : public ProductSink {
     csv_real(&line, s.freezing_degree_days);
     add_time(&line, s.span.first);
     add_time(&line, s.span.last);
-    csv_integer(&line, year_span_complete(s.span) ? 1 : 0);
+    csv_integer(&line, r.complete ? 1 : 0);
+    add_cover(&line, r.cover);
+    add_date(&line, r.thaw_onset);
+    add_date(&line, r.freeze_onset);
+    if (r.zero_curtain_days)
+      csv_integer(&line, *r.zero_curtain_days);
+    else
+      csv_text(&line, "");
     put(kYearly, line);
   }
 
@@ -120,15 +150,20 @@ class CsvProducts final : public ProductSink {
     add_optional(&line, r.zaa_m);
     add_optional(&line, r.magt_k);
     csv_integer(&line, r.complete ? 1 : 0);
+    add_cover(&line, r.cover);
+    const SeasonalFrost& f = r.frost;
+    add_optional(&line, f.freeze_m);
+    csv_integer(&line, f.talik ? 1 : 0);
+    add_optional(&line, f.talik_top_m);
+    add_optional(&line, f.talik_bottom_m);
+    add_date(&line, r.freeze_back_end);
     put(kPermafrost, line);
   }
 
  private:
-  static void add_span(CsvLine* line, const YearSpan& s) {
-    add_time(line, s.first);
-    add_time(line, s.last);
-    csv_integer(line, s.steps);
-    csv_integer(line, year_span_complete(s) ? 1 : 0);
+  static void add_cover(CsvLine* line, const YearCover& c) {
+    csv_real(line, c.coverage);
+    csv_real(line, c.longest_gap_days);
   }
 };
 
@@ -142,6 +177,7 @@ const char* target_name(const char* name) {
 struct ProductsOutput::State {
   CsvProducts csv;
   double zaa_threshold_k = 0;
+  double min_coverage = 0;
   bool begun = false;  // with the first step, which gives the node count and the depths
   PermafrostProducts products;
   // One step's values as the products take them.
@@ -163,6 +199,7 @@ OutputProblem ProductsOutput::open() {
   const ProductFiles& files = files_;
   State& state = *state_;
   state.zaa_threshold_k = files.zaa_threshold_k;
+  state.min_coverage = files.min_coverage;
   const char* names[kProductKinds] = {files.thaw, files.active_layer, files.yearly,
                                       files.permafrost};
   for (int k = 0; k < kProductKinds; ++k) {
@@ -199,7 +236,7 @@ OutputProblem ProductsOutput::step(const Step& step) {
     state.node_depth.resize(static_cast<std::size_t>(step.node_count));
     state.node_kelvin.resize(static_cast<std::size_t>(step.node_count));
     permafrost_begin(&state.products, &state.csv, step.node_count, step.depths, depth_count,
-                     state.zaa_threshold_k);
+                     state.zaa_threshold_k, state.min_coverage);
   }
   int n = step.node_count < static_cast<int>(state.node_depth.size())
               ? step.node_count

@@ -27,6 +27,7 @@ struct ProductFiles {
   char yearly[kProductNameMax + 1];
   char permafrost[kProductNameMax + 1];
   double zaa_threshold_k;  // the annual range at the depth of zero amplitude
+  double min_coverage;     // the share of a year its steps must cover to be complete
 };
 
 bool products_requested(const ProductFiles& files);

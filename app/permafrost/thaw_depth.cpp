@@ -24,12 +24,31 @@ bool stayed_frozen(const NodeYears& years, int i) {
 
 }  // namespace
 
+int first_stayed_frozen(const NodeYears& years, int n) {
+  int k = 0;
+  while (k < n && !stayed_frozen(years, k)) ++k;
+  return k;
+}
+
+double surface_thaw(const double* depth, const double* kelvin, int n) {
+  Crossing c = first_fall(depth, kelvin, n, kMeltingPointK);
+  switch (c.kind) {
+    case Fall::kAtTop:
+      return 0.0;
+    case Fall::kBetween:
+    case Fall::kNever:
+      return c.depth_m;
+    case Fall::kUnknown:
+      break;
+  }
+  return std::numeric_limits<double>::quiet_NaN();
+}
+
 ThawDepth thaw_depth(const NodeYears& years, const double* depth, const double* kelvin, int n) {
   constexpr double nan = std::numeric_limits<double>::quiet_NaN();
   if (n > years.nodes) n = years.nodes;
   if (n <= 0) return {nan, false};
-  int k = 0;
-  while (k < n && !stayed_frozen(years, k)) ++k;
+  int k = first_stayed_frozen(years, n);
   // Nodes 0..k (k itself when a node stayed frozen) decide the front.
   int last = k < n ? k : n - 1;
   for (int i = 0; i <= last; ++i)

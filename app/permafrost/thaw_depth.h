@@ -24,4 +24,12 @@ struct ThawDepth {
 // below the stayed-frozen node never counts.
 ThawDepth thaw_depth(const NodeYears& years, const double* depth, const double* kelvin, int n);
 
+// The first node that has stayed frozen as above (n when none has).
+int first_stayed_frozen(const NodeYears& years, int n);
+
+// The thaw front from the surface down: the first crossing from thawed to
+// not thawed; 0 when the top node is not thawed, the deepest node's depth
+// when every node is.
+double surface_thaw(const double* depth, const double* kelvin, int n);
+
 }  // namespace depthseries

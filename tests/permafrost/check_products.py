@@ -72,13 +72,35 @@ def fall(z, v, level):
     return "never", z[-1]
 
 
+def cover(times):
+    """Coverage, longest gap (days), usual interval and weights of a year's steps."""
+    minutes = (times.values.astype("datetime64[m]").astype(np.int64))
+    y = times[0].year
+    end = int(np.datetime64(f"{y + 1}-01-01T00:00", "m").astype(np.int64))
+    length = end - int(np.datetime64(f"{y}-01-01T00:00", "m").astype(np.int64))
+    if len(times) < 2:
+        return 0.0, 0.0, None, None
+    gaps = np.diff(minutes)
+    values, counts = np.unique(gaps, return_counts=True)
+    usual = values[counts == counts.max()].max()
+    weights = np.minimum(np.append(gaps, end - minutes[-1]), usual)
+    longest = gaps[2 * gaps > 3 * usual].max(initial=0)
+    return weights.sum() / length, longest / 1440, usual, (weights if len(values) > 1 else None)
+
+
 def complete(times):
     if len(times) < 2:
         return 0
     gap = np.diff(times.values).min()
     y = times[0].year
     start, end = pd.Timestamp(f"{y}-01-01"), pd.Timestamp(f"{y + 1}-01-01")
-    return int(times[0] - start <= gap and end - times[-1] <= gap)
+    ends = times[0] - start <= gap and end - times[-1] <= gap
+    return int(ends and cover(times)[0] >= 0.95)
+
+
+def mean(values, weights):
+    """The plain mean where the intervals are all the same, else weighted by time."""
+    return values.mean(axis=0) if weights is None else (weights @ values) / weights.sum()
 
 
 def close(a, b, what):
@@ -128,7 +150,8 @@ for s in range(len(time)):
 envelope = {}
 for n, y in enumerate(years):
     sel = time.year == y
-    M, lo, mean = T[sel].max(axis=0), T[sel].min(axis=0), T[sel].mean(axis=0)
+    coverage, longest, usual, weights = cover(time[sel])
+    M, lo, magt = T[sel].max(axis=0), T[sel].min(axis=0), mean(T[sel], weights)
     envelope[y] = M
     kind, al = fall(z, M, TM)
     row = layer.iloc[n]
@@ -136,6 +159,9 @@ for n, y in enumerate(years):
     assert row.reached_bottom == int(kind == "never")
     assert row.steps == sel.sum() and row.complete == complete(time[sel])
     assert row.first_time == time[sel][0] and row.last_time == time[sel][-1]
+    for r in (row, pf.iloc[n]):
+        close(r.coverage, coverage, ("coverage", y))
+        close(r.longest_gap_days, longest, ("gap", y))
     fronts = thaw.thaw_depth_m[sel].values
     close(row.max_thaw_m, fronts.max(), ("max thaw", y))
     assert row.max_thaw_time == time[sel][int(np.argmax(fronts))]
@@ -151,7 +177,7 @@ for n, y in enumerate(years):
         assert math.isnan(p.zaa_m) and math.isnan(p.magt_K)
     else:
         close(p.zaa_m, zaa, ("zaa", y))
-        close(p.magt_K, float(np.interp(zaa, z, mean)), ("magt", y))
+        close(p.magt_K, float(np.interp(zaa, z, magt)), ("magt", y))
     assert p.complete == complete(time[sel])
     # At the depths: the samples interpolated between nodes, each step
     # holding until the next (the last for the gap before it).
@@ -161,7 +187,8 @@ for n, y in enumerate(years):
         v = np.array([np.interp(depth, z, T[s]) for s in np.flatnonzero(sel)])
         r = yearly[(yearly.year == y) & (yearly.depth_m == depth)].iloc[0]
         close(r.min_K, v.min(), "min")
-        close(r.mean_K, v.mean(), "mean")
+        close(r.mean_K, mean(v, weights), "mean")
+        close(r.coverage, coverage, "coverage")
         close(r.max_K, v.max(), "max")
         close(r.range_K, v.max() - v.min(), "range")
         assert r.steps_above_0C == (v > TM).sum() and r.steps == len(v)

@@ -45,40 +45,50 @@ std::string two_year_profile() {
 // Worked by hand. The thaw front: node 0.5 m has stayed frozen at the first
 // step (0.5 m), node 1 m at the second (0.75 m); in 2009 no node has stayed
 // frozen since the start of 2008 and all are thawed (the bottom), and at
-// the last step the refrozen surface lies over ground thawed to the bottom.
+// the last step the refrozen surface lies over ground thawed to the bottom
+// (the front from the surface: 0). No node has been unfrozen for a year.
 const char kThaw[] =
-    "time,thaw_depth_m,reached_bottom,surface_frozen\n"
-    "2008-12-31T00:00,0.5,0,0\n"
-    "2008-12-31T12:00,0.75,0,0\n"
-    "2009-01-01T00:00,1,1,0\n"
-    "2009-01-01T06:00,1,1,0\n"
-    "2009-01-01T12:00,1,1,1\n";
+    "time,thaw_depth_m,reached_bottom,surface_frozen,surface_thaw_m,talik_bottom_m\n"
+    "2008-12-31T00:00,0.5,0,0,0.5,\n"
+    "2008-12-31T12:00,0.75,0,0,0.75,\n"
+    "2009-01-01T00:00,1,1,0,1,\n"
+    "2009-01-01T06:00,1,1,0,1,\n"
+    "2009-01-01T12:00,1,1,1,0,\n";
 // Envelopes 275.15, 274.15, 272.15 (2008: 0 °C at 0.75 m) and 276.15,
 // 275.15, 274.15 (2009: thawed to the bottom). Both years are partial.
+// Coverage: 2008's two steps hold 12 h each (the last until the year's end),
+// one day of 366; 2009's three hold 6 h each, 18 h of 365 days.
 const char kActiveLayer[] =
     "year,active_layer_m,reached_bottom,max_thaw_m,max_thaw_time,first_time,last_time,steps,"
-    "complete\n"
-    "2008,0.75,0,0.75,2008-12-31T12:00,2008-12-31T00:00,2008-12-31T12:00,2,0\n"
-    "2009,1,1,1,2009-01-01T00:00,2009-01-01T00:00,2009-01-01T12:00,3,0\n";
+    "complete,coverage,longest_gap_days\n"
+    "2008,0.75,0,0.75,2008-12-31T12:00,2008-12-31T00:00,2008-12-31T12:00,2,0,0.00273224043715847,"
+    "0\n"
+    "2009,1,1,1,2009-01-01T00:00,2009-01-01T00:00,2009-01-01T12:00,3,0,0.002054794520547945,0\n";
 // 2 m is below the profile: no lines for it. Each step holds until the
 // next (12 h, 12 h; 6 h, 6 h, and the last the 6 h before it): at 0.25 m
 // 2008 has 0.5 d * 0.5 K + 0.5 d * 1.5 K = 1 K·day.
 const char kYearly[] =
     "year,depth_m,min_K,mean_K,max_K,steps_above_0C,range_K,steps,thawing_degree_days,"
-    "freezing_degree_days,first_time,last_time,complete\n"
-    "2008,0.25,273.65,274.15,274.65,2,1,2,1,0,2008-12-31T00:00,2008-12-31T12:00,0\n"
-    "2008,0.5,273.15,273.65,274.15,1,1,2,0.5,0,2008-12-31T00:00,2008-12-31T12:00,0\n"
+    "freezing_degree_days,first_time,last_time,complete,coverage,longest_gap_days,thaw_onset,"
+    "freeze_onset,zero_curtain_days\n"
+    "2008,0.25,273.65,274.15,274.65,2,1,2,1,0,2008-12-31T00:00,2008-12-31T12:00,0,"
+    "0.00273224043715847,0,,,\n"
+    "2008,0.5,273.15,273.65,274.15,1,1,2,0.5,0,2008-12-31T00:00,2008-12-31T12:00,0,"
+    "0.00273224043715847,0,,,\n"
     "2009,0.25,273.15,274.81666666666666,275.65,2,2.5,3,1.25,0,2009-01-01T00:00,"
-    "2009-01-01T12:00,0\n"
+    "2009-01-01T12:00,0,0.002054794520547945,0,,,\n"
     "2009,0.5,274.15,274.81666666666666,275.15,3,1,3,1.25,0,2009-01-01T00:00,"
-    "2009-01-01T12:00,0\n";
+    "2009-01-01T12:00,0,0.002054794520547945,0,,,\n";
 // Annual ranges 1, 1, 0 (2008) and 4, 1, 0 (2009): 0.1 K at 0.95 m; the
 // mean there. No year before 2008; in 2009 the nodes' maxima of both years
-// are all above 0 °C: no permafrost table.
+// are all above 0 °C: no permafrost table. Seasonal freezing: none in 2008
+// (the top's minimum is above 0 °C), to 0.25 m in 2009 (minima 272.15,
+// 274.15, 274.15); no talik over no permafrost.
 const char kPermafrost[] =
-    "year,permafrost_table_m,zaa_m,magt_K,complete\n"
-    "2008,,0.95,272.29999999999995,0\n"
-    "2009,,0.95,274.21666666666664,0\n";
+    "year,permafrost_table_m,zaa_m,magt_K,complete,coverage,longest_gap_days,seasonal_freeze_m,"
+    "talik,talik_top_m,talik_bottom_m,freeze_back_end\n"
+    "2008,,0.95,272.29999999999995,0,0.00273224043715847,0,,0,,,\n"
+    "2009,,0.95,274.21666666666664,0,0.002054794520547945,0,0.25,0,,,\n";
 
 class Products : public ::testing::Test {
  protected:
@@ -124,9 +134,10 @@ TEST_F(Products, ZeroAmplitudeThresholdAndNoDepthNeeded) {
   ChildResult r = run({"--permafrost", "-", "--zaa-threshold", "1", "p.txt"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
-            "year,permafrost_table_m,zaa_m,magt_K,complete\n"
-            "2008,,0,274.65,0\n"
-            "2009,,0.5,274.81666666666666,0\n");
+            "year,permafrost_table_m,zaa_m,magt_K,complete,coverage,longest_gap_days,"
+            "seasonal_freeze_m,talik,talik_top_m,talik_bottom_m,freeze_back_end\n"
+            "2008,,0,274.65,0,0.00273224043715847,0,,0,,,\n"
+            "2009,,0.5,274.81666666666666,0,0.002054794520547945,0,0.25,0,,,\n");
 }
 
 TEST_F(Products, RefusedCommandLinesTouchNoFile) {
@@ -151,6 +162,12 @@ TEST_F(Products, RefusedCommandLinesTouchNoFile) {
        "depthseries: not a threshold in kelvin: '-1'\n"},
       {{"--permafrost", "old.csv", "--zaa-threshold", "0.1K", "p.txt"},
        "depthseries: not a threshold in kelvin: '0.1K'\n"},
+      {{"--thaw", "old.csv", "--min-coverage", "0.9", "p.txt"},
+       "depthseries: --min-coverage needs --active-layer, --yearly or --permafrost\n"},
+      {{"--permafrost", "old.csv", "--min-coverage", "1.5", "p.txt"},
+       "depthseries: not a share between 0 and 1: '1.5'\n"},
+      {{"--permafrost", "old.csv", "--min-coverage", "0.9", "--min-coverage", "0.8", "p.txt"},
+       "depthseries: option given twice: '--min-coverage'\n"},
   };
   for (const Case& c : cases) {
     ChildResult r = run(c.args);

@@ -32,12 +32,18 @@ struct Rows final : ProductSink {
     std::int32_t year;
     double depth_m;
     YearlyStats stats;
+    double mean_k;
+    YearCover cover;
+    bool complete;
+    YearlyRow row;
   };
   struct Layer {
     std::int32_t year;
-    ActiveLayer layer;
+    std::optional<ActiveLayer> layer;
     MaxThaw max_thaw;
     YearSpan span;
+    YearCover cover;
+    bool complete;
   };
   std::vector<ThawRow> thaws;
   std::vector<Layer> layers;
@@ -45,9 +51,11 @@ struct Rows final : ProductSink {
   std::vector<PermafrostRow> permafrosts;
   void thaw(const ThawRow& r) override { thaws.push_back(r); }
   void active_layer(const ActiveLayerRow& r) override {
-    layers.push_back({r.year, r.layer, r.max_thaw, *r.span});
+    layers.push_back({r.year, r.layer, r.max_thaw, *r.span, r.cover, r.complete});
   }
-  void yearly(const YearlyRow& r) override { yearlies.push_back({r.year, r.depth_m, *r.stats}); }
+  void yearly(const YearlyRow& r) override {
+    yearlies.push_back({r.year, r.depth_m, *r.stats, r.mean_k, r.cover, r.complete, r});
+  }
   void permafrost(const PermafrostRow& r) override { permafrosts.push_back(r); }
 };
 
@@ -59,12 +67,13 @@ struct Feed {
   std::vector<double> z;
   std::vector<int> depth_nodes;
 
-  Feed(std::vector<double> depths, std::vector<int> sampled = {}, double zaa = 0.1)
+  Feed(std::vector<double> depths, std::vector<int> sampled = {}, double zaa = 0.1,
+       double min_coverage = kDefaultMinCoverage)
       : z(std::move(depths)), depth_nodes(std::move(sampled)) {
     std::vector<double> d;
     for (int j : depth_nodes) d.push_back(z[static_cast<std::size_t>(j)]);
     permafrost_begin(&products, &rows, static_cast<int>(z.size()), d.data(),
-                     static_cast<int>(d.size()), zaa);
+                     static_cast<int>(d.size()), zaa, min_coverage);
   }
   const ThawRow& step(const StepStamp& t, const std::vector<double>& kelvin) {
     double samples[8];
@@ -131,12 +140,12 @@ TEST(ThawFront, RefrozenSurfaceThawedLayerAndGroundBelowPermafrost) {
   // The 2009 envelope: 278, 276, 274, 272.9, 274, 275: the first fall going
   // down is between 1 m and 1.5 m; the thawed bottom does not count.
   ASSERT_EQ(f.rows.layers.size(), 2u);
-  EXPECT_NEAR(f.rows.layers[0].layer.thickness_m, cross(1.0, 1.5, 274, 272.9), 1e-12);
-  EXPECT_FALSE(f.rows.layers[0].layer.reached_bottom);
+  EXPECT_NEAR(f.rows.layers[0].layer->thickness_m, cross(1.0, 1.5, 274, 272.9), 1e-12);
+  EXPECT_FALSE(f.rows.layers[0].layer->reached_bottom);
   EXPECT_NEAR(f.rows.layers[0].max_thaw.depth_m, cross(1.0, 1.5, 273.9, 272.5), 1e-12);
   EXPECT_EQ(f.rows.layers[0].max_thaw.at.row_day, 300);
   // 2010 is one step: envelope 265, 273.2, 273.6, ... the top is frozen.
-  EXPECT_EQ(f.rows.layers[1].layer.thickness_m, 0.0);
+  EXPECT_EQ(f.rows.layers[1].layer->thickness_m, 0.0);
 }
 
 TEST(ThawFront, ThawToTheBottom) {
@@ -149,8 +158,8 @@ TEST(ThawFront, ThawToTheBottom) {
   EXPECT_EQ(f.rows.thaws[1].thaw.depth_m, 1.0);  // under a refrozen top, still to the bottom
   EXPECT_TRUE(f.rows.thaws[1].surface_frozen);
   ASSERT_EQ(f.rows.layers.size(), 1u);
-  EXPECT_EQ(f.rows.layers[0].layer.thickness_m, 1.0);
-  EXPECT_TRUE(f.rows.layers[0].layer.reached_bottom);
+  EXPECT_EQ(f.rows.layers[0].layer->thickness_m, 1.0);
+  EXPECT_TRUE(f.rows.layers[0].layer->reached_bottom);
   // No permafrost within the profile: no table; a range above 0.1 K all
   // the way down: no depth of zero annual amplitude.
   ASSERT_EQ(f.rows.permafrosts.size(), 1u);
@@ -207,7 +216,7 @@ TEST(PermafrostYear, TableZeroAmplitudeAndMagt) {
   EXPECT_NEAR(*y2010.table_m, cross(1, 2, 276, 273), 1e-12);
   EXPECT_NEAR(*y2010.table_m, 1.95, 1e-12);
   // Active layer 2010 from its own envelope: 284, 275, 272.5: 1 m to 2 m.
-  EXPECT_NEAR(f.rows.layers[1].layer.thickness_m, cross(1, 2, 275, 272.5), 1e-12);
+  EXPECT_NEAR(f.rows.layers[1].layer->thickness_m, cross(1, 2, 275, 272.5), 1e-12);
   // A threshold that the top node's range meets: the top, and its mean.
   Feed g({0.0, 1.0}, {}, 25.0);
   g.step(at(2009, 1), {263, 268});
@@ -322,7 +331,7 @@ double active_layer_of(int steps_per_day) {
   }
   f.end();
   EXPECT_TRUE(year_span_complete(f.rows.layers[0].span));
-  return f.rows.layers[0].layer.thickness_m;
+  return f.rows.layers[0].layer->thickness_m;
 }
 
 TEST(ActiveLayer, DailyAndHourlyOutputAgreeWithinTheNodeSpacing) {
@@ -331,6 +340,192 @@ TEST(ActiveLayer, DailyAndHourlyOutputAgreeWithinTheNodeSpacing) {
   EXPECT_LT(hourly, 2.5);
   // The envelope at depth hardly depends on the time of day it is read.
   EXPECT_NEAR(daily, hourly, 0.1);
+}
+
+// Daily steps through 2009 but for days 100 to 119: the step of day 99
+// holds one day, not the 21 days to the next step, so the year is covered
+// 345 of its 365 days, below 0.95: not complete, though its ends are there.
+TEST(Coverage, TwentyMissingDaysMakeTheYearIncomplete) {
+  for (double min_coverage : {kDefaultMinCoverage, 0.9}) {
+    SCOPED_TRACE(min_coverage);
+    Feed f({0.0, 1.0}, {0}, 0.1, min_coverage);
+    for (int day = 1; day <= 365; ++day)
+      if (day < 100 || day > 119) f.step(at(2009, day), {day == 99 ? 290.0 : 270.0, 271});
+    f.step(at(2010, 1), {270, 271});
+    f.end();
+    bool complete = min_coverage < 0.945;
+    ASSERT_EQ(f.rows.layers.size(), 2u);
+    const auto& y2009 = f.rows.layers[0];
+    EXPECT_TRUE(year_span_complete(y2009.span));
+    EXPECT_DOUBLE_EQ(y2009.cover.coverage, 345.0 / 365.0);
+    EXPECT_EQ(y2009.cover.longest_gap_days, 21.0);
+    EXPECT_EQ(y2009.complete, complete);
+    EXPECT_EQ(f.rows.permafrosts[0].complete, complete);
+    EXPECT_EQ(f.rows.yearlies[0].complete, complete);
+    EXPECT_EQ(f.rows.yearlies[0].cover.longest_gap_days, 21.0);
+    // Every step holds one day (the gap's step capped at the usual day).
+    EXPECT_NEAR(f.rows.yearlies[0].mean_k, 270.0 + 20.0 / 345.0, 1e-9);
+    // 2010 is one step: it covers nothing.
+    EXPECT_EQ(f.rows.layers[1].cover.coverage, 0.0);
+    EXPECT_FALSE(f.rows.layers[1].complete);
+  }
+}
+
+// A regular year keeps its plain mean, bit for bit; whole coverage.
+TEST(Coverage, RegularStepsCoverTheYearWithThePlainMean) {
+  Feed f({0.0, 1.0}, {1});
+  double sum = 0.0;
+  for (int day = 1; day <= 365; ++day) {
+    double t = 270.0 + 0.01 * day * day / 7.0;
+    sum += t;
+    f.step(at(2009, day), {t, t});
+  }
+  f.end();
+  EXPECT_EQ(f.rows.layers[0].cover.coverage, 1.0);
+  EXPECT_EQ(f.rows.layers[0].cover.longest_gap_days, 0.0);
+  EXPECT_TRUE(f.rows.layers[0].complete);
+  EXPECT_EQ(f.rows.yearlies[0].mean_k, sum / 365.0);
+}
+
+// Steps 12 h apart, then a day apart: two intervals of each, the longer
+// (a day) is the usual one; each step weighs the time it holds, the last
+// until the year's end as far as a day.
+TEST(Coverage, MixedIntervalsWeighTheMeansByTime) {
+  Feed f({0.0, 1.0}, {0}, 100.0);
+  double t[] = {270, 280, 272, 274, 276};
+  StepStamp times[] = {at(2009, 1), at(2009, 1, 12), at(2009, 2), at(2009, 3), at(2009, 4)};
+  for (int k = 0; k < 5; ++k) f.step(times[k], {t[k], 271});
+  f.end();
+  double weighted = (t[0] + t[1] + 2 * (t[2] + t[3] + t[4])) / 8.0;
+  EXPECT_NEAR(f.rows.yearlies[0].mean_k, weighted, 1e-12);
+  EXPECT_FALSE(f.rows.yearlies[0].cover.regular);
+  EXPECT_NEAR(f.rows.yearlies[0].cover.coverage, 4.0 / 365.0, 1e-15);
+  // MAGT at the top (a threshold of 100 K is met there) is weighted alike.
+  EXPECT_NEAR(*f.rows.permafrosts[0].magt_k, weighted, 1e-12);
+}
+
+// Nodes every metre; winter, summer and winter steps a year (complete
+// years: a part of a year tells no talik). 2003 to 2005 a
+// layer at 2 m stays above 0 °C all year over the permafrost at 3 m: a
+// talik, closed again in 2006; in 2007 the ground no longer freezes at all.
+TEST(Talik, OpensInYearThreeClosesInYearSixThenReachesTheSurface) {
+  Feed f({0.0, 1.0, 2.0, 3.0, 4.0});
+  const std::vector<double> summer = {283, 276, 272.5, 272.6, 272.9};
+  const std::vector<double> talik_summer = {283, 276, 274.5, 272.6, 272.9};
+  for (int year = 2001; year <= 2007; ++year) {
+    bool talik = year >= 2003 && year != 2006;
+    std::vector<double> winter = {263, 270, 272, 272.5, 272.8};
+    if (talik) winter = {263, 272, 274, 272.5, 272.8};
+    if (year == 2007) winter = {274, 273.5, 274, 272.5, 272.8};
+    f.step(at(year, 1), winter);
+    f.step(at(year, 183), talik ? talik_summer : summer);
+    f.step(at(year, 365), winter);
+  }
+  f.end();
+  ASSERT_EQ(f.rows.permafrosts.size(), 7u);
+  double layer = cross(1, 2, 276, 272.5);
+  for (int k = 0; k < 7; ++k) {
+    int year = 2001 + k;
+    SCOPED_TRACE(year);
+    const SeasonalFrost& s = f.rows.permafrosts[static_cast<std::size_t>(k)].frost;
+    const std::optional<ActiveLayer>& al = f.rows.layers[static_cast<std::size_t>(k)].layer;
+    if (year < 2003 || year == 2006) {
+      // The seasonal frost joins the permafrost: the envelope's active layer.
+      EXPECT_FALSE(s.talik);
+      EXPECT_FALSE(s.talik_top_m);
+      EXPECT_NEAR(*s.freeze_m, layer, 1e-12);
+      EXPECT_NEAR(al->thickness_m, layer, 1e-12);
+    } else if (year < 2007) {
+      // Seasonal freezing to the minimum's rise above 0 °C between 1 m and
+      // 2 m; the talik from there to its fall between 2 m and 3 m.
+      double top = cross(1, 2, 272, 274);
+      EXPECT_TRUE(s.talik);
+      EXPECT_NEAR(*s.freeze_m, top, 1e-12);
+      EXPECT_NEAR(*s.talik_top_m, top, 1e-12);
+      EXPECT_NEAR(*s.talik_bottom_m, cross(2, 3, 274, 272.5), 1e-12);
+      EXPECT_NEAR(al->thickness_m, top, 1e-12);
+      EXPECT_FALSE(al->reached_bottom);
+      // The permafrost table stays below the talik.
+      EXPECT_NEAR(*f.rows.permafrosts[static_cast<std::size_t>(k)].table_m,
+                  cross(2, 3, 274.5, 272.6), 1e-12);
+    } else {
+      // The top node's minimum is above 0 °C: no active layer, a talik
+      // from the surface.
+      EXPECT_TRUE(s.talik);
+      EXPECT_FALSE(s.freeze_m);
+      EXPECT_EQ(*s.talik_top_m, 0.0);
+      EXPECT_NEAR(*s.talik_bottom_m, cross(2, 3, 274, 272.5), 1e-12);
+      EXPECT_FALSE(al);
+    }
+  }
+  // At a step, a talik is a layer above the permafrost that has not frozen
+  // for a year: node 2 m froze last on 31 December 2002, so it counts from
+  // 1 January 2004 (366 days) on, and no longer once it froze in 2006.
+  auto thaw_at = [&](int year, int step) {
+    return f.rows.thaws[static_cast<std::size_t>(3 * (year - 2001) + step)];
+  };
+  EXPECT_FALSE(thaw_at(2003, 1).talik_bottom_m);
+  EXPECT_NEAR(*thaw_at(2004, 0).talik_bottom_m, cross(2, 3, 274, 272.5), 1e-12);
+  EXPECT_NEAR(*thaw_at(2004, 1).talik_bottom_m, cross(2, 3, 274.5, 272.6), 1e-12);
+  EXPECT_FALSE(thaw_at(2006, 0).talik_bottom_m);
+  // The thaw front from the surface: the first fall going down; 0 under a
+  // frozen top.
+  EXPECT_NEAR(thaw_at(2004, 1).surface_thaw_m, cross(2, 3, 274.5, 272.6), 1e-12);
+  EXPECT_EQ(thaw_at(2004, 0).surface_thaw_m, 0.0);
+}
+
+// Each year: frozen (268 K) to day 60 03:00, thawed (275 K) to day 251
+// 03:00, at 0 °C (the zero curtain) to day 263 03:00, frozen again.
+double seasons_at(double day_of_year) {
+  if (day_of_year < 60.125) return 268.0;
+  if (day_of_year < 251.125) return 275.0;
+  if (day_of_year < 263.125) return kTm;
+  return 268.0;
+}
+
+std::vector<Rows::Yearly> seasons_of(int per_day) {
+  Feed f({0.0, 1.0}, {0});
+  for (int year : {2009, 2010})
+    for (int k = 0; k < 365 * per_day; ++k) {
+      double day = 1.0 + static_cast<double>(k) / per_day;
+      f.step(at(year, 1 + k / per_day, k % per_day * (24 / per_day)), {seasons_at(day), 271});
+    }
+  f.end();
+  return f.rows.yearlies;
+}
+
+TEST(Seasons, OnsetsAndZeroCurtainOnDailyAndHourlySteps) {
+  std::vector<Rows::Yearly> daily = seasons_of(1), hourly = seasons_of(24);
+  ASSERT_EQ(daily.size(), 2u);
+  ASSERT_EQ(hourly.size(), 2u);
+  // Daily steps at 00:00 see the thaw on day 61; the hourly means already
+  // on day 60 (21 of its hours thawed). The freeze-up alike: 264 and 263.
+  const YearlyRow& d = daily[0].row;
+  const YearlyRow& h = hourly[0].row;
+  ASSERT_TRUE(d.thaw_onset && h.thaw_onset && d.freeze_onset && h.freeze_onset);
+  EXPECT_EQ(d.thaw_onset->day_of_year, 61);
+  EXPECT_EQ(h.thaw_onset->day_of_year, 60);
+  EXPECT_EQ(d.freeze_onset->day_of_year, 264);
+  EXPECT_EQ(h.freeze_onset->day_of_year, 263);
+  // The zero curtain: days 252 to 263 daily (12), 252 to 262 hourly (days
+  // 251 and 263 are mostly thawed and frozen): within a day.
+  EXPECT_EQ(*d.zero_curtain_days, 12);
+  EXPECT_EQ(*h.zero_curtain_days, 11);
+  // The last year's freeze season ends with the profile, after its onset.
+  EXPECT_EQ(daily[1].row.freeze_onset->year, 2010);
+  EXPECT_EQ(daily[1].row.freeze_onset->day_of_year, 264);
+}
+
+// Always frozen or always thawed: no onset dates, no zero curtain.
+TEST(Seasons, NoDateWhereTheSeasonDoesNotOccur) {
+  Feed f({0.0, 1.0}, {0, 1});
+  for (int day = 1; day <= 365; ++day) f.step(at(2009, day), {278, 268});
+  f.end();
+  for (const Rows::Yearly& y : f.rows.yearlies) {
+    EXPECT_FALSE(y.row.thaw_onset);
+    EXPECT_FALSE(y.row.freeze_onset);
+    EXPECT_FALSE(y.row.zero_curtain_days);
+  }
 }
 
 }  // namespace
