@@ -57,13 +57,16 @@ TEST_F(PicturesProcess, EveryPictureAndProductInOnePass) {
 #endif
   EXPECT_EQ(read_file(dir.file("trumpet.pdf")).rfind("%PDF-", 0), 0u);
   std::string thaw = read_file(dir.file("thaw.csv"));
-  EXPECT_EQ(thaw.rfind("time,thaw_depth_m,reached_bottom,surface_frozen\n2008-04-14T00:00,", 0), 0u)
+  EXPECT_EQ(thaw.rfind("time,thaw_depth_m,reached_bottom,surface_frozen,surface_thaw_m,"
+                       "talik_bottom_m\n2008-04-14T00:00,",
+                       0),
+            0u)
       << thaw;
   EXPECT_EQ(std::count(thaw.begin(), thaw.end(), '\n'), 1 + 72);  // a line per step
   EXPECT_EQ(thaw.find('\r'), std::string::npos);
   std::string layer = read_file(dir.file("layer.csv"));
   EXPECT_EQ(layer.rfind("year,active_layer_m,reached_bottom,max_thaw_m,max_thaw_time,first_time,"
-                        "last_time,steps,complete\n2008,",
+                        "last_time,steps,complete,coverage,longest_gap_days\n2008,",
                         0),
             0u)
       << layer;
