@@ -25,11 +25,28 @@ const Table* load(const char* what, const char* file, const char* entry, OutputM
   using Entry = const Table* (*)(int, const char*);
   const Table* table =
       reinterpret_cast<Entry>(function)(kOutputModuleInterface, DEPTHSERIES_VERSION);
-  if (table == nullptr)
+  if (table == nullptr) {
     std::snprintf(m->refusal, sizeof m->refusal,
                   "%s needs the module %s, which belongs to another version of depthseries "
                   "(this is " DEPTHSERIES_VERSION ")",
                   what, file);
+    return nullptr;
+  }
+  // Its size is read only once the interface says where it is.
+  char mismatch[160] = "";
+  if (table->interface != kOutputModuleInterface)
+    std::snprintf(mismatch, sizeof mismatch, "its table is of interface %d, this program's of %d",
+                  table->interface, kOutputModuleInterface);
+  else if (table->size != static_cast<int>(sizeof(Table)))
+    std::snprintf(mismatch, sizeof mismatch,
+                  "its table holds %d bytes, this program's interface %d tables %d", table->size,
+                  kOutputModuleInterface, static_cast<int>(sizeof(Table)));
+  if (mismatch[0] != '\0') {
+    std::snprintf(m->refusal, sizeof m->refusal,
+                  "%s needs the module %s, which does not fit this program (%s)", what, file,
+                  mismatch);
+    return nullptr;
+  }
   return table;
 }
 

@@ -17,7 +17,8 @@ Output* make_netcdf_output(const ExportOptions& options, const char* profile, co
   return new NetcdfOutput(options, profile, depths, count, commit);
 }
 
-constexpr NetcdfModule kNetcdfModule = {kOutputModuleInterface, make_netcdf_output};
+constexpr NetcdfModule kNetcdfModule = {kOutputModuleInterface, sizeof(NetcdfModule),
+                                        make_netcdf_output};
 
 }  // namespace
 

@@ -41,6 +41,7 @@ class NetcdfOutput final : public Output {
 // The NetCDF module's table.
 struct NetcdfModule {
   int interface;
+  int size;  // sizeof(NetcdfModule)
   // The output of one run; it lives until the end of the run.
   Output* (*make_output)(const ExportOptions& options, const char* profile, const double* depths,
                          int count, OutputCommit* commit);

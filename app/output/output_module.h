@@ -1,7 +1,10 @@
 // The outputs that may be built as modules loaded at run time (the NetCDF
 // format, the pictures). Each module has one C entry that takes the
 // interface number and the program's version, and returns its table of
-// makers, or nullptr when it was built for another program. The module uses
+// makers, or nullptr when it was built for another program. Every table
+// starts with the interface it was built for and its own size in bytes,
+// which the program checks before it reads anything else in it: a module
+// whose entry does not look at its arguments is still refused, not called. The module uses
 // the program's own record, profile and output code (exported by the
 // program), so there is one channel table and one end of the run.
 #pragma once
@@ -9,7 +12,7 @@
 namespace depthseries {
 
 // Raised whenever a module's table or the types it passes change.
-constexpr int kOutputModuleInterface = 2;
+constexpr int kOutputModuleInterface = 3;
 
 }  // namespace depthseries
 

@@ -11,6 +11,7 @@ namespace depthseries {
 // The pictures module's table.
 struct PicturesModule {
   int interface;
+  int size;  // sizeof(PicturesModule)
   // The output of one run; it lives until the end of the run.
   Output* (*make_output)(const PictureRequests& requests, const char* profile, const double* depths,
                          int depth_count, OutputCommit* commit);

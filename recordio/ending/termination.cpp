@@ -279,8 +279,9 @@ void stop_run(int status) {
   exit_holding_error_stream(status);
 }
 
-void handle_console_event(int event) {
+void handle_console_event(int event, const TerminationRequest* request) {
   if (event < kEventInterrupt || event > kEventTerminate) return;
+  if (event == kEventTerminate && request == nullptr) return;
   // The normal stop has closed everything and is ending the run with
   // success: the event came after the run's end.
   claim_end_or_park(kEndEvent);
@@ -288,7 +289,10 @@ void handle_console_event(int event) {
     // No console event, so no message of the catalogue: a line of our own.
     static Text t;
     t.length = 0;
-    append_tagged_line(&t, "terminated (SIGTERM)");
+    append(&t, kDiagnosticTag);
+    append(&t, ": terminated (");
+    append(&t, request->name);
+    append(&t, ")\n");
     write_error_text(&t);
   } else {
     issue_diagnostic(condition_code(kCondAbortEvent), 0, kEventNames[event], 0);
@@ -298,7 +302,8 @@ void handle_console_event(int event) {
   // where it must be), one waiting at the console is passed over.
   close_channels(true);
   run_failed_end_cleanup();
-  exit_holding_error_stream(platform_event_status(event));
+  exit_holding_error_stream(event == kEventTerminate ? request->status
+                                                     : platform_event_status(event));
 }
 
 }  // namespace depthseries

@@ -90,7 +90,9 @@ void claim_normal_end();
 // the given one: a run that wrote everything but has a warning to report).
 [[noreturn]] void stop_run(int status = 0);
 
-// The console event handler (runs on the event thread).
-void handle_console_event(int event);
+// The console event handler (runs on the event thread); request comes with
+// kEventTerminate.
+struct TerminationRequest;
+void handle_console_event(int event, const TerminationRequest* request);
 
 }  // namespace depthseries

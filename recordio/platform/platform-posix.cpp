@@ -526,38 +526,62 @@ void platform_fp_setup() {
 
 namespace {
 
-void (*event_handler)(int) = nullptr;
+void (*event_handler)(int, const TerminationRequest*) = nullptr;
 sigset_t event_signals;
+
+// The signals the event thread takes: those of the three console events, and
+// every signal whose default action would end the process on the spot,
+// leaving the files under temporary names behind. Each of the latter ends the
+// run as a termination with 128 + its number, the status a shell shows for a
+// process the signal killed; the process exits with it after its cleanup
+// rather than dying of the signal again (no core file of a SIGXCPU after an
+// orderly end).
+struct Taken {
+  int sig;
+  int event;
+  const char* name;
+};
+constexpr Taken kTaken[] = {
+    {SIGINT, kEventInterrupt, "SIGINT"},       {SIGQUIT, kEventBreak, "SIGQUIT"},
+    {SIGHUP, kEventClose, "SIGHUP"},           {SIGTERM, kEventTerminate, "SIGTERM"},
+    {SIGUSR1, kEventTerminate, "SIGUSR1"},     {SIGUSR2, kEventTerminate, "SIGUSR2"},
+    {SIGALRM, kEventTerminate, "SIGALRM"},     {SIGXCPU, kEventTerminate, "SIGXCPU"},
+    {SIGVTALRM, kEventTerminate, "SIGVTALRM"}, {SIGPROF, kEventTerminate, "SIGPROF"},
+};
 
 void* event_loop(void*) {
   for (;;) {
     int sig = 0;
     if (sigwait(&event_signals, &sig) != 0) continue;
-    if (sig == SIGINT) event_handler(kEventInterrupt);
-    if (sig == SIGQUIT) event_handler(kEventBreak);
-    if (sig == SIGHUP) event_handler(kEventClose);
-    if (sig == SIGTERM) event_handler(kEventTerminate);
+    for (const Taken& t : kTaken) {
+      if (t.sig != sig) continue;
+      TerminationRequest request{t.name, 128u + static_cast<std::uint32_t>(sig)};
+      event_handler(t.event, t.event == kEventTerminate ? &request : nullptr);
+    }
   }
   return nullptr;
 }
 
-bool ignored_at_start(int sig) {
+// Whether the signal still has its default action. One ignored when we
+// started (SIGHUP under nohup, SIGINT and SIGQUIT in a background job) was
+// ignored on purpose by whoever started us; one with a handler already (a
+// profiler's SIGPROF, set before main) belongs to that code.
+bool default_at_start(int sig) {
   struct sigaction now;
-  return sigaction(sig, nullptr, &now) == 0 && now.sa_handler == SIG_IGN;
+  if (sigaction(sig, nullptr, &now) != 0) return false;
+  if ((now.sa_flags & SA_SIGINFO) != 0) return false;
+  return now.sa_handler == SIG_DFL;
 }
 
 }  // namespace
 
-int platform_start_event_thread(void (*handler)(int event)) {
+int platform_start_event_thread(void (*handler)(int event, const TerminationRequest* request)) {
   event_handler = handler;
   // A file-size limit then shows as a failed write, not a silent death.
   signal(SIGXFSZ, SIG_IGN);
   sigemptyset(&event_signals);
-  // A signal ignored when we started (SIGHUP under nohup, SIGINT and SIGQUIT
-  // in a background job) was ignored on purpose by whoever started us.
-  const int taken[] = {SIGINT, SIGQUIT, SIGHUP, SIGTERM};
-  for (int sig : taken) {
-    if (!ignored_at_start(sig)) sigaddset(&event_signals, sig);
+  for (const Taken& t : kTaken) {
+    if (default_at_start(t.sig)) sigaddset(&event_signals, t.sig);
   }
   // Blocked here, before any other thread exists, so every thread inherits
   // the mask and only the waiting thread ever takes these signals.
@@ -622,8 +646,6 @@ std::uint32_t platform_event_status(int event) {
       return 130;  // 128 + SIGINT: a cut-short run never reports success
     case kEventBreak:
       return 1;
-    case kEventTerminate:
-      return 143;  // 128 + SIGTERM, as a caller of a terminated process expects
     default:
       return 2;
   }

@@ -73,7 +73,7 @@ bool is_directory(HANDLE h) {
 // console read cut short by the same key press waits for the handler instead
 // of reporting end of file.
 std::atomic<bool> event_arrived{false};
-void (*event_handler)(int) = nullptr;
+void (*event_handler)(int, const TerminationRequest*) = nullptr;
 
 BOOL WINAPI console_event_routine(DWORD type) {
   int event;
@@ -91,7 +91,7 @@ BOOL WINAPI console_event_routine(DWORD type) {
       return FALSE;  // log-off, shutdown: the system's own handling
   }
   event_arrived.store(true);
-  event_handler(event);  // ends the process
+  event_handler(event, nullptr);  // ends the process
   return TRUE;
 }
 
@@ -546,7 +546,7 @@ void platform_fp_setup() {
 #endif
 }
 
-int platform_start_event_thread(void (*handler)(int event)) {
+int platform_start_event_thread(void (*handler)(int event, const TerminationRequest* request)) {
   event_handler = handler;
   if (SetConsoleCtrlHandler(console_event_routine, TRUE) == 0) {
     return static_cast<int>(GetLastError());

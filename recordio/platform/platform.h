@@ -111,13 +111,23 @@ std::size_t platform_stack_listing(char* out, std::size_t cap);
 void platform_fp_setup();
 
 // Console interrupt events: 0 interrupt key, 1 break key, 2 console closed,
-// 3 a request to end the process (POSIX SIGTERM).
+// 3 a request to end the process that is no console event (POSIX: SIGTERM,
+// and the signals whose default action would end the process without a word:
+// SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF).
 enum ConsoleEvent { kEventInterrupt = 0, kEventBreak = 1, kEventClose = 2, kEventTerminate = 3 };
-// Arranges that each event calls handler(event) on a thread of its own. An
-// event the process was started to ignore (nohup, a background job) stays
-// ignored. Called once at start, before any other thread exists. 0, or the
-// platform error when the events cannot be taken (no thread could start).
-int platform_start_event_thread(void (*handler)(int event));
+// What comes with kEventTerminate: the request's name ("SIGTERM") and the
+// exit status the run ends with (128 + the signal's number on POSIX).
+struct TerminationRequest {
+  const char* name;
+  std::uint32_t status;
+};
+// Arranges that each event calls handler(event, request) on a thread of its
+// own; request is nullptr for the console events. A signal the process was
+// started to ignore (nohup, a background job), or that something in the
+// process already handles (a profiler's timer), stays as it is. Called once
+// at start, before any other thread exists. 0, or the platform error when the
+// events cannot be taken (no thread could start).
+int platform_start_event_thread(void (*handler)(int event, const TerminationRequest* request));
 // For the scripted form, before anything is opened: each standard stream that
 // is closed gets the null device, so that no file opened later takes its
 // place (a library handed standard output's number would write into it).
@@ -132,7 +142,7 @@ void platform_ignore_broken_pipe();
 // would have. fn runs in a signal handler: it may only remove names.
 void platform_on_fault(void (*fn)());
 
-// Exit status for an event (130, 1, 2, 143 on POSIX).
+// Exit status for a console event (130, 1, 2 on POSIX).
 std::uint32_t platform_event_status(int event);
 
 // Exit status for a 32-bit condition code (the low 8 bits on POSIX).

@@ -1,4 +1,7 @@
 #include <dlfcn.h>
+#include <elf.h>
+#include <fcntl.h>
+#include <link.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,6 +36,64 @@ bool is_file(const char* path) {
   return stat(path, &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// Reads exactly n bytes at offset; false on a short file or an error.
+bool read_at(int fd, void* out, std::size_t n, unsigned long long offset) {
+  std::size_t done = 0;
+  while (done < n) {
+    ssize_t got =
+        pread(fd, static_cast<char*>(out) + done, n - done, static_cast<off_t>(offset + done));
+    if (got <= 0) return false;
+    done += static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
+// Whether [offset, offset + length) lies inside a file of `size` bytes.
+bool inside(unsigned long long offset, unsigned long long length, unsigned long long size) {
+  return offset <= size && length <= size - offset;
+}
+
+// The loader maps each loadable segment of a module from its file: a part
+// beyond the file's end is no error to it, but the first touch of that page
+// kills the process. So a module of this machine's kind whose segments do
+// not all lie inside its file (cut short by a full disk, a broken copy) is
+// refused here, before it is loaded. Anything else that is no module of ours
+// is left to the loader's own refusal. True when fit to load; else why says
+// what is wrong.
+bool segments_inside_file(const char* path, char* why, std::size_t cap) {
+  int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return true;  // the loader says why it cannot open it
+  struct stat st;
+  ElfW(Ehdr) header;
+  bool fit = true;
+  if (fstat(fd, &st) == 0 && read_at(fd, &header, sizeof header, 0) &&
+      std::memcmp(header.e_ident, ELFMAG, SELFMAG) == 0 &&
+      header.e_ident[EI_CLASS] == (sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32)) {
+    const auto size = static_cast<unsigned long long>(st.st_size);
+    const unsigned long long table =
+        static_cast<unsigned long long>(header.e_phnum) * sizeof(ElfW(Phdr));
+    if (header.e_phentsize != sizeof(ElfW(Phdr)) || !inside(header.e_phoff, table, size)) {
+      std::snprintf(why, cap, "%s is damaged: its program header table lies outside its %llu bytes",
+                    path, size);
+      fit = false;
+    }
+    for (unsigned i = 0; fit && i < header.e_phnum; ++i) {
+      ElfW(Phdr) segment;
+      if (!read_at(fd, &segment, sizeof segment, header.e_phoff + i * sizeof segment)) {
+        std::snprintf(why, cap, "%s is damaged: its program headers cannot be read", path);
+        fit = false;
+      } else if (segment.p_type == PT_LOAD && !inside(segment.p_offset, segment.p_filesz, size)) {
+        std::snprintf(why, cap, "%s is damaged: it holds %llu bytes, its program headers need %llu",
+                      path, size,
+                      static_cast<unsigned long long>(segment.p_offset) + segment.p_filesz);
+        fit = false;
+      }
+    }
+  }
+  close(fd);
+  return fit;
+}
+
 }  // namespace
 
 PlatformModuleEntry platform_load_module(const char* file_name, const char* entry, bool* missing,
@@ -53,6 +114,7 @@ PlatformModuleEntry platform_load_module(const char* file_name, const char* entr
     std::snprintf(why, cap, "looked in %s and in %s%s", folder, folder, DEPTHSERIES_MODULE_DIR);
     return nullptr;
   }
+  if (!segments_inside_file(path, why, cap)) return nullptr;
   // Every symbol bound now: a module that does not fit the program is refused
   // here, not halfway through the run.
   void* module = dlopen(path, RTLD_NOW | RTLD_LOCAL);

@@ -16,7 +16,9 @@ using PlatformModuleEntry = void (*)();
 // symbol at once, and returns its function entry; the module stays loaded
 // until the end of the run. On failure returns nullptr, sets *missing when
 // no such file was found, and writes into why the places looked at, or the
-// system's reason the file does not load.
+// system's reason the file does not load. A module whose loadable part
+// reaches past the end of its file (cut short) is refused before loading:
+// loaded, its first touch of the missing part would kill the process.
 PlatformModuleEntry platform_load_module(const char* file_name, const char* entry, bool* missing,
                                          char* why, std::size_t cap);
 

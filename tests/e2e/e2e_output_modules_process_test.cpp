@@ -1,14 +1,18 @@
 // The NetCDF format and the pictures as run-time modules: a text run maps
 // none of their libraries, a run that asks for them loads them, and a program
 // without its modules refuses such a run with status 3 naming the module.
+#include <elf.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <link.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -178,6 +182,114 @@ TEST(OutputModules, MissingOrBrokenModuleIsAUsageError) {
   ChildResult r = run_child({copy, "-d", "0.5", profile}, StdinSource::null(), dir.path());
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(file_exists(dir.file("soil_profile_0.500m.txt")));
+}
+
+// Where the last loadable segment of a module ends in its file.
+std::size_t loaded_end(const std::string& elf) {
+  ElfW(Ehdr) header;
+  std::memcpy(&header, elf.data(), sizeof header);
+  std::size_t end = 0;
+  for (int i = 0; i < header.e_phnum; ++i) {
+    ElfW(Phdr) segment;
+    std::memcpy(&segment, elf.data() + header.e_phoff + i * sizeof segment, sizeof segment);
+    if (segment.p_type == PT_LOAD)
+      end = std::max<std::size_t>(end, segment.p_offset + segment.p_filesz);
+  }
+  return end;
+}
+
+// A module cut short (its loadable segments reach past its end: loaded, its
+// first touch would kill the program) and a module whose table is not the
+// program's: each refused with one line and the usage status before any of
+// it runs, nothing written, never a crash.
+TEST(OutputModules, DamagedOrMisfitModuleIsRefusedBeforeUse) {
+  MODULES_OR_SKIP();
+  TempDir dir;
+  const std::string copy = dir.file("depthseries");
+  std::filesystem::copy_file(DEPTHSERIES_PATH, copy);
+  const std::string profile = std::string(EXAMPLES_DIR) + "/soil_profile.txt";
+  struct Case {
+    std::vector<std::string> args;
+    const char* module;
+    bool truncated;  // else the misfit module in its place
+    const char* why;
+  };
+  const Case cases[] = {
+      {{"--format", "netcdf", "-d", "0.5"}, "depthseries-netcdf.so", true, "is damaged: it holds "},
+      {{"--plot", "section:s.png"}, "depthseries-pictures.so", true, "is damaged: it holds "},
+      {{"--format", "netcdf", "-d", "0.5"},
+       "depthseries-netcdf.so",
+       false,
+       "which does not fit this program (its table is of interface "},
+      {{"--plot", "section:s.png"},
+       "depthseries-pictures.so",
+       false,
+       "which does not fit this program (its table holds "},
+  };
+  for (const Case& c : cases) {
+    if (!module_built(c.module)) continue;
+    SCOPED_TRACE(std::string(c.module) + (c.truncated ? ", cut short" : ", misfit table"));
+    const std::string module = dir.file(c.module);
+    if (c.truncated) {
+      // Cut inside its loadable part (the symbols and debugging data after it
+      // are never mapped).
+      std::string bytes = read_file(program_folder() + "/" + c.module);
+      write_file(module, bytes.substr(0, loaded_end(bytes) - 4096));
+    } else {
+      std::filesystem::copy_file(MISFIT_MODULE_PATH, module);
+    }
+    std::vector<std::string> argv = {copy};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    argv.push_back(profile);
+    ChildResult r = run_child(argv, StdinSource::null(), dir.path());
+    EXPECT_EQ(r.status, 3) << r.err;
+    EXPECT_EQ(r.err.rfind(std::string("depthseries: ") +
+                              (c.args[0] == "--plot" ? "--plot" : "the NetCDF format") +
+                              " needs the module " + c.module + ", which ",
+                          0),
+              0u)
+        << r.err;
+    EXPECT_NE(r.err.find(c.why), std::string::npos) << r.err;
+    // The usage error's line and the usual hint.
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
+    std::filesystem::remove(module);
+  }
+  EXPECT_FALSE(file_exists(dir.file("soil_profile.nc")));
+  EXPECT_FALSE(file_exists(dir.file("s.png")));
+}
+
+// The drawing library's drivers come from the folder it was built with, never
+// from one the environment names: a folder with a driver that is no code (or
+// another build's) changes nothing.
+TEST(OutputModules, DriverFolderFromTheEnvironmentIsNotUsed) {
+  TempDir dir;
+  const std::string drivers = dir.file("drivers");
+  std::filesystem::create_directory(drivers);
+  write_file(drivers + "/cairo.driver_info",
+             "pngcairo:Cairo PNG Driver:0:cairo:105:pngcairo\n"
+             "pdfcairo:Cairo PDF Driver:0:cairo:101:pdfcairo\n");
+  write_file(drivers + "/svg.driver_info", "svg:Scalable Vector Graphics (SVG 1.1):1:svg:57:svg\n");
+  write_file(drivers + "/cairo.so", "not a driver\n");
+  write_file(drivers + "/svg.so", "not a driver\n");
+  const std::string profile = std::string(EXAMPLES_DIR) + "/soil_profile.txt";
+  const std::vector<std::string> argv = {DEPTHSERIES_PATH, "--plot", "section:a.png", "--plot",
+                                         "series:a.svg",   "-d",     "0.5",           profile};
+  ChildOptions plain;
+  plain.cwd = dir.path();
+  ChildResult ref = run_child(argv, StdinSource::null(), plain);
+  if (ref.status == 3) GTEST_SKIP() << "a build without pictures: " << ref.err;
+  ASSERT_EQ(ref.status, 0) << ref.err;
+  const std::string png = read_file(dir.file("a.png"));
+  const std::string svg = read_file(dir.file("a.svg"));
+  std::filesystem::remove(dir.file("a.png"));
+  std::filesystem::remove(dir.file("a.svg"));
+  ChildOptions bogus = plain;
+  bogus.env.push_back("PLPLOT_DRV_DIR=" + drivers);
+  ChildResult r = run_child(argv, StdinSource::null(), bogus);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(read_file(dir.file("a.png")) == png) << "another picture";
+  EXPECT_EQ(read_file(dir.file("a.svg")).size(), svg.size());
 }
 
 }  // namespace

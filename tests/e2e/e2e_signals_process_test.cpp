@@ -4,6 +4,7 @@
 // one diagnostic line and status (or finishes first, silently, with 0), and
 // every depth series file holds whole records only: never a torn record,
 // never the old tail of an existing file after new records.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -17,6 +18,7 @@
 #include <random>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "tests/support/e2e_support.h"
 
@@ -416,6 +418,77 @@ TEST_F(Signals, StressEventsDuringCsvAndProductRuns) {
   std::ostringstream summary;
   for (const auto& [status, count] : statuses) summary << " status " << status << ": " << count;
   std::printf("[   INFO   ] 150 runs:%s\n", summary.str().c_str());
+}
+
+}  // namespace
+
+namespace {
+
+// Opens the FIFO for writing once the program reads it (-1 when it never does).
+int open_fifo_writer(const std::string& fifo) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  int fd = -1;
+  while (fd < 0 && std::chrono::steady_clock::now() < deadline) {
+    fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  if (fd >= 0) fcntl(fd, F_SETFL, 0);
+  return fd;
+}
+
+std::vector<std::string> temporaries_in(const std::string& folder) {
+  std::vector<std::string> found;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    std::string name = entry.path().filename().string();
+    if (name.find(".depthseries-") != std::string::npos) found.push_back(name);
+  }
+  return found;
+}
+
+// SIGTERM and every signal whose default action would end the program on the
+// spot, sent mid-pass (the program waits on a FIFO for the rest of its
+// profile, its whole-file outputs open under temporary names): one line,
+// status 128 + the signal's number, no temporary left, and the outputs of an
+// earlier run as they were.
+TEST_F(Signals, TerminationSignalsMidPassRemoveTheTemporaries) {
+  if (windows_build()) GTEST_SKIP() << "the POSIX signals only";
+  const struct {
+    int sig;
+    const char* name;
+  } requests[] = {{SIGTERM, "SIGTERM"}, {SIGUSR1, "SIGUSR1"}, {SIGUSR2, "SIGUSR2"},
+                  {SIGALRM, "SIGALRM"}, {SIGXCPU, "SIGXCPU"}, {SIGVTALRM, "SIGVTALRM"},
+                  {SIGPROF, "SIGPROF"}};
+  const std::string profile = block_profile(200);
+  const std::string first_part = profile.substr(0, profile.size() / 2);
+  for (const auto& q : requests) {
+    SCOPED_TRACE(q.name);
+    TempDir run_dir;
+    const std::string fifo = run_dir.file("p.fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    write_file(run_dir.file("x.csv"), "an earlier run's table\n");
+    write_file(run_dir.file("th.csv"), "an earlier run's thaw\n");
+    ChildOptions options;
+    options.cwd = run_dir.path();
+    LiveChild child(program_argv({"--format", "csv", "-d", "0.5,1.2", "--output", "x.csv", "--thaw",
+                                  "th.csv", "p.fifo"}),
+                    options);
+    int fd = open_fifo_writer(fifo);
+    ASSERT_GE(fd, 0) << "the program never opened its profile";
+    ASSERT_EQ(write(fd, first_part.data(), first_part.size()),
+              static_cast<ssize_t>(first_part.size()));
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (temporaries_in(run_dir.path()).size() < 2 && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_EQ(temporaries_in(run_dir.path()).size(), 2u) << "the outputs were never opened";
+    child.send_signal(q.sig);
+    ChildResult r = child.finish();
+    close(fd);
+    EXPECT_EQ(r.status, 128 + q.sig);
+    EXPECT_EQ(r.err, std::string("depthseries: terminated (") + q.name + ")\n");
+    EXPECT_TRUE(temporaries_in(run_dir.path()).empty());
+    EXPECT_EQ(read_file(run_dir.file("x.csv")), "an earlier run's table\n");
+    EXPECT_EQ(read_file(run_dir.file("th.csv")), "an earlier run's thaw\n");
+  }
 }
 
 }  // namespace

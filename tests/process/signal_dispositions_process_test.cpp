@@ -1,4 +1,5 @@
-// Signals beyond the console events: SIGTERM ends the run like an event, with
+// Signals beyond the console events: SIGTERM (and every signal whose default
+// action would end the program on the spot) ends the run like an event, with
 // a line and status of its own; a signal ignored when the program started
 // (nohup, a background job) stays ignored; and a program that cannot start
 // its event thread says so before it opens anything.
@@ -63,14 +64,21 @@ TEST_F(SignalDispositions, TerminationEndsTheRunWithWholeRecords) {
   ASSERT_EQ(ref.status, 0) << ref.err;
   const std::string reference = read_file(dir.file("ref.txt"));
 
-  // At the first prompt of the dialogue, and in the middle of a pass.
-  {
+  // At the first prompt of the dialogue (SIGTERM and each signal that would
+  // end the program on the spot), and in the middle of a pass.
+  const struct {
+    int sig;
+    const char* name;
+  } requests[] = {{SIGTERM, "SIGTERM"}, {SIGUSR1, "SIGUSR1"}, {SIGUSR2, "SIGUSR2"},
+                  {SIGALRM, "SIGALRM"}, {SIGXCPU, "SIGXCPU"}, {SIGVTALRM, "SIGVTALRM"},
+                  {SIGPROF, "SIGPROF"}};
+  for (const auto& q : requests) {
     LiveChild child({DEPTHSERIES_PATH}, options());
-    ASSERT_TRUE(child.wait_for_output(" Enter the name of the input file "));
-    child.send_signal(SIGTERM);
+    ASSERT_TRUE(child.wait_for_output(" Enter the name of the input file ")) << q.name;
+    child.send_signal(q.sig);
     ChildResult r = child.finish();
-    EXPECT_EQ(r.status, 143);
-    EXPECT_EQ(r.err, "depthseries: terminated (SIGTERM)\n");
+    EXPECT_EQ(r.status, 128 + q.sig) << q.name;
+    EXPECT_EQ(r.err, std::string("depthseries: terminated (") + q.name + ")\n");
   }
   {
     LiveChild child({DEPTHSERIES_PATH, "-d", "0.5:o.txt", "p.txt"}, options());
@@ -105,6 +113,9 @@ TEST_F(SignalDispositions, SignalsIgnoredAtStartStayIgnored) {
       {"nohup", {"nohup", DEPTHSERIES_PATH}, {SIGHUP}},
       {"background job", {"sh", "-c", "trap '' INT QUIT; exec \"$P\""}, {SIGINT, SIGQUIT}},
       {"SIGTERM ignored", {"sh", "-c", "trap '' TERM; exec \"$P\""}, {SIGTERM}},
+      {"timer and user signals ignored",
+       {"sh", "-c", "trap '' USR1 USR2 ALRM XCPU VTALRM PROF; exec \"$P\""},
+       {SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF}},
   };
   for (const Case& c : cases) {
     std::remove(dir.file("d.txt").c_str());
@@ -112,7 +123,9 @@ TEST_F(SignalDispositions, SignalsIgnoredAtStartStayIgnored) {
     ASSERT_TRUE(child.wait_for_output(" Enter the name of the input file ")) << c.what;
     // The events it still takes are its own by now; the ignored ones are not.
     unsigned long long taken = 0;
-    for (int sig : {SIGINT, SIGQUIT, SIGHUP, SIGTERM}) taken |= bit(sig);
+    for (int sig :
+         {SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF})
+      taken |= bit(sig);
     for (int sig : c.sent) taken &= ~bit(sig);
     ASSERT_TRUE(wait_started(newest_child(), taken)) << c.what;
     for (int sig : c.sent) child.send_signal(sig);

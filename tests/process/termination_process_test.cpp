@@ -80,22 +80,39 @@ TEST(TerminationProcess, EventPassesOverAChannelThatAStatementHolds) {
   EXPECT_EQ(r.err, "depthseries: error (200): program aborting due to control-C event\n");
 }
 
+// A signal outside the ones taken keeps its default action.
 TEST(TerminationProcess, OtherSignalsKeepTheirDefault) {
   LiveChild child({DRIVER, "start", "writeh:-1:waiting", "read:-4"});
   ASSERT_TRUE(child.wait_for_output("waiting"));
-  child.send_signal(SIGUSR1);
+  child.send_signal(SIGPWR);
   ChildResult r = child.finish();
-  EXPECT_EQ(r.status, 128 + SIGUSR1);
+  EXPECT_EQ(r.status, 128 + SIGPWR);
   EXPECT_EQ(r.err, "");
 }
 
+// SIGTERM and each signal whose default action would end the process on the
+// spot: one line naming it, status 128 + its number, from the event thread.
 TEST(TerminationProcess, TerminationEndsTheRunFromTheEventThread) {
-  LiveChild child({DRIVER, "start", "writeh:-1:waiting", "read:-4"});
-  ASSERT_TRUE(child.wait_for_output("waiting"));
-  child.send_signal(SIGTERM);
-  ChildResult r = child.finish();
-  EXPECT_EQ(r.status, 143);
-  EXPECT_EQ(r.err, "depthseries: terminated (SIGTERM)\n");
+  const struct {
+    int sig;
+    const char* name;
+  } requests[] = {{SIGTERM, "SIGTERM"}, {SIGUSR1, "SIGUSR1"}, {SIGUSR2, "SIGUSR2"},
+                  {SIGALRM, "SIGALRM"}, {SIGXCPU, "SIGXCPU"}, {SIGVTALRM, "SIGVTALRM"},
+                  {SIGPROF, "SIGPROF"}};
+  for (const auto& q : requests) {
+    TempDir dir;
+    ChildOptions options;
+    options.cwd = dir.path();
+    LiveChild child({DRIVER, "start", "open:6:unknown:series.txt", "write:6:complete",
+                     "writeh:-1:waiting", "read:-4"},
+                    options);
+    ASSERT_TRUE(child.wait_for_output("waiting")) << q.name;
+    child.send_signal(q.sig);
+    ChildResult r = child.finish();
+    EXPECT_EQ(r.status, 128 + q.sig) << q.name;
+    EXPECT_EQ(r.err, std::string("depthseries: terminated (") + q.name + ")\n");
+    EXPECT_EQ(read_file(dir.file("series.txt")), "complete\r\n") << q.name;
+  }
 }
 
 }  // namespace

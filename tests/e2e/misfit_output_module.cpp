@@ -1,0 +1,28 @@
+// A module whose entries ignore what the program asks for and hand back a
+// table the program cannot read: the NetCDF entry one of another interface,
+// the pictures entry one of the right interface but another size. Its makers
+// are null, so a program that used either table would crash.
+#include "app/output/output_module.h"
+
+namespace {
+
+struct Table {
+  int interface;
+  int size;
+  void* make_output;
+  void* more;
+};
+
+constexpr Table kOtherInterface = {depthseries::kOutputModuleInterface + 1, sizeof(Table), nullptr,
+                                   nullptr};
+constexpr Table kOtherSize = {depthseries::kOutputModuleInterface, sizeof(Table), nullptr, nullptr};
+
+}  // namespace
+
+DEPTHSERIES_MODULE_ENTRY const Table* depthseries_netcdf_module(int, const char*) {
+  return &kOtherInterface;
+}
+
+DEPTHSERIES_MODULE_ENTRY const Table* depthseries_pictures_module(int, const char*) {
+  return &kOtherSize;
+}
