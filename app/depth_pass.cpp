@@ -23,6 +23,8 @@ void run_depth_pass(ProfileReader* reader, const double* depths, int count, Outp
   // in the first block of every pass, so one depth always gives one file.
   block = ProfileBlock{};
   result->have_range = false;
+  result->out_of_order = false;
+  const bool checks_order = reader->checks_blocks;
   for (int k = 0; k < count; ++k) result->bracketed[k] = false;
   bool settle = false;
   for (int i = 0; i < output_count; ++i) settle = settle || outputs[i]->reads_every_node();
@@ -36,6 +38,16 @@ void run_depth_pass(ProfileReader* reader, const double* depths, int count, Outp
   int bracket[kTargetDepthsMax] = {};
   while (read_profile_block(reader, header.node_count, &block)) {
     const int n = header.node_count;
+    const StepStamp stamp = step_stamp(block.rows[1]);
+    if (checks_order) {
+      const PassStep here{stamp, reader->block_first_line};
+      if (result->have_range && stamp.minutes <= result->before.time.minutes) {
+        result->out_of_order = true;
+        result->after = here;
+        return;
+      }
+      result->before = here;
+    }
     if (!result->have_range) {
       result->have_range = true;
       result->top_depth = block.rows[1].depth;
@@ -51,8 +63,7 @@ void run_depth_pass(ProfileReader* reader, const double* depths, int count, Outp
       if (found[k]) take_depth_sample(block, bracket[k], depths[k], &samples[k]);
       result->bracketed[k] = result->bracketed[k] || found[k];
     }
-    const Step step{block, n,      block.rows[1], step_stamp(block.rows[1]),
-                    count, depths, samples,       found};
+    const Step step{block, n, block.rows[1], stamp, count, depths, samples, found};
     for (int i = 0; i < output_count; ++i) check(outputs[i]->step(step));
   }
 }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/depth_text.h"
 #include "app/export/netcdf_variables.h"
 #include "app/output/made_name.h"
 
@@ -12,11 +13,12 @@ namespace depthseries {
 
 namespace {
 
+// A latitude or longitude up to the next comma: one number in the forms
+// every other number of the command line takes (no hexadecimal, no inf).
 bool coordinate(const char* text, double limit, double* out) {
-  char* end = nullptr;
-  *out = std::strtod(text, &end);
-  return end != text && (*end == '\0' || *end == ',') && std::isfinite(*out) &&
-         std::fabs(*out) <= limit;
+  const char* comma = std::strchr(text, ',');
+  std::size_t n = comma ? static_cast<std::size_t>(comma - text) : std::strlen(text);
+  return parse_depth_text(text, n, out) && std::isfinite(*out) && std::fabs(*out) <= limit;
 }
 
 // A NetCDF name: a letter or underscore, then letters, digits, '_', '.', '-'.
@@ -31,21 +33,60 @@ bool netcdf_name(const char* text, std::size_t n) {
   return true;
 }
 
+// The numbers of an attribute that holds them, in the console's number forms
+// and separated by commas or blanks, as the variable's type can hold them.
+bool attribute_numbers(UserAttribute* a, int count) {
+  const NetcdfValueKind kind = netcdf_value_kind(a->text, a->var_length);
+  const char* p = a->value;
+  a->number_count = 0;
+  for (;;) {
+    while (*p == ' ' || *p == ',') ++p;
+    if (*p == '\0') break;
+    const char* start = p;
+    while (*p != '\0' && *p != ' ' && *p != ',') ++p;
+    double x = 0.0;
+    if (a->number_count == count ||
+        !parse_depth_text(start, static_cast<std::size_t>(p - start), &x) || !std::isfinite(x))
+      return false;
+    double limit = kind == NetcdfValueKind::kShort ? 32767.0
+                   : kind == NetcdfValueKind::kInt ? 2147483647.0
+                                                   : 0.0;
+    if (limit > 0.0 && (x != std::trunc(x) || std::fabs(x) > limit)) return false;
+    a->numbers[a->number_count++] = x + 0.0;
+  }
+  return a->number_count == count && !(a->numbers[1] < a->numbers[0]);
+}
+
 bool shell_plain(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
          std::strchr("_-+=.,/:@%", c) != nullptr;
 }
 
-// Every attribute names a variable the file of this form will have: a
-// misspelt one is a usage error now, not a failed write at the end.
-UsageError check_attribute_variables(const ExportOptions& o) {
-  const NetcdfExtras& e = o.netcdf;
+// An attribute that may be set, with its numbers taken where it holds them.
+UsageError check_attribute_value(UserAttribute* a) {
+  const char* name = a->text + a->var_length + 1;
+  if (const char* why = netcdf_attribute_refusal(a->text, a->var_length, name, a->name_length))
+    return {why, a->text};
+  int count = netcdf_numeric_attribute(name, a->name_length);
+  if (count > 0 && a->var_length > 0 && !attribute_numbers(a, count))
+    return {"attribute needs two numbers of its variable's type, the least first:", a->text};
+  return {};
+}
+
+// Every attribute names a variable the file of this form will have (a
+// misspelt one is a usage error now, not a failed write at the end), and
+// leaves the meaning of the values as the file states it.
+UsageError check_attribute_variables(ExportOptions* o) {
+  NetcdfExtras& e = o->netcdf;
   for (int k = 0; k < e.attribute_count; ++k) {
-    const UserAttribute& a = e.attributes[k];
-    if (a.var_length == 0 || netcdf_has_variable(a.text, a.var_length, o.nodes, e)) continue;
+    UserAttribute& a = e.attributes[k];
+    if (a.var_length == 0 || netcdf_has_variable(a.text, a.var_length, o->nodes, e)) {
+      if (UsageError error = check_attribute_value(&a)) return error;
+      continue;
+    }
     static char what[400];  // the usage error shows it
     char names[300];
-    netcdf_variable_names(o.nodes, e, names, sizeof names);
+    netcdf_variable_names(o->nodes, e, names, sizeof names);
     std::snprintf(what, sizeof what, "no such variable in the NetCDF file (%s):", names);
     return {what, a.text};
   }
@@ -122,7 +163,7 @@ UsageError settle_export_options(ExportOptions* o, const char* profile, const ch
     return {"the netcdf format is not available in this build (csv is)", nullptr};
   if (o->format != ExportFormat::kNetcdf && extras)
     return {"--site and --attribute are for the NetCDF file (--format netcdf)", nullptr};
-  if (UsageError e = check_attribute_variables(*o)) return e;
+  if (UsageError e = check_attribute_variables(o)) return e;
 
   for (int k = 0; k < depth_count; ++k)
     for (int j = 0; j < k; ++j)

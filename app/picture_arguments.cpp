@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/depth_text.h"
 #include "app/output/made_name.h"
 #include "profile/calendar.h"
 
@@ -40,18 +41,13 @@ bool same_ignoring_case(const char* a, const char* b) {
   return *a == *b;
 }
 
-constexpr int kSizeMin = 100, kSizeMax = 20000;
+constexpr int kSizeMin = 100;
 constexpr int kMonthStart[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
 
-// A finite number filling the whole text.
+// A finite number filling the whole text, in the forms every number of the
+// command line takes (0.5, .5, 5e-1, 5d-1; no hexadecimal, no inf).
 bool whole_number(const char* text, std::size_t n, double* out) {
-  if (n == 0 || n > 40) return false;
-  char copy[41];
-  std::memcpy(copy, text, n);
-  copy[n] = '\0';
-  char* end = nullptr;
-  *out = std::strtod(copy, &end);
-  return *end == '\0' && std::isfinite(*out);
+  return parse_depth_text(text, n, out) && std::isfinite(*out);
 }
 
 // "YYYY-MM-DD", optionally with "THH:MM" or " HH:MM" (and ":SS"), as seconds
@@ -141,8 +137,8 @@ UsageError parse_figure_option(FigureOption option, const char* value, FigureCon
     case FigureOption::kSize: {
       int w = 0, h = 0, used = 0;
       if (std::sscanf(value, "%dx%d%n", &w, &h, &used) != 2 || value[used] != '\0' ||
-          w < kSizeMin || h < kSizeMin || w > kSizeMax || h > kSizeMax)
-        return {"plot size needs WIDTHxHEIGHT, each 100 to 20000:", value};
+          w < kSizeMin || h < kSizeMin || w > kPlotSizeMax || h > kPlotSizeMax)
+        return {"plot size needs WIDTHxHEIGHT, each 100 to 10000:", value};
       f->width = w;
       f->height = h;
       return {};

@@ -12,6 +12,7 @@
 #include "app/permafrost/products_pass.h"
 #include "app/profile_end.h"
 #include "app/series_files.h"
+#include "profile/calendar.h"
 #include "profile/profile_reader.h"
 #include "profile/units.h"
 #include "recordio/channel/channel.h"
@@ -109,6 +110,24 @@ bool warn_unbracketed(const PassResult& o, const double* depths, int count) {
   return any;
 }
 
+// The line that ends a run whose steps go back in time or repeat one: most
+// often a model restarted from a checkpoint that appended to its file.
+void describe_step_order(const PassResult& o, char* line, std::size_t size) {
+  Channel* ch = begin_statement(kProfileUnit);
+  ChannelName name = channel_name(ch);
+  end_statement(ch);
+  char before[kIsoTimeMax], after[kIsoTimeMax];
+  const StepStamp &b = o.before.time, &a = o.after.time;
+  format_iso_time(before, b.row_year, b.row_day, b.row_hour, b.row_minute);
+  format_iso_time(after, a.row_year, a.row_day, a.row_hour, a.row_minute);
+  std::snprintf(line, size,
+                "%s, line %lld: the step %s %s the step %s of line %lld: time must run forward "
+                "from step to step (a restarted run appended to the file?)",
+                name.text, o.after.line, after,
+                a.minutes == b.minutes ? "repeats the time of" : "goes back in time from", before,
+                o.before.line);
+}
+
 // A compressed profile whose library this build lacks: said plainly, with the
 // status a profile row that does not convert gives.
 void refuse_unreadable_compression(Compression c, const char* profile) {
@@ -194,11 +213,15 @@ void run_scripted_pass(const ScriptedRun& run) {
   static PassResult result;
   run_depth_pass(&reader, depths, run.depth_count, outputs, count, &result);
   end_outputs(ends, 1);
-  // A row out of place: nothing is finished, the failed end removes what is
-  // under a temporary name. A cut-off end: the complete steps are written.
+  // A row out of place or a step out of time order: nothing is finished, the failed end removes
+  // what is under a temporary name. A cut-off end: the complete steps are written.
   char profile_end[800];
   if (describe_block_mismatch(reader, profile_end, sizeof profile_end))
     end_run_with_line(kBlockMismatchStatus, profile_end);
+  if (result.out_of_order) {
+    describe_step_order(result, profile_end, sizeof profile_end);
+    end_run_with_line(kStepOrderStatus, profile_end);
+  }
   bool cut = describe_cut_end(reader, profile_end, sizeof profile_end);
   end_outputs(ends + 1, end_count - 1);
   if (OutputProblem p = commit.commit()) raise_output_problem(p);

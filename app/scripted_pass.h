@@ -10,6 +10,12 @@ namespace depthseries {
 // step bracketed (each named in a warning on standard error).
 constexpr int kUnbracketedDepthStatus = 4;
 
+// Exit status of a run ended by a time step whose time is not after the
+// step before it (named on standard error with both lines). No output is
+// left under its final name; the depth series files keep the records
+// written before that step.
+constexpr int kStepOrderStatus = 6;
+
 // Connects the profile file and every output, then reads each block once.
 // Ends the run.
 [[noreturn]] void run_scripted_pass(const ScriptedRun& run);

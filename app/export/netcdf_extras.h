@@ -10,10 +10,16 @@ namespace depthseries {
 constexpr int kUserAttributesMax = 32;
 constexpr std::size_t kSiteNameMax = 200;
 
+constexpr int kAttributeNumbersMax = 2;
+
 struct UserAttribute {
   const char* text;  // VAR:NAME=VALUE as given (VAR empty: a global attribute)
   std::size_t var_length, name_length;
   const char* value;
+  // An attribute that holds numbers of its variable's type: the numbers of
+  // VALUE, written as that type (0: the value is written as text).
+  int number_count = 0;
+  double numbers[kAttributeNumbersMax] = {};
 };
 
 struct NetcdfExtras {

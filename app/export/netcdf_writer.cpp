@@ -149,6 +149,15 @@ void NetcdfWriter::put_user_attributes(const char* only_var) {
     if (only_var ? std::strcmp(var, only_var) != 0 : waits) continue;
     int id = NC_GLOBAL;
     if (*var) check(nc_inq_varid(ncid_, var, &id), a.text);
+    if (a.number_count > 0 && id != NC_GLOBAL) {
+      // Numbers of the variable's own type, as CF readers compare them.
+      nc_type type = NC_DOUBLE;
+      check(nc_inq_vartype(ncid_, id, &type), a.text);
+      check(nc_put_att_double(ncid_, id, name, type, static_cast<std::size_t>(a.number_count),
+                              a.numbers),
+            a.text);
+      continue;
+    }
     check(nc_put_att_text(ncid_, id, name, std::strlen(a.value), a.value), a.text);
   }
 }

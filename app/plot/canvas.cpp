@@ -242,18 +242,9 @@ double canvas_axis_room() {
 
 void canvas_title(const char* text, const FigureControls& figure) {
   plcol0(kInkColour);
-  char own[2 * kPlotTitleMax + 2];
+  char own[3 * kPlotTitleMax + 1];  // each byte may become U+FFFD
   canvas_escape(figure.title, own, sizeof own);
   plmtex("t", 1.2, 0.5, 0.5, figure.title[0] ? own : text);
-}
-
-void canvas_escape(const char* text, char* out, std::size_t cap) {
-  std::size_t n = 0;
-  for (; *text && n + 2 < cap; ++text) {
-    if (*text == '#') out[n++] = '#';
-    out[n++] = *text;
-  }
-  out[n] = '\0';
 }
 
 void canvas_line_legend(const LegendLine* lines, int count) {

@@ -8,6 +8,7 @@
 #include "app/output/output_file.h"
 #include "app/plot/figure_controls.h"
 #include "app/plot/plot_request.h"
+#include "app/plot/plot_text.h"
 
 namespace depthseries {
 
@@ -95,8 +96,5 @@ double canvas_axis_room();
 
 // Title over the viewport: the figure's own title when one was given.
 void canvas_title(const char* text, const FigureControls& figure);
-
-// Copies text for the plotting library, which takes '#' as an escape.
-void canvas_escape(const char* text, char* out, std::size_t cap);
 
 }  // namespace depthseries

@@ -8,6 +8,9 @@
 namespace depthseries {
 
 constexpr std::size_t kPlotTitleMax = 200;
+// A side of a picture, in pixels or points: a PNG of 10 000 x 10 000 pixels
+// already takes some 400 MB while it is drawn.
+constexpr int kPlotSizeMax = 10000;
 
 struct FigureControls {
   int width = 0, height = 0;  // pixels for PNG, points for SVG and PDF

@@ -1,10 +1,15 @@
 #include "app/plot/pictures_pass.h"
 
 #ifdef DEPTHSERIES_HAVE_PLPLOT
+#include <cmath>
+#include <cstdio>
+
+#include "app/output/csv_fields.h"
 #include "app/plot/canvas.h"
 #include "app/plot/section_picture.h"
 #include "app/plot/series_picture.h"
 #include "app/plot/trumpet_picture.h"
+#include "recordio/ending/termination.h"
 #endif
 
 namespace depthseries {
@@ -26,7 +31,46 @@ struct PicturesOutput::State {
   SectionPicture section_data;
   SeriesPicture series_data;
   TrumpetPicture trumpet_data;
+  // The depths of the profile's nodes over every step, for the depth window.
+  bool have_span = false;
+  double span_top = 0.0, span_bottom = 0.0;
 };
+
+namespace {
+
+bool window_holds(const FigureControls& f, double depth) {
+  return !(depth < f.depth_top) && !(depth > f.depth_bottom);
+}
+
+// A depth window that holds nothing a picture would show: drawn as asked
+// (an empty plot area), and said once on standard error, with what there is.
+void warn_empty_depth_window(const FigureControls& f, bool nodes, bool have_span, double top,
+                             double bottom, const double* depths, int depth_count, bool series) {
+  if (!std::isfinite(f.depth_top)) return;
+  char from[kCsvRealMax], to[kCsvRealMax], a[kCsvRealMax], b[kCsvRealMax];
+  format_shortest_real(from, f.depth_top);
+  format_shortest_real(to, f.depth_bottom);
+  char line[400];
+  if (nodes && have_span && (f.depth_bottom < top || f.depth_top > bottom)) {
+    format_shortest_real(a, top);
+    format_shortest_real(b, bottom);
+    std::snprintf(line, sizeof line,
+                  "warning: --depth-range %s:%s lies outside the profile, whose nodes run from "
+                  "%s m to %s m: the section and trumpet pictures show no data",
+                  from, to, a, b);
+    write_tagged_line(line);
+  }
+  if (!series) return;
+  for (int k = 0; k < depth_count; ++k)
+    if (window_holds(f, depths[k])) return;
+  std::snprintf(line, sizeof line,
+                "warning: --depth-range %s:%s holds none of the depths given: the series "
+                "pictures show no data",
+                from, to);
+  write_tagged_line(line);
+}
+
+}  // namespace
 
 OutputProblem PicturesOutput::begin(const ProfileHeader& header) {
   const PictureRequests& requests = requests_;
@@ -54,6 +98,11 @@ OutputProblem PicturesOutput::begin(const ProfileHeader& header) {
 
 OutputProblem PicturesOutput::step(const Step& step) {
   State& state = *state_;
+  for (double depth : {step.block.rows[1].depth, step.block.rows[step.node_count].depth}) {
+    if (!state.have_span || depth < state.span_top) state.span_top = depth;
+    if (!state.have_span || depth > state.span_bottom) state.span_bottom = depth;
+    state.have_span = true;
+  }
   double seconds = 60.0 * static_cast<double>(step.time.minutes);
   if (!figure_takes_time(requests_.figure, seconds)) return {};
   if (state.section) section_step(&state.section_data, step.block, step.node_count, seconds);
@@ -64,6 +113,8 @@ OutputProblem PicturesOutput::step(const Step& step) {
 
 OutputProblem PicturesOutput::end() {
   State& state = *state_;
+  warn_empty_depth_window(requests_.figure, state.section || state.trumpet, state.have_span,
+                          state.span_top, state.span_bottom, depths_, depth_count_, state.series);
   if (state.trumpet) trumpet_finish(&state.trumpet_data);
   for (int k = 0; k < requests_.count; ++k) {
     const PictureRequest& r = requests_.items[k];

@@ -160,7 +160,10 @@ TEST_F(CommandLine, FailuresEndLikeTheDialogue) {
 // leaves every record made before it in every file, as the dialogue does.
 TEST_F(CommandLine, BadRowAfterManyBlocksKeepsEveryRecordBefore) {
   std::vector<RowText> rows;
-  for (int i = 0; i < 3 * 1234; ++i) rows.push_back(example_rows()[i % 3]);
+  for (int i = 0; i < 3 * 1234; ++i) {
+    rows.push_back(example_rows()[i % 3]);
+    step_time(&rows.back(), i / 3);
+  }
   rows[3 * 1000 + 1].water = "0.3x";
   write_file(dir.file("p.txt"), profile_text(3, 15, rows));
   ChildResult r = run({"-d", "0.5:a.txt", "-d", "0.25:b.txt", "-d", "0.1:e.txt", "p.txt"});
@@ -180,7 +183,10 @@ TEST_F(CommandLine, BadRowAfterManyBlocksKeepsEveryRecordBefore) {
 TEST_F(CommandLine, ProgressLineOnATerminal) {
   if (std::getenv("DEPTHSERIES_COMMAND")) GTEST_SKIP() << "the terminal is the host's here";
   std::vector<RowText> rows;
-  for (int i = 0; i < 3000; ++i) rows.push_back(example_rows()[i % 3]);
+  for (int i = 0; i < 3000; ++i) {
+    rows.push_back(example_rows()[i % 3]);
+    step_time(&rows.back(), i / 3);
+  }
   write_file(dir.file("p.txt"), profile_text(3, 15, rows));
   int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)

@@ -450,6 +450,71 @@ TEST_F(ExportFiles, SiteAndAttributesReachTheFile) {
   EXPECT_FALSE(std::filesystem::exists(dir.file("b.nc")));
 }
 
+// What gives the values their meaning is the file's own: an attribute that
+// would change it is refused before anything is opened, naming it. Units go
+// only where the file states none.
+TEST_F(ExportFiles, AttributesThatChangeTheDataAreRefused) {
+  struct Case {
+    const char* form;
+    const char* attribute;
+    const char* reason;  // nullptr: accepted
+  } const cases[] = {
+      {"-d", "time:units=hours since 2008-01-01", "the units of this variable are the file's own"},
+      {"-d", "temperature:units=degC", "the units of this variable are the file's own"},
+      {"-d", "water:units=m3 m-3", nullptr},
+      {"-d", "time:calendar=noleap", "gives the values their meaning"},
+      {"-d", "temperature:scale_factor=1000", "gives the values their meaning"},
+      {"-d", "temperature:add_offset=273.15", "gives the values their meaning"},
+      {"-d", "temperature:_FillValue=0", "beginning with '_' belong to the NetCDF library"},
+      {"-d", ":_NCProperties=x", "beginning with '_' belong to the NetCDF library"},
+      {"-d", "water:missing_value=-999", "gives the values their meaning"},
+      {"-d", "ice:valid_range=0,1", "gives the values their meaning"},
+      {"-d", "ice:valid_min=0", "gives the values their meaning"},
+      {"-d", "vapour:coordinates=time", "gives the values their meaning"},
+      {"-d", "ft_flag:flag_values=1", "gives the values their meaning"},
+      {"-d", "depth:standard_name=height", "makes the variable a coordinate"},
+      {"-d", "depth:positive=up", "makes the variable a coordinate"},
+      {"-d", "temperature:standard_name=soil_temperature", nullptr},
+      {"--nodes", "node_depth:standard_name=x", "makes the variable a coordinate"},
+      {"-d", ":featureType=point", "featureType says how the file is laid out"},
+      {"-d", "temperature:actual_range=250", "two numbers of its variable's type"},
+      {"-d", "temperature:actual_range=300,250", "two numbers of its variable's type"},
+      {"-d", "temperature:actual_range=0x10,0x20", "two numbers of its variable's type"},
+      {"-d", "ft_flag:actual_range=70.5,84", "two numbers of its variable's type"},
+      {"-d", "uscs:actual_range=1,2", "actual_range needs a variable of numbers"},
+      {"--nodes", "node_number:actual_range=1,24", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.attribute);
+    std::vector<std::string> args = {"--nodes"};
+    if (std::string(c.form) == "-d") args = {"--format", "netcdf", "-d", "0.1"};
+    for (std::string a : {"--output", "a.nc", "--attribute", c.attribute, kExample.c_str()})
+      args.push_back(a);
+    ChildResult r = run(args);
+    if (!c.reason) {
+      EXPECT_EQ(r.status, 0) << r.err;
+      std::filesystem::remove(dir.file("a.nc"));
+      continue;
+    }
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.err.rfind("depthseries: ", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(std::string("'") + c.attribute + "'\n"), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("a.nc")));
+  }
+  // actual_range holds numbers of its variable's type.
+  ChildResult r =
+      run({"--nodes", "--output", "n.nc", "--attribute", "temperature:actual_range=250,300.5",
+           "--attribute", "node_number:actual_range=1 24", "--attribute",
+           "ft_flag:actual_range=70,84", kExample});
+  ASSERT_EQ(r.status, 0) << r.err;
+  ChildResult dump = run_child({"ncdump", "-h", dir.file("n.nc")}, StdinSource::null());
+  for (const char* line :
+       {"temperature:actual_range = 250., 300.5 ;", "node_number:actual_range = 1, 24 ;",
+        "ft_flag:actual_range = 70s, 84s ;"})
+    EXPECT_NE(dump.out.find(line), std::string::npos) << line << "\n" << dump.out;
+}
+
 // The GTN-P file: one row a step, °C to three decimals, -999 outside.
 TEST_F(ExportFiles, GtnpHoldsTheCsvTemperaturesInCelsius) {
   ChildResult g =
@@ -524,6 +589,9 @@ TEST_F(ExportFiles, WrongCommandLinesOpenNothing) {
        "unknown format (text, csv, netcdf or gtnp): 'xml'"},
       {{"--site", ",1,2", "--nodes", "p.txt"}, "site needs NAME[,LATITUDE,LONGITUDE]"},
       {{"--site", "a,91,2", "--nodes", "p.txt"}, "site needs NAME,LATITUDE,LONGITUDE"},
+      // Numbers as every option takes them: no hexadecimal, no inf.
+      {{"--site", "a,0x10,0x20", "--nodes", "p.txt"}, "site needs NAME,LATITUDE,LONGITUDE"},
+      {{"--site", "a,1,inf", "--nodes", "p.txt"}, "site needs NAME,LATITUDE,LONGITUDE"},
       {{"--attribute", "water=1", "--nodes", "p.txt"}, "attribute needs VAR:NAME=VALUE"},
       {{"--format"}, "option needs a value: '--format'"},
       {{"--output", "x.csv", "-d", "1", "p.txt"}, "--output needs --format csv or --format netcdf"},

@@ -83,6 +83,19 @@ with tempfile.TemporaryDirectory() as d:
     t0 = ds.temperature.isel(time=0).sel(depth=0.1).item()
     assert math.isclose(t0, 273.634, abs_tol=5e-4), t0
 
+    # A user's actual_range is numbers of the variable's own type, which
+    # xarray keeps beside values it decodes as before.
+    run("--format", "netcdf", "--output", f"{d}/r.nc", *args,
+        "--attribute", "temperature:actual_range=250,3d2",
+        "--attribute", "ft_flag:actual_range=70 84")
+    rd = xr.open_dataset(f"{d}/r.nc")
+    rng = rd.temperature.attrs["actual_range"]
+    assert rng.dtype == np.float64 and list(rng) == [250.0, 300.0], rng
+    flag_range = xr.open_dataset(f"{d}/r.nc", mask_and_scale=False).ft_flag.attrs["actual_range"]
+    assert flag_range.dtype == np.int16 and list(flag_range) == [70, 84], flag_range
+    assert rd.temperature.equals(ds.temperature)
+    assert (rd.time.values == ds.time.values).all()
+
     nd = xr.open_dataset(f"{d}/n.nc")
     assert nd.attrs["featureType"] == "timeSeriesProfile"
     # The profile's first two lines, as the model wrote them, on both forms.

@@ -156,6 +156,7 @@ TEST_F(PicturesProcess, FigureControls) {
                        "Site #3", "--time-range", "2008-04-15:2008-04-16T12:00", "--depth-range",
                        "0:0.3", "--colour-range", "-8:8", profile});
   ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");  // a depth window inside the profile: no word
 #ifdef HAVE_PICTURE_DECODER
   DecodedPng png = decode_png(dir.file("s.png"));
   ASSERT_TRUE(png.ok);
@@ -180,7 +181,13 @@ TEST_F(PicturesProcess, FigureControls) {
                {"--colour-range", "a:b"},
                {"--depth-range", "1:0"},
                {"--time-range", "2008-04-16:2008-04-15"},
-               {"--time-range", "2008-13-01:2009-01-01"}};
+               {"--time-range", "2008-13-01:2009-01-01"},
+               // A side above 10000 would take gigabytes to draw.
+               {"--plot-size", "10001x400"},
+               {"--plot-size", "20000x20000"},
+               // Numbers as every option takes them: no hexadecimal.
+               {"--depth-range", "0x0:0x1"},
+               {"--colour-range", "-0x8:0x8"}};
   for (const Case& c : wrong) {
     ChildResult bad = run({"--plot", "section:w.png", c.option, c.value, profile});
     EXPECT_EQ(bad.status, 3) << c.option << " " << c.value;
@@ -188,6 +195,49 @@ TEST_F(PicturesProcess, FigureControls) {
   }
   EXPECT_FALSE(file_exists(dir.file("w.png")));
 }
+
+// A depth window that holds nothing the pictures show: drawn as asked, and
+// said on standard error with what there is.
+TEST_F(PicturesProcess, DepthWindowOutsideTheProfile) {
+  ChildResult r = run({"--depth-range", "5:6", "-d", "0.1,0.5", "--plot", "section:s.png", "--plot",
+                       "series:r.png", profile});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err,
+            "depthseries: warning: --depth-range 5:6 lies outside the profile, whose nodes run "
+            "from 0 m to 0.61 m: the section and trumpet pictures show no data\n"
+            "depthseries: warning: --depth-range 5:6 holds none of the depths given: the series "
+            "pictures show no data\n");
+  EXPECT_TRUE(file_exists(dir.file("s.png")));
+  EXPECT_TRUE(file_exists(dir.file("r.png")));
+  // A window that holds one of the depths: the series is drawn, no word.
+  ChildResult some = run({"--depth-range", "0.4:6", "-d", "0.1,0.5", "--plot", "series:r.png",
+                          "--plot", "trumpet:t.png", profile});
+  EXPECT_EQ(some.status, 0);
+  EXPECT_EQ(some.err, "");
+}
+
+#ifdef HAVE_PICTURE_DECODER
+// A title with a byte that is not UTF-8 (a Latin-1 name, a title typed in
+// another encoding), which the drawing library would drop whole: shown with
+// U+FFFD in the byte's place, from the profile's name and from --plot-title.
+TEST_F(PicturesProcess, TitleBytesThatAreNotUtf8) {
+  std::string latin1 = dir.file("Ny-\xC5lesund.txt");
+  write_file(latin1, read_file(profile));
+  ChildResult named = run({"--plot", "section:n.svg", latin1});
+  ASSERT_EQ(named.status, 0) << named.err;
+  ChildResult titled = run({"--plot", "section:t.svg", "--plot-title", "Site \xB3 #3", profile});
+  ASSERT_EQ(titled.status, 0) << titled.err;
+  struct Case {
+    const char* file;
+    const char* title;
+  } const cases[] = {{"n.svg", "Ground temperature: Ny-\xEF\xBF\xBDlesund.txt"},
+                     {"t.svg", "Site \xEF\xBF\xBD #3"}};
+  for (const Case& c : cases) {
+    std::vector<std::string> texts = svg_texts(read_file(dir.file(c.file)));
+    EXPECT_NE(std::find(texts.begin(), texts.end(), c.title), texts.end()) << c.file;
+  }
+}
+#endif
 
 #ifdef HAVE_PICTURE_DECODER
 // A time window that holds no step of the profile: every picture says so

@@ -150,6 +150,15 @@ inline std::string screen_depth() {
          " Do you want to pick any more target depths? ";
 }
 
+// Step b of a run of steps a minute apart from 2008, day 1, 00:00 (a
+// scripted run refuses steps that do not run forward).
+inline void step_time(RowText* r, int b) {
+  r->year = std::to_string(2008 + b / 525600);
+  r->day = std::to_string(1 + b % 525600 / 1440);
+  r->hour = std::to_string(b % 1440 / 60);
+  r->minute = std::to_string(b % 60);
+}
+
 // A profile of `blocks` two-node blocks, each giving one record at 0.5 m.
 inline std::string long_profile(int blocks) {
   std::vector<RowText> example = example_rows();
@@ -157,6 +166,8 @@ inline std::string long_profile(int blocks) {
   example[2].node = "2";
   std::vector<RowText> rows;
   for (int b = 0; b < blocks; ++b) {
+    step_time(&example[1], b);
+    step_time(&example[2], b);
     rows.push_back(example[1]);
     rows.push_back(example[2]);
   }
