@@ -10,6 +10,8 @@
 #include "app/depth_text.h"
 #include "app/export_arguments.h"
 #include "app/output/made_name.h"
+#include "app/output/output_file.h"
+#include "app/output/stream_name.h"
 #include "app/permafrost/year_weights.h"
 #include "app/permafrost/zero_amplitude.h"
 #include "app/picture_arguments.h"
@@ -232,6 +234,23 @@ int series_file_limit() {
   return {};
 }
 
+// A standard stream by its spelling is written through its descriptor: one
+// closed at start takes no output (it would go nowhere, with status 0). Any
+// other whole file must be replaceable by a rename, or the commit would
+// leave some outputs new and some old.
+[[nodiscard]] UsageError check_target(const char* name, bool whole_file) {
+  NamedStream s = standard_stream_named(name);
+  if (s != NamedStream::kNone) {
+    if (platform_std_stream_open(named_std_stream(s))) return {};
+    return {s == NamedStream::kError ? "standard error is closed; it cannot take the output"
+                                     : "standard output is closed; it cannot take the output",
+            name != nullptr ? name : "-"};
+  }
+  if (whole_file)
+    if (const char* why = whole_file_refusal(name)) return {why, name};
+  return {};
+}
+
 // No two outputs on one name, none on the profile file, and the depths that
 // the series picture and the yearly statistics need.
 [[nodiscard]] UsageError check_outputs(const ScriptedRun& run) {
@@ -258,12 +277,20 @@ int series_file_limit() {
   }
   // By what the names reach, not how they are spelt (standard output: null).
   if (to_stdout > 0) names[n++] = nullptr;
+  if (exporting(run.exported) && run.exported.format == ExportFormat::kNetcdf &&
+      standard_stream_named(run.exported.path) != NamedStream::kNone)
+    return {"NetCDF cannot be written to a standard stream:", run.exported.path};
+  const int series_names = run.series_files ? run.depth_count : 0;
+  for (int k = 0; k < n; ++k)
+    if (UsageError e = check_target(names[k], k >= series_names)) return e;
   // Each name is asked of the system once; the pairs are compared here.
   const FileIdentity profile = platform_file_identity(run.profile);
   std::vector<FileIdentity> reached(static_cast<std::size_t>(n));
   for (int k = 0; k < n; ++k) {
     const char* shown = names[k] != nullptr ? names[k] : "-";
-    reached[static_cast<std::size_t>(k)] = platform_file_identity(names[k]);
+    // "-" is standard output by its spelling, not a file of that name.
+    const bool dash = names[k] != nullptr && std::strcmp(names[k], "-") == 0;
+    reached[static_cast<std::size_t>(k)] = platform_file_identity(dash ? nullptr : names[k]);
     const FileIdentity& id = reached[static_cast<std::size_t>(k)];
     if (platform_same_identity(profile, id))
       return {"an output would overwrite the profile file:", shown};

@@ -8,6 +8,7 @@
 #include "app/export/export_pass.h"
 #include "app/output/csv_fields.h"
 #include "app/output/output_commit.h"
+#include "app/output/stream_name.h"
 #include "app/output_modules.h"
 #include "app/permafrost/products_pass.h"
 #include "app/profile_end.h"
@@ -150,6 +151,21 @@ void make_out_dir(const char* dir) {
   raise_severe_with_note(kCondOpenFailure, kScriptedFirstUnit, dir, note);
 }
 
+// A depth series file named as a standard stream is connected to the
+// stream itself (the record layer's own names for it): written where the
+// stream is, appended where the shell appends, never cut or opened anew.
+const char* series_file_name(const char* name) {
+  switch (standard_stream_named(name)) {
+    case NamedStream::kOutput:
+      return "CONOUT$";
+    case NamedStream::kError:
+      return "ERR";
+    case NamedStream::kNone:
+      break;
+  }
+  return name;
+}
+
 }  // namespace
 
 void run_scripted_pass(const ScriptedRun& run) {
@@ -157,7 +173,8 @@ void run_scripted_pass(const ScriptedRun& run) {
   static SeriesFile files[kTargetDepthsMax];
   for (int k = 0; k < run.depth_count; ++k) {
     depths[k] = run.depths[k].depth;
-    files[k] = {run.series_files ? kScriptedFirstUnit + k : 0, run.depths[k].name};
+    files[k] = {run.series_files ? kScriptedFirstUnit + k : 0,
+                series_file_name(run.depths[k].name)};
   }
   // The outputs in the order they open, begin and step. They end in the
   // order of `ends`: the progress line gone and the depth series files out

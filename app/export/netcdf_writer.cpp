@@ -8,6 +8,7 @@
 
 #include "profile/calendar.h"
 #include "recordio/common/conditions.h"
+#include "recordio/platform/platform.h"
 
 namespace depthseries {
 
@@ -215,7 +216,18 @@ OutputProblem NetcdfWriter::open(OutputFile* output, int unit) {
   // file made (exclusively) and holds.
   // The library's cache need hold no more than the chunks written at once.
   check(nc_set_chunk_cache(kChunkValues * sizeof(double) * 2, 7, 0.75f), "chunk cache");
-  check(nc_create(output_->write_name(), NC_NETCDF4 | NC_CLOBBER, &ncid_), "create");
+  int status = nc_create(output_->write_name(), NC_NETCDF4 | NC_CLOBBER, &ncid_);
+  if (status != NC_NOERR && !problem_) {
+    // The library words a refused open its own way (no descriptor left comes
+    // out as "Permission denied"): the open the system refuses, when it does.
+    PlatformHandle probe = kNoHandle;
+    if (int error = platform_open_stream(output_->write_name(), &probe)) {
+      problem_ = output_->refused(error);
+      return problem_;
+    }
+    (void)platform_close(probe);
+  }
+  check(status, "create");
   return problem_;
 }
 

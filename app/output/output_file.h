@@ -1,14 +1,15 @@
 // One whole output file (a CSV file, a NetCDF file, a product CSV, a
 // picture). A regular file is written under a temporary name in the final
 // name's folder, created afresh and exclusively (never through a link, with
-// the permissions the file mode mask leaves), named
-// `.NAME.depthseries-RANDOM.tmp` so that no one can guess it and a later run
-// recognises the leftover of a killed one; it is put in place by the run's
-// OutputCommit, together with every other output, once the last has finished.
-// A device, pipe or FIFO, and standard output, are streamed: opened for
-// writing only, with no temporary and no rename. The object owns its names
-// and its handle; every write goes through its one buffer; every failure
-// comes back as a value.
+// the permissions the file mode mask leaves, or those of the file it
+// replaces), named `.NAME.depthseries-RANDOM.tmp` so that no one can guess it
+// and a later run recognises the leftover of a killed one; it stays held
+// until the run's OutputCommit puts it in place, together with every other
+// output, once the last has finished. A device, pipe or FIFO is streamed:
+// opened for writing only, with no temporary and no rename; a standard
+// stream by its spelling (stream_name.h) is written through the process's
+// own descriptor. The object owns its names and its handles; every write
+// goes through its one buffer; every failure comes back as a value.
 #pragma once
 
 #include <cstddef>
@@ -21,6 +22,13 @@ namespace depthseries {
 
 class OutputCommit;
 
+// Why a new file cannot be put in place of `name` by a rename (a file
+// mounted on its own, a file of another file system than its folder, a
+// folder the process may not write), as the start of a usage error; nullptr
+// when nothing bars it. Standard streams, devices and pipes are streamed and
+// never barred.
+const char* whole_file_refusal(const char* name);
+
 // Room for a final name (links followed) or a temporary name.
 constexpr std::size_t kOutputNameMax = 1100;
 
@@ -29,7 +37,7 @@ class OutputFile {
   enum class Target {
     kTemporary,       // a fresh file in the final name's folder, renamed at commit
     kDirect,          // the final name is a device or a pipe: streamed as it is
-    kStandardOutput,  // the process's standard output
+    kStandardStream,  // the process's standard output or error, by the name's spelling
   };
 
   OutputFile() = default;
@@ -39,8 +47,9 @@ class OutputFile {
 
   // Settles where the bytes of final_name go (nullptr: standard output). A
   // folder named as the file is condition 9, an existing file the process
-  // may not write condition 47, as for a depth series file. `unit` names the
-  // file in a diagnostic; `commit` puts it in place.
+  // may not write condition 47, a name the system cannot reach (too long)
+  // the refused open it would be, as for a depth series file. `unit` names
+  // the file in a diagnostic; `commit` puts it in place.
   [[nodiscard]] OutputProblem prepare(const char* final_name, int unit, OutputCommit* commit);
   // Creates the temporary (removing the leftovers of killed runs for the
   // same final name first) or opens the stream, and holds it open.
@@ -54,13 +63,20 @@ class OutputFile {
   [[nodiscard]] OutputProblem write(const char* text, std::size_t n);
 
   // Writes out the buffer and closes the handle: the file is whole, and
-  // waits for the commit (a temporary) or is done (a stream).
+  // waits for the commit (a temporary, still held, so that no other run
+  // takes it for a killed run's leftover) or is done (a stream).
   [[nodiscard]] OutputProblem finish();
 
   // A write error met outside the buffer (a library writing through the
   // handle), as this file's problem.
   [[nodiscard]] OutputProblem write_problem(int error) const {
     return problem(kCondWriteError, error);
+  }
+
+  // An open of this file (by a library, by its name) that the system
+  // refused with system_error, as the refused open it is.
+  [[nodiscard]] OutputProblem refused(int system_error) const {
+    return refused_by_system(system_error);
   }
 
   Target target() const { return target_; }
@@ -72,7 +88,15 @@ class OutputFile {
 
  private:
   friend class OutputCommit;
-  // The rename into place (by the commit). 0 or the system's code.
+
+  // Why a new file cannot be put in place of `name` by a rename (a file
+  // mounted on its own, a file of another file system than its folder, a
+  // folder the process may not write), as the start of a usage error; nullptr
+  // when nothing bars it. Standard streams, devices and pipes are streamed and
+  // never barred.
+  const char* whole_file_refusal(const char* name);
+  // The rename into place (by the commit), with the replaced file's
+  // permissions; a replaced file with other names is said on standard error.
   [[nodiscard]] OutputProblem put_in_place();
   [[nodiscard]] OutputProblem flush();
   [[nodiscard]] OutputProblem problem(Condition condition, int error) const;
@@ -80,6 +104,8 @@ class OutputFile {
   // The system refused the open: the condition its error maps to.
   OutputProblem refused_by_system(int system_error) const;
   void remove_leftovers();
+  // The temporary's name up to its random letters, in temp_.
+  [[nodiscard]] bool name_temporary();
 
   static constexpr std::size_t kBufferSize = 1 << 16;
   char shown_[kOutputNameMax] = {};
@@ -92,6 +118,9 @@ class OutputFile {
   OutputCommit* commit_ = nullptr;
   int slot_ = -1;  // the temporary's place in the commit's pending files
   PlatformHandle handle_ = kNoHandle;
+  PlatformHandle hold_ = kNoHandle;  // a finished temporary's hold until the commit
+  StdStream stream_ = StdStream::kOutput;
+  bool console_ = false;  // standard output given as "-": shown as the console
   std::unique_ptr<char[]> buffer_;
   std::size_t used_ = 0;
 };

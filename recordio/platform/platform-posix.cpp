@@ -689,3 +689,76 @@ int platform_open_file_limit() {
 }
 
 }  // namespace depthseries
+
+namespace depthseries {
+
+namespace {
+
+// The folder part of a name: up to its last '/', or "." for a bare name.
+std::string folder_of(const char* path) {
+  const char* slash = std::strrchr(path, '/');
+  if (slash == nullptr) return ".";
+  if (slash == path) return "/";
+  return std::string(path, static_cast<std::size_t>(slash - path));
+}
+
+}  // namespace
+
+bool platform_std_stream_open(StdStream which) {
+  int fd = static_cast<int>(platform_std_stream(which));
+  return fcntl(fd, F_GETFD) != -1 || errno != EBADF;
+}
+
+int platform_duplicate(PlatformHandle h, PlatformHandle* out) {
+  int fd = fcntl(static_cast<int>(h), F_DUPFD_CLOEXEC, 3);
+  *out = fd < 0 ? kNoHandle : fd;
+  return fd < 0 ? errno : 0;
+}
+
+int platform_replaced_file(const char* path, ReplacedFile* out) {
+  *out = ReplacedFile{};
+  struct stat st;
+  if (stat(path, &st) != 0) return errno == ENOENT ? 0 : errno;
+  out->exists = true;
+  out->regular = S_ISREG(st.st_mode);
+  out->mode = static_cast<unsigned>(st.st_mode & 0777);
+  out->owner = st.st_uid;
+  out->group = st.st_gid;
+  out->links = st.st_nlink;
+  return 0;
+}
+
+int platform_take_access(PlatformHandle h, const ReplacedFile& old) {
+  int fd = static_cast<int>(h);
+  uid_t owner = static_cast<uid_t>(old.owner);
+  gid_t group = static_cast<gid_t>(old.group);
+  // The owner only where the process may give files away (root); the group
+  // where the process belongs to it; else the new file keeps the process's.
+  bool given = fchown(fd, owner, group) == 0 || fchown(fd, static_cast<uid_t>(-1), group) == 0;
+  (void)given;
+  // After the owner: a change of owner may clear permission bits.
+  return fchmod(fd, static_cast<mode_t>(old.mode & 0777)) == 0 ? 0 : errno;
+}
+
+RenameBar platform_rename_bar(const char* path) {
+  std::string folder = folder_of(path);
+  struct stat dir;
+  // A folder still to be made, or one the open will refuse, is no bar here.
+  if (stat(folder.c_str(), &dir) != 0 || !S_ISDIR(dir.st_mode)) return RenameBar::kNone;
+  if (faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+    return RenameBar::kFolderNotWritable;
+  struct stat st;
+  if (stat(path, &st) != 0) return RenameBar::kNone;
+  // A file mounted on its own (a container's single-file volume) shares its
+  // folder's device when it comes from the same file system: only the
+  // system's mount-root mark tells it.
+  struct statx sx;
+  if (statx(AT_FDCWD, path, 0, STATX_BASIC_STATS, &sx) == 0 &&
+      (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 &&
+      (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0)
+    return RenameBar::kMountPoint;
+  if (st.st_dev != dir.st_dev) return RenameBar::kOtherFileSystem;
+  return RenameBar::kNone;
+}
+
+}  // namespace depthseries

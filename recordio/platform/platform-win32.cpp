@@ -623,3 +623,36 @@ int platform_open_file_limit() {
 }
 
 }  // namespace depthseries
+
+namespace depthseries {
+
+bool platform_std_stream_open(StdStream which) { return platform_std_stream(which) != kNoHandle; }
+
+int platform_duplicate(PlatformHandle h, PlatformHandle* out) {
+  HANDLE copy = nullptr;
+  *out = kNoHandle;
+  if (!DuplicateHandle(GetCurrentProcess(), to_win(h), GetCurrentProcess(), &copy, 0, FALSE,
+                       DUPLICATE_SAME_ACCESS))
+    return static_cast<int>(GetLastError());
+  *out = from_win(copy);
+  return 0;
+}
+
+int platform_replaced_file(const char* path, ReplacedFile* out) {
+  *out = ReplacedFile{};
+  wchar_t wide[kWideNameMax];
+  if (!widen(path, wide, kWideNameMax)) return ERROR_INVALID_NAME;
+  DWORD a = GetFileAttributesW(wide);
+  if (a == INVALID_FILE_ATTRIBUTES) return 0;
+  out->exists = true;
+  out->regular = (a & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  out->mode = (a & FILE_ATTRIBUTE_READONLY) != 0 ? 0444 : 0666;
+  return 0;
+}
+
+// The new file gets the permissions its folder gives: nothing to carry over.
+int platform_take_access(PlatformHandle, const ReplacedFile&) { return 0; }
+
+RenameBar platform_rename_bar(const char*) { return RenameBar::kNone; }
+
+}  // namespace depthseries

@@ -195,6 +195,40 @@ std::FILE* platform_write_stream(PlatformHandle h, StreamCheck* check);
 enum class PathKind { kMissing, kFile, kFolder, kOther };
 PathKind platform_path_kind(const char* path);
 
+// Whether the standard stream is open: a stream closed at start (`>&-`) is
+// no place for output. Asked before platform_fill_standard_streams.
+bool platform_std_stream_open(StdStream which);
+
+// A second handle on what h is open to, sharing its hold: a temporary stays
+// held after the handle it was written through is closed. 0 or the error.
+int platform_duplicate(PlatformHandle h, PlatformHandle* out);
+
+// What replacing an existing file by a new one must carry over or warn about.
+struct ReplacedFile {
+  bool exists = false;   // a file of that name exists (links followed)
+  bool regular = false;  // and it is a regular file
+  unsigned mode = 0;     // its permission bits (0777)
+  unsigned long long owner = 0, group = 0;
+  unsigned long long links = 1;  // names the file has (hard links)
+};
+// The facts of the file the name reaches (links followed). 0 or the error;
+// a missing name is 0 with exists false.
+int platform_replaced_file(const char* path, ReplacedFile* out);
+// Gives the file behind h the old file's permission bits, and its owner and
+// group as far as the process may set them (a process that may not keeps
+// its own). 0 or the error of the permission bits.
+int platform_take_access(PlatformHandle h, const ReplacedFile& old);
+
+// Why a new file made in the folder of `path` cannot be renamed over it.
+enum class RenameBar {
+  kNone,
+  kMountPoint,         // the name is a mount point (a file mounted on its own)
+  kOtherFileSystem,    // the name is on another file system than its folder
+  kFolderNotWritable,  // no file can be made in its folder
+};
+// For a name that exists or not; a missing folder is no bar (it is made).
+RenameBar platform_rename_bar(const char* path);
+
 // Whether the environment variable is set to a non-empty value.
 bool platform_env_set(const char* name);
 

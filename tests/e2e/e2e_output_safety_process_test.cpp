@@ -85,7 +85,7 @@ TEST_F(OutputSafety, SameFileBySpellingIsRefused) {
 TEST_F(OutputSafety, ClosedStandardStreamsTakeNoFile) {
   if (!have("ncdump")) GTEST_SKIP() << "ncdump missing";
   ChildResult r = shell(dir.path(),
-                        "$D --format netcdf -d 0.5 --output x.nc --thaw - p.txt >&- 2>e.txt; "
+                        "$D --format netcdf -d 0.5 --output x.nc --thaw t.csv p.txt >&- 2>e.txt; "
                         "echo $?; ncdump -h x.nc >/dev/null && echo readable");
   if (read_file(dir.file("e.txt")).find("not available") != std::string::npos)
     GTEST_SKIP() << "no NetCDF format in this build";
