@@ -97,7 +97,8 @@ constexpr const char kUsageText[] =
     "\n"
     "Exit status:\n"
     "  0    every output file was written\n"
-    "  3    the command line is wrong; no file was opened\n"
+    "  3    the command line is wrong, or an output module is missing or\n"
+    "       damaged; no file was opened\n"
     "  4    every output file was written, but no time step brackets a depth\n"
     "       (named on standard error with the profile's depth range), or the\n"
     "       profile ends inside a time step (the complete steps are written)\n"
@@ -110,10 +111,11 @@ constexpr const char kUsageText[] =
     "       29 file not found, 64 input conversion error in a profile row)\n"
     "  71   the thread for console events could not start; nothing was opened\n"
     "  130  interrupted (1: break key, 2: terminal closed)\n"
-    "  143  terminated by SIGTERM (a signal ignored at start stays ignored)\n"
+    "  143  terminated by SIGTERM; 128 + N for SIGUSR1, SIGUSR2, SIGALRM,\n"
+    "       SIGXCPU, SIGVTALRM, SIGPROF (a signal ignored at start stays ignored)\n"
     "\n"
     "The file formats and the conditions are described in depthseries(1) and\n"
-    "README.md.\n";
+    "the manual (docs/README.md in the sources, share/doc/depthseries).\n";
 
 void write_text(StdStream which, const char* text, std::size_t n) {
   // Nothing useful can be done when the help text itself cannot be written.
