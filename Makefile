@@ -6,13 +6,17 @@ CMAKE_FLAGS ?=
 WERROR ?= OFF
 
 PREFIX ?= /usr/local
+# CMake's and the compiler's messages, not make's own "Entering directory"
+# lines (the flag reaches the makes that cmake --build starts).
+MAKEFLAGS += --no-print-directory
+CONFIGURE = cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DDEPTHSERIES_WERROR=$(WERROR)
 
 .PHONY: all build run test install package bench fuzz sanitize windows clean
 
 all: build
 
 $(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DDEPTHSERIES_WERROR=$(WERROR)
+	$(CONFIGURE)
 
 build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
@@ -34,12 +38,16 @@ package:
 	cmake --build build-package -j $(JOBS) --target depthseries
 	cd build-package && cpack
 
-# Stops with the command that installs GoogleTest where it is missing (the
-# configure step leaves a note), and fails if no test was found at all.
-test: build
-	@if [ -f $(BUILD)/tests-missing.txt ]; then cmake $(BUILD) > /dev/null && cmake --build $(BUILD) -j $(JOBS); fi
+# Configures every time (quick), so that a package installed since the last
+# build is found; stops before building anything where GoogleTest is
+# missing, with the command that installs it; after ctest's report, lists
+# the skipped tests with their reasons. Fails if no test was found at all.
+test:
+	$(CONFIGURE)
 	@if [ -f $(BUILD)/tests-missing.txt ]; then cat $(BUILD)/tests-missing.txt >&2; exit 1; fi
-	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS)
+	cmake --build $(BUILD) -j $(JOBS)
+	@status=0; ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS) || status=$$?; \
+	  echo; sh tests/support/skipped_tests.sh $(BUILD); exit $$status
 
 # Release build, the microbenchmarks, then the side-by-side depth pass timing
 # on generated 1 MB and 1 GB profile files (in a temporary folder).
@@ -72,5 +80,6 @@ windows:
 	cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDEPTHSERIES_WERROR=$(WERROR)
 	cmake --build build-win -j $(JOBS)
 
+# --one-file-system: never into a mount left in a bare root (.ci/bare.sh).
 clean:
-	rm -rf build build-*
+	rm -rf --one-file-system build build-*

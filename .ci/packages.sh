@@ -9,3 +9,9 @@ ensure_packages() {
     DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
   fi
 }
+
+# The packages of .ci/debian-packages.txt, the one list the install
+# instructions name too.
+suite_packages() {
+  grep -v -e '^#' -e '^[[:space:]]*$' "$(dirname "${BASH_SOURCE[0]}")/debian-packages.txt"
+}

@@ -7,9 +7,9 @@ cd "$(dirname "$0")/.."
 
 # llvm brings the symbolizer, so that a finding shows file and line.
 . .ci/packages.sh
-ensure_packages cmake make clang libclang-rt-14-dev llvm g++ googletest libgtest-dev
-ensure_packages libnetcdf-dev netcdf-bin cdo python3-xarray python3-pandas python3-netcdf4
-# Pictures: PLplot with its cairo drivers; libpng decodes them in the tests.
-ensure_packages pkg-config libplplot-dev plplot-driver-cairo libpng-dev
+ensure_packages clang libclang-rt-14-dev llvm googletest
+# The build and the full suite: the list the install instructions name.
+mapfile -t packages < <(suite_packages)
+ensure_packages "${packages[@]}"
 
 make sanitize

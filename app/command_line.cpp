@@ -22,6 +22,14 @@
 #ifndef DEPTHSERIES_VERSION
 #define DEPTHSERIES_VERSION "1.1.0"
 #endif
+// The optional parts this build holds, as the configure step found them:
+// --version tells them without loading a module.
+#ifndef DEPTHSERIES_BUILD_READS
+#define DEPTHSERIES_BUILD_READS "plain text only (no compressed profile)"
+#endif
+#ifndef DEPTHSERIES_BUILD_WRITES
+#define DEPTHSERIES_BUILD_WRITES "depth series, CSV, permafrost products"
+#endif
 
 namespace depthseries {
 
@@ -526,7 +534,9 @@ void run_command_line(int argc, char** argv) {
     case CommandLine::Action::kHelp:
       show_help();
     case CommandLine::Action::kVersion: {
-      static const char version[] = "depthseries " DEPTHSERIES_VERSION "\n";
+      static const char version[] =
+          "depthseries " DEPTHSERIES_VERSION "\nReads profiles: " DEPTHSERIES_BUILD_READS
+          "\nWrites: " DEPTHSERIES_BUILD_WRITES "\n";
       write_text(StdStream::kOutput, version, sizeof version - 1);
       platform_exit(0);
     }

@@ -83,12 +83,12 @@ TEST_F(OutputSafety, SameFileBySpellingIsRefused) {
 // Fault 9: with standard output closed at start, the NetCDF library gets a
 // file of its own, not descriptor 1.
 TEST_F(OutputSafety, ClosedStandardStreamsTakeNoFile) {
-  if (!have("ncdump")) GTEST_SKIP() << "ncdump missing";
+  if (!have("ncdump")) GTEST_SKIP() << "needs ncdump, not installed (apt-get install netcdf-bin)";
   ChildResult r = shell(dir.path(),
                         "$D --format netcdf -d 0.5 --output x.nc --thaw t.csv p.txt >&- 2>e.txt; "
                         "echo $?; ncdump -h x.nc >/dev/null && echo readable");
   if (read_file(dir.file("e.txt")).find("not available") != std::string::npos)
-    GTEST_SKIP() << "no NetCDF format in this build";
+    GTEST_SKIP() << "needs the NetCDF format, which this build left out (libnetcdf-dev)";
   EXPECT_EQ(r.out, "0\nreadable\n") << read_file(dir.file("e.txt"));
 }
 

@@ -23,6 +23,7 @@
 #include "profile/depth_search.h"
 #include "profile/profile_reader.h"
 #include "tests/support/e2e_support.h"
+#include "tests/support/tool_check.h"
 
 using namespace depthseries;
 
@@ -297,6 +298,8 @@ std::string masked_header(const std::string& ncdump_out) {
 }
 
 TEST_F(ExportFiles, NcdumpShowsTheExpectedHeader) {
+  if (std::string why = missing_tools({{"ncdump", "netcdf-bin"}}); !why.empty())
+    GTEST_SKIP() << why;
   struct Case {
     std::vector<std::string> args;
     const char* expected;
@@ -409,6 +412,8 @@ TEST_F(ExportFiles, NodesWhoseDepthsChangeKeepEachStepsDepths) {
 // The site as a CF station, the user's attributes, the profile's freq_id,
 // and the discrete sampling geometry on both forms.
 TEST_F(ExportFiles, SiteAndAttributesReachTheFile) {
+  if (std::string why = missing_tools({{"ncdump", "netcdf-bin"}}); !why.empty())
+    GTEST_SKIP() << why;
   for (const char* form : {"--nodes", "-d"}) {
     SCOPED_TRACE(form);
     std::vector<std::string> args = {form};
@@ -537,6 +542,7 @@ TEST_F(ExportFiles, GtnpHoldsTheCsvTemperaturesInCelsius) {
 }
 
 TEST_F(ExportFiles, CdoReadsTheFile) {
+  if (std::string why = missing_tools({{"cdo", "cdo"}}); !why.empty()) GTEST_SKIP() << why;
   // The nodes file has a depth axis CDO interpolates on.
   ChildResult nodes = run({"--nodes", "--output", "n.nc", kExample});
   ASSERT_EQ(nodes.status, 0) << nodes.err;

@@ -9,6 +9,7 @@
 
 #include "tests/support/e2e_support.h"
 #include "tests/support/profile_model.h"
+#include "tests/support/tool_check.h"
 #ifdef HAVE_PICTURE_DECODER
 #include "tests/plot/picture_files.h"
 #endif
@@ -23,7 +24,8 @@ class PicturesProcess : public ::testing::Test {
   std::string profile = dir.file("soil_profile.txt");
   void SetUp() override {
 #ifndef DEPTHSERIES_HAVE_PICTURES
-    GTEST_SKIP() << "pictures are not in this build (no PLplot, or -DDEPTHSERIES_PLOT=OFF)";
+    GTEST_SKIP() << "needs the pictures, which this build left out (libplplot-dev "
+                    "plplot-driver-cairo pkg-config, or -DDEPTHSERIES_PLOT=OFF)";
 #endif
     write_file(profile, read_file(std::string(EXAMPLES_DIR) + "/soil_profile.txt"));
   }
@@ -301,11 +303,6 @@ int longest_seam(const DecodedPng& png) {
   return longest;
 }
 
-bool tool_found(const char* name) {
-  return run_child({"sh", "-c", std::string("command -v ") + name}, StdinSource::null()).status ==
-         0;
-}
-
 // The section's field, drawn as shapes of one class each (each reaching
 // under its neighbours, and outlined in its own colour by the drawing
 // library), shows no seam when its SVG and PDF are rendered as a user's
@@ -314,8 +311,10 @@ bool tool_found(const char* name) {
 // check itself is shown a seam first: two rectangles of one colour meeting
 // at a fractional edge.
 TEST_F(PicturesProcess, RenderedSectionHasNoSeams) {
-  if (!tool_found("rsvg-convert") || !tool_found("pdftoppm"))
-    GTEST_SKIP() << "needs rsvg-convert (librsvg2-bin) and pdftoppm (poppler-utils)";
+  if (std::string why =
+          missing_tools({{"rsvg-convert", "librsvg2-bin"}, {"pdftoppm", "poppler-utils"}});
+      !why.empty())
+    GTEST_SKIP() << why;
   write_file(dir.file("seam.svg"),
              "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\">"
              "<rect width=\"100\" height=\"100\" fill=\"#fff\"/>"
@@ -406,5 +405,13 @@ TEST_F(PicturesProcess, UnwritablePictureEndsTheRunBeforeAnyProduct) {
   EXPECT_NE(r.err.find("does not exist"), std::string::npos) << r.err;
   EXPECT_FALSE(file_exists(dir.file("thaw.csv")));
 }
+
+#ifndef HAVE_PICTURE_DECODER
+// The tests that decode the pictures, where libpng is missing.
+constexpr char kNoDecoder[] = "needs libpng, not installed (apt-get install libpng-dev)";
+TEST_F(PicturesProcess, DateLabelsNeverTouch) { GTEST_SKIP() << kNoDecoder; }
+TEST_F(PicturesProcess, TimeWindowWithoutAStep) { GTEST_SKIP() << kNoDecoder; }
+TEST_F(PicturesProcess, RenderedSectionHasNoSeams) { GTEST_SKIP() << kNoDecoder; }
+#endif
 
 }  // namespace
