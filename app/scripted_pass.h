@@ -10,6 +10,10 @@ namespace depthseries {
 // step bracketed (each named in a warning on standard error).
 constexpr int kUnbracketedDepthStatus = 4;
 
+// Exit status of a run on a profile compressed in a format whose library
+// this build left out: ended before anything was written.
+constexpr int kUnreadableCompressionStatus = 7;
+
 // Connects the profile file and every output, then reads each block once.
 // Ends the run.
 [[noreturn]] void run_scripted_pass(const ScriptedRun& run);
