@@ -158,7 +158,6 @@ TEST_F(InputReading, AGzipPieceWithoutALineEndIsReadOn) {
 
 TEST_F(InputReading, AFormatTheBuildLeftOutIsOneLineAndItsOwnStatus) {
   write_file(dir.file("p.txt"), model_profile(5, 4, RowShape::kLf));
-  std::string here = shown_path(dir.path());
   int refused = 0;
   for (const Packer& k : kPackers) {
     if (build_reads(k.name)) continue;  // read: see above
@@ -168,7 +167,7 @@ TEST_F(InputReading, AFormatTheBuildLeftOutIsOneLineAndItsOwnStatus) {
     write_file(dir.file("d.txt"), "former\n");
     ChildResult r = run({"-d", "0.5:d.txt", "--thaw", "thaw.csv", packed});
     EXPECT_EQ(low_byte(r.status), kUnreadableCompressionStatus) << k.name << ": " << r.err;
-    EXPECT_EQ(r.err, "depthseries: " + here + "/" + packed + ": looks " + k.name +
+    EXPECT_EQ(r.err, "depthseries: " + packed + ": looks " + k.name +
                          "-compressed, which this build cannot read: decompress it first\n");
     EXPECT_EQ(read_file(dir.file("d.txt")), "former\n") << k.name;
     EXPECT_FALSE(std::filesystem::exists(dir.file("thaw.csv"))) << k.name;
