@@ -129,15 +129,15 @@ void describe_step_order(const PassResult& o, char* line, std::size_t size) {
                 o.before.line);
 }
 
-// A compressed profile whose library this build lacks: said plainly, with the
-// status a profile row that does not convert gives.
+// A compressed profile whose library this build lacks: one line and a status
+// of its own, nothing written (a bad field's status would blame the data).
 void refuse_unreadable_compression(Compression c, const char* profile) {
   if (c == Compression::kNone || compression_built_in(c)) return;
-  char note[kScriptedNameMax + 200];
-  std::snprintf(note, sizeof note,
+  char line[kScriptedNameMax + 200];
+  std::snprintf(line, sizeof line,
                 "%s: looks %s-compressed, which this build cannot read: decompress it first",
                 profile, compression_name(c));
-  raise_severe_with_note(kCondInputConversion, kProfileUnit, profile, note);
+  end_run_with_line(kUnreadableCompressionStatus, line);
 }
 
 // The output folder and its parents, as mkdir -p makes them.

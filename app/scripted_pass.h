@@ -16,6 +16,10 @@ constexpr int kUnbracketedDepthStatus = 4;
 // written before that step.
 constexpr int kStepOrderStatus = 6;
 
+// Exit status of a run on a profile compressed in a format whose library
+// this build left out: ended before anything was written.
+constexpr int kUnreadableCompressionStatus = 7;
+
 // Connects the profile file and every output, then reads each block once.
 // Ends the run.
 [[noreturn]] void run_scripted_pass(const ScriptedRun& run);

@@ -154,7 +154,8 @@ Model model_pass(const Lines& lines, bool checked) {
   std::string line = padded(t[0]);
   int c = integer_column(line.c_str(), 25, 28, &m.header.node_count);
   if (c == 0) c = integer_column(line.c_str(), 40, 49, &m.header.freq_id);
-  if (c != 0 || m.header.node_count < 1 || m.header.node_count > kProfileBlockRows) return m;
+  const int most = checked ? kProfileNodeNumberMax : kProfileBlockRows;
+  if (c != 0 || m.header.node_count < 1 || m.header.node_count > most) return m;
   m.header_usable = true;
   const int n = m.header.node_count;
   static NodeRow rows[kProfileBlockRows + 1];  // slots keep their values from block to block

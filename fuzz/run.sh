@@ -31,6 +31,7 @@ run_one() {
   case $t in
     # Lines longer than the 8192-byte channel buffer, so it has to grow.
     profile_reader) extra=(-max_len=24000) ;;
+    short_reads) extra=(-max_len=24000) ;;
     output_fields) extra=(-max_len=64) ;;
     series_record) extra=(-max_len=128) ;;
   esac

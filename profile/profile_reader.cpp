@@ -6,6 +6,7 @@
 #include "profile/row_accelerator.h"
 #include "recordio/channel/channel.h"
 #include "recordio/common/conditions.h"
+#include "recordio/ending/file_diagnostic.h"
 #include "recordio/ending/termination.h"
 #include "recordio/input/input.h"
 
@@ -27,8 +28,11 @@ static_assert(kProfileLineLength + 16 <= kRowLineBytes);
                                                const char* internal_name, const char* field,
                                                int first, int w, const char* what) {
   char note[700];
+  // The field as the terminal may show it: its control bytes escaped.
+  char shown[4 * kProfileLineLength + 1];
+  escape_for_terminal(shown, sizeof shown, field, static_cast<std::size_t>(w));
   if (reader == nullptr) {
-    std::snprintf(note, sizeof note, "columns %d-%d (\"%.*s\"): %s", first, first + w - 1, w, field,
+    std::snprintf(note, sizeof note, "columns %d-%d (\"%s\"): %s", first, first + w - 1, shown,
                   what);
   } else {
     // The block's hold ends here: the end of the run closes the channel.
@@ -36,8 +40,8 @@ static_assert(kProfileLineLength + 16 <= kRowLineBytes);
     reader->held = nullptr;
     ChannelName name = channel_name(ch);
     end_statement(ch);
-    std::snprintf(note, sizeof note, "%s, line %lld, columns %d-%d (\"%.*s\"): %s", name.text,
-                  reader->line_number, first, first + w - 1, w, field, what);
+    std::snprintf(note, sizeof note, "%s, line %lld, columns %d-%d (\"%s\"): %s", name.text,
+                  reader->line_number, first, first + w - 1, shown, what);
   }
   raise_severe_with_note(cond, kUnitInternal, internal_name, note);
 }
@@ -525,11 +529,13 @@ ProfileHeader read_profile_header(ProfileReader* reader) {
   header_column(reader, reader->header_line, 25, 28, &h.node_count);
   header_column(reader, reader->header_line, 40, 49, &h.freq_id);
   // A block holds at most 1000 rows, and a count below 1 would read blocks of
-  // no rows forever: refuse both before anything is written.
-  if (h.node_count > kProfileBlockRows || h.node_count < 1) {
+  // no rows forever: refuse both before anything is written. The checked
+  // form stops at the largest node number a row can carry.
+  const int most = reader->checks_blocks ? kProfileNodeNumberMax : kProfileBlockRows;
+  if (h.node_count > most || h.node_count < 1) {
     char note[128];
     std::snprintf(note, sizeof note, "node count %d in columns 25-28 of line 1 is outside 1 to %d",
-                  static_cast<int>(h.node_count), kProfileBlockRows);
+                  static_cast<int>(h.node_count), most);
     raise_on_unit(reader->unit, kCondInputConversion, note);
   }
   reader->second_line[kProfileSkippedLineLength] = '\0';

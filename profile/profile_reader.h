@@ -104,12 +104,19 @@ struct ProfileReader {
   bool depths_unkept;
 };
 
+// The largest node number the node column (3 columns) holds: the scripted
+// form checks every row's number, so a header asking for more nodes could
+// never be read whole and is refused at once. The dialogue reads up to a
+// block's rows, as it does not check the numbers.
+constexpr int kProfileNodeNumberMax = 999;
+
 // A reader of `unit`, nothing learnt; checks_blocks for the scripted form.
 void start_profile_reader(ProfileReader* reader, int unit, bool checks_blocks);
 
 // Reads line 1 (node count, frequency identifier) and skips lines 2 and 3
 // (line 2 is kept: the header points at it and at line 1).
-// A node count the block cannot hold (above 1000, or below 1) ends the run.
+// A node count the block cannot hold (above 1000, or below 1) ends the run;
+// with checks_blocks, so does one above kProfileNodeNumberMax.
 // Starts a pass: the checks and the end begin afresh.
 ProfileHeader read_profile_header(ProfileReader* reader);
 

@@ -38,12 +38,13 @@ bool grow_buffer(Channel* ch) {
   return true;
 }
 
-// A short read without a line end ends the last line only where a short read
-// means the end of the data: a disk file (end of file) and an interactive
-// console (one typed line per read). A pipe or device named as a file may
-// deliver part of a line; it is read on until a line end or the end.
+// A short read without a line end ends the line only on an interactive
+// console read directly (one typed line per read). Anywhere else a short read
+// says only that fewer bytes came this time: a decompressor stops at the end
+// of its input piece, a pipe or device delivers part of a line, and even a
+// disk file may; it is read on until a line end or a read of nothing.
 bool short_read_ends_line(const Channel* ch) {
-  return ch->kind == StreamKind::kDisk || ch->kind == StreamKind::kConsole;
+  return ch->kind == StreamKind::kConsole && ch->inflate == nullptr;
 }
 
 int deliver(const char* start, std::size_t length, const char** text, std::size_t* out_length) {

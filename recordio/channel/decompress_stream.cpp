@@ -19,28 +19,31 @@ struct Format {
   unsigned char signature[6];
   std::size_t signature_length;
   const Codec* codec;  // nullptr: not in this build
+  // Zero bytes after a complete stream end the data, as the format's own
+  // tool takes them (padding to a block size by a tape or a transfer).
+  bool zero_padding;
 };
 
 const Format kFormats[] = {
 #ifdef DEPTHSERIES_HAVE_ZLIB
-    {Compression::kGzip, "gzip", ".gz", {0x1f, 0x8b}, 2, &kGzipCodec},
+    {Compression::kGzip, "gzip", ".gz", {0x1f, 0x8b}, 2, &kGzipCodec, true},
 #else
-    {Compression::kGzip, "gzip", ".gz", {0x1f, 0x8b}, 2, nullptr},
+    {Compression::kGzip, "gzip", ".gz", {0x1f, 0x8b}, 2, nullptr, true},
 #endif
 #ifdef DEPTHSERIES_HAVE_LZMA
-    {Compression::kXz, "xz", ".xz", {0xfd, '7', 'z', 'X', 'Z', 0x00}, 6, &kXzCodec},
+    {Compression::kXz, "xz", ".xz", {0xfd, '7', 'z', 'X', 'Z', 0x00}, 6, &kXzCodec, false},
 #else
-    {Compression::kXz, "xz", ".xz", {0xfd, '7', 'z', 'X', 'Z', 0x00}, 6, nullptr},
+    {Compression::kXz, "xz", ".xz", {0xfd, '7', 'z', 'X', 'Z', 0x00}, 6, nullptr, false},
 #endif
 #ifdef DEPTHSERIES_HAVE_ZSTD
-    {Compression::kZstd, "zstd", ".zst", {0x28, 0xb5, 0x2f, 0xfd}, 4, &kZstdCodec},
+    {Compression::kZstd, "zstd", ".zst", {0x28, 0xb5, 0x2f, 0xfd}, 4, &kZstdCodec, false},
 #else
-    {Compression::kZstd, "zstd", ".zst", {0x28, 0xb5, 0x2f, 0xfd}, 4, nullptr},
+    {Compression::kZstd, "zstd", ".zst", {0x28, 0xb5, 0x2f, 0xfd}, 4, nullptr, false},
 #endif
 #ifdef DEPTHSERIES_HAVE_BZIP2
-    {Compression::kBzip2, "bzip2", ".bz2", {'B', 'Z', 'h'}, 3, &kBzip2Codec},
+    {Compression::kBzip2, "bzip2", ".bz2", {'B', 'Z', 'h'}, 3, &kBzip2Codec, true},
 #else
-    {Compression::kBzip2, "bzip2", ".bz2", {'B', 'Z', 'h'}, 3, nullptr},
+    {Compression::kBzip2, "bzip2", ".bz2", {'B', 'Z', 'h'}, 3, nullptr, true},
 #endif
 };
 
@@ -61,6 +64,7 @@ struct DecompressStream {
   const unsigned char* end;
   bool input_done;
   bool stream_ended;
+  bool in_padding;  // zero bytes after the last stream, up to the end
   const char* problem;
 };
 
@@ -124,9 +128,23 @@ long decompress_read(DecompressStream* s, void* buf, std::size_t n, int* error) 
       s->next = s->input;
       s->end = s->input + got;
     }
+    if (s->in_padding) {
+      while (s->next != s->end && *s->next == 0) ++s->next;
+      if (s->next == s->end) {
+        if (s->input_done) return 0;
+        continue;
+      }
+      s->problem = "other bytes after the zero padding at the end";
+      *error = 0;
+      return -1;
+    }
     if (s->stream_ended) {
       if (s->next == s->end) {
         if (s->input_done) return 0;
+        continue;
+      }
+      if (s->format->zero_padding && *s->next == 0) {
+        s->in_padding = true;
         continue;
       }
       // More bytes after a complete stream: the next stream of a file made
@@ -159,6 +177,8 @@ long decompress_read(DecompressStream* s, void* buf, std::size_t n, int* error) 
 const char* decompress_problem(const DecompressStream* s) {
   return s->problem != nullptr ? s->problem : "cannot decompress";
 }
+
+void decompress_refuse(DecompressStream* s, const char* why) { s->problem = why; }
 
 Compression decompress_kind(const DecompressStream* s) { return s->format->kind; }
 

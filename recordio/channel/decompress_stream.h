@@ -33,6 +33,9 @@ DecompressStream* decompress_open(Compression c, PlatformHandle h, const void* h
 long decompress_read(DecompressStream* s, void* buf, std::size_t n, int* error);
 // What is wrong with the data after a read of -1 with no platform error.
 const char* decompress_problem(const DecompressStream* s);
+// Marks the data wrong for a reason the caller found in them (why: a text
+// that lives as long as the stream), as a damaged stream is.
+void decompress_refuse(DecompressStream* s, const char* why);
 Compression decompress_kind(const DecompressStream* s);
 void decompress_close(DecompressStream* s);
 

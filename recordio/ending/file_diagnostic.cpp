@@ -59,4 +59,31 @@ std::size_t file_diagnostic_text(char* out, std::size_t cap, int number, const c
   return static_cast<std::size_t>(n) < cap ? static_cast<std::size_t>(n) : cap - 1;
 }
 
+std::size_t escape_for_terminal(char* out, std::size_t cap, const char* bytes, std::size_t n) {
+  if (cap == 0) return 0;
+  static const char kHex[] = "0123456789ABCDEF";
+  std::size_t k = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    auto c = static_cast<unsigned char>(bytes[i]);
+    char piece[4];
+    std::size_t len = 0;
+    if (c == '\\') {
+      piece[len++] = '\\';
+      piece[len++] = '\\';
+    } else if (c < 0x20 || c > 0x7E) {
+      piece[len++] = '\\';
+      piece[len++] = 'x';
+      piece[len++] = kHex[c >> 4];
+      piece[len++] = kHex[c & 15];
+    } else {
+      piece[len++] = static_cast<char>(c);
+    }
+    if (k + len >= cap) break;
+    std::memcpy(out + k, piece, len);
+    k += len;
+  }
+  out[k] = '\0';
+  return k;
+}
+
 }  // namespace depthseries

@@ -11,4 +11,11 @@ namespace depthseries {
 std::size_t file_diagnostic_text(char* out, std::size_t cap, int number, const char* name,
                                  int system_error);
 
+// Bytes from a file made fit for a terminal line: a control byte, a byte
+// above 0x7E and the backslash itself come as \xHH (\\ for the backslash),
+// so that a diagnostic quoting a bad field can neither move the cursor nor
+// hide what is there. Writes NUL-terminated text into out, cut at a whole
+// escape where cap is short; returns its length.
+std::size_t escape_for_terminal(char* out, std::size_t cap, const char* bytes, std::size_t n);
+
 }  // namespace depthseries

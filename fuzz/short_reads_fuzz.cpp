@@ -1,0 +1,121 @@
+// A profile (any bytes) read record by record through a disk file's channel
+// whose reads give fewer bytes than asked for, in sizes the input chooses,
+// against the same file read whole: the records, which of them had no line
+// end and the end must be the same, and both the records of the bytes by
+// the line rules. A short read says only that fewer bytes came.
+//
+// The input: one byte n (taken modulo 16), n bytes of read sizes, then the
+// file's bytes.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "fuzz/fuzz_check.h"
+#include "fuzz/piece_reads.h"
+#include "recordio/channel/channel.h"
+#include "recordio/common/conditions.h"
+
+using namespace depthseries;
+
+namespace {
+
+constexpr int kFuzzUnit = 19;
+
+struct Records {
+  std::vector<std::string> text;
+  std::vector<bool> unended;
+  int end = kStatusEof;
+};
+
+// The records by the line rules, up to the end of the bytes or a line of
+// Ctrl-Z alone.
+Records split(const std::uint8_t* data, std::size_t size) {
+  Records r;
+  std::size_t start = 0;
+  while (start < size) {
+    const void* lf = std::memchr(data + start, '\n', size - start);
+    std::size_t end =
+        lf ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(lf) - data) : size;
+    std::string text(reinterpret_cast<const char*>(data + start), end - start);
+    if (!text.empty() && text.back() == '\r') text.pop_back();
+    if (text == "\x1A") break;
+    r.text.push_back(text);
+    r.unended.push_back(lf == nullptr);
+    start = end + 1;
+  }
+  return r;
+}
+
+int file_fd = -1;
+char file_path[64];
+
+Records read_records() {
+  open_channel(kFuzzUnit, file_path, std::strlen(file_path), "old");
+  Records r;
+  Channel* ch = begin_statement(kFuzzUnit);
+  for (;;) {
+    const char* text = nullptr;
+    std::size_t length = 0;
+    int status = read_record(ch, &text, &length);
+    if (status != kStatusOk) {
+      r.end = status;
+      break;
+    }
+    r.text.emplace_back(text, length);
+    r.unended.push_back(record_without_line_end(ch));
+  }
+  end_statement(ch);
+  close_channel(kFuzzUnit);
+  return r;
+}
+
+void same(const Records& a, const Records& b, const char* what) {
+  FUZZ_CHECK(a.end == b.end, "%s: the end %d against %d", what, a.end, b.end);
+  FUZZ_CHECK(a.text.size() == b.text.size(), "%s: %zu records against %zu", what, a.text.size(),
+             b.text.size());
+  for (std::size_t i = 0; i < a.text.size(); ++i) {
+    FUZZ_CHECK(a.text[i] == b.text[i], "%s: record %zu differs", what, i + 1);
+    FUZZ_CHECK(a.unended[i] == b.unended[i], "%s: record %zu's line end", what, i + 1);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // The channel's smallest buffer: inputs of a few kilobytes cross its end.
+  set_channel_disk_buffer(kChannelBufferInitial);
+  file_fd = memfd_create("profile", 0);
+  if (file_fd < 0) {
+    std::perror("memfd_create");
+    std::abort();
+  }
+  std::snprintf(file_path, sizeof file_path, "/proc/self/fd/%d", file_fd);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  std::size_t count = data[0] % 16;
+  if (count + 1 > size) count = size - 1;
+  const std::uint8_t* sizes = data + 1;
+  const std::uint8_t* bytes = sizes + count;
+  std::size_t n = size - 1 - count;
+  FUZZ_CHECK(ftruncate(file_fd, 0) == 0, "ftruncate");
+  FUZZ_CHECK(pwrite(file_fd, bytes, n, 0) == static_cast<ssize_t>(n), "pwrite");
+
+  Records want = split(bytes, n);
+  piece_reads(nullptr, 0);
+  Records whole = read_records();
+  same(whole, want, "read whole");
+  if (count == 0) return 0;
+  piece_reads(sizes, count);
+  Records pieces = read_records();
+  piece_reads(nullptr, 0);
+  same(pieces, whole, "read in pieces");
+  return 0;
+}
