@@ -4,10 +4,13 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace depthseries {
 
 constexpr std::size_t kPlotTitleMax = 200;
+// The trumpet's years a run may name (as many as it tells apart).
+constexpr int kTrumpetYearsMax = 10;
 
 struct FigureControls {
   int width = 0, height = 0;  // pixels for PNG, points for SVG and PDF
@@ -15,6 +18,9 @@ struct FigureControls {
   double colour_min, colour_max;   // °C
   double depth_top, depth_bottom;  // m
   double time_from, time_to;       // seconds since 1970
+  // The trumpet's years; none: the last complete ones.
+  std::int32_t trumpet_years[kTrumpetYearsMax] = {};
+  int trumpet_year_count = 0;
   FigureControls();
 };
 

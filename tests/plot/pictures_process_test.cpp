@@ -57,13 +57,16 @@ TEST_F(PicturesProcess, EveryPictureAndProductInOnePass) {
 #endif
   EXPECT_EQ(read_file(dir.file("trumpet.pdf")).rfind("%PDF-", 0), 0u);
   std::string thaw = read_file(dir.file("thaw.csv"));
-  EXPECT_EQ(thaw.rfind("time,thaw_depth_m,reached_bottom,surface_frozen\n2008-04-14T00:00,", 0), 0u)
+  EXPECT_EQ(thaw.rfind("time,thaw_depth_m,reached_bottom,surface_frozen,surface_thaw_m,"
+                       "talik_bottom_m\n2008-04-14T00:00,",
+                       0),
+            0u)
       << thaw;
   EXPECT_EQ(std::count(thaw.begin(), thaw.end(), '\n'), 1 + 72);  // a line per step
   EXPECT_EQ(thaw.find('\r'), std::string::npos);
   std::string layer = read_file(dir.file("layer.csv"));
   EXPECT_EQ(layer.rfind("year,active_layer_m,reached_bottom,max_thaw_m,max_thaw_time,first_time,"
-                        "last_time,steps,complete\n2008,",
+                        "last_time,steps,complete,coverage,longest_gap_days\n2008,",
                         0),
             0u)
       << layer;
@@ -319,6 +322,18 @@ TEST_F(PicturesProcess, SectionAndTrumpetNeedNoDepth) {
   EXPECT_TRUE(file_exists(dir.file("t.svg")));
 }
 
+#ifdef HAVE_PICTURE_DECODER
+// --trumpet-years picks the trumpet's years; one the profile does not hold
+// is named under the title.
+TEST_F(PicturesProcess, TrumpetYearsAreTheNamedOnes) {
+  ChildResult r = run({"--plot", "trumpet:t.svg", "--trumpet-years", "2008,1991", profile});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> texts = svg_texts(read_file(dir.file("t.svg")));
+  for (const char* t : {"2008 (partial)", "not in the profile: 1991"})
+    EXPECT_NE(std::find(texts.begin(), texts.end(), t), texts.end()) << t;
+}
+#endif
+
 TEST_F(PicturesProcess, RefusedRequestsTouchNoFile) {
   struct Case {
     std::vector<std::string> args;
@@ -335,6 +350,15 @@ TEST_F(PicturesProcess, RefusedRequestsTouchNoFile) {
       {{"--plot", "section:", profile}, "depthseries: empty file name in 'section:'\n"},
       {{"--plot", "section:s.png", "--plot", "trumpet:s.png", profile},
        "depthseries: two outputs write the same file: 's.png'\n"},
+      {{"--plot", "trumpet:s.png", "--trumpet-years", "2008,,2009", profile},
+       "depthseries: trumpet years need YEAR[,YEAR]..., each once, at most 10: '2008,,2009'\n"},
+      {{"--plot", "trumpet:s.png", "--trumpet-years", "2008,2008", profile},
+       "depthseries: trumpet years need YEAR[,YEAR]..., each once, at most 10: '2008,2008'\n"},
+      {{"--plot", "trumpet:s.png", "--trumpet-years", "1,2,3,4,5,6,7,8,9,10,11", profile},
+       "depthseries: trumpet years need YEAR[,YEAR]..., each once, at most 10: "
+       "'1,2,3,4,5,6,7,8,9,10,11'\n"},
+      {{"--plot", "trumpet:s.png", "--trumpet-years", "20081", profile},
+       "depthseries: trumpet years need YEAR[,YEAR]..., each once, at most 10: '20081'\n"},
   };
   for (const Case& c : cases) {
     ChildResult r = run(c.args);
