@@ -76,6 +76,8 @@ constexpr const char kUsageText[] =
     "      --colour-range MIN:MAX  fixed section colours, degrees C\n"
     "      --depth-range TOP:BOTTOM  depth window of the pictures (m)\n"
     "      --time-range FROM:TO  time window of the pictures (ISO dates)\n"
+    "      --trumpet-years YEAR[,YEAR]...  the trumpet's years (at most 10;\n"
+    "                            default: the last ten complete ones)\n"
     "      --site NAME[,LAT,LON] the NetCDF file's site (a CF station)\n"
     "      --attribute VAR:NAME=VALUE  add a NetCDF attribute (:NAME=VALUE for\n"
     "                            the file); repeatable\n"
@@ -349,6 +351,7 @@ const option kOptions[] = {
     {"colour-range", required_argument, nullptr, kFigureFirst + int(FigureOption::kColourRange)},
     {"depth-range", required_argument, nullptr, kFigureFirst + int(FigureOption::kDepthRange)},
     {"time-range", required_argument, nullptr, kFigureFirst + int(FigureOption::kTimeRange)},
+    {"trumpet-years", required_argument, nullptr, kFigureFirst + int(FigureOption::kTrumpetYears)},
     {"permafrost", required_argument, nullptr, kPermafrost},
     {"zaa-threshold", required_argument, nullptr, kZaaThreshold},
     {"min-coverage", required_argument, nullptr, kMinCoverage},
@@ -434,6 +437,7 @@ CommandLine parse_command_line(int argc, char** argv, ScriptedRun* out) {
       case kFigureFirst + int(FigureOption::kColourRange):
       case kFigureFirst + int(FigureOption::kDepthRange):
       case kFigureFirst + int(FigureOption::kTimeRange):
+      case kFigureFirst + int(FigureOption::kTrumpetYears):
         if (UsageError e = parse_figure_option(static_cast<FigureOption>(c - kFigureFirst), optarg,
                                                &run.pictures.figure))
           return refuse(e.what, e.arg);

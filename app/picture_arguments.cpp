@@ -91,6 +91,28 @@ bool split_range(const char* value, bool times, std::size_t* left, const char** 
   return true;
 }
 
+// "1991,2000,2010": years of four digits at most, each once, at most
+// kTrumpetYearsMax of them.
+bool parse_years(const char* value, FigureControls* f) {
+  int count = 0;
+  const char* p = value;
+  for (;;) {
+    int year = 0, used = 0;
+    if (*p < '0' || *p > '9' || std::sscanf(p, "%4d%n", &year, &used) != 1 || year < 1)
+      return false;
+    p += used;
+    if (*p != ',' && *p != '\0') return false;
+    if (count == kTrumpetYearsMax) return false;
+    for (int k = 0; k < count; ++k)
+      if (f->trumpet_years[k] == year) return false;
+    f->trumpet_years[count++] = year;
+    if (*p == '\0') break;
+    ++p;
+  }
+  f->trumpet_year_count = count;
+  return true;
+}
+
 bool parse_range(const char* value, bool times, double* a, double* b) {
   std::size_t n;
   const char* right;
@@ -161,6 +183,10 @@ UsageError parse_figure_option(FigureOption option, const char* value, FigureCon
     case FigureOption::kTimeRange:
       if (!parse_range(value, true, &f->time_from, &f->time_to) || !(f->time_from < f->time_to))
         return {"time range needs FROM:TO as ISO dates (YYYY-MM-DD[THH:MM]), FROM first:", value};
+      return {};
+    case FigureOption::kTrumpetYears:
+      if (!parse_years(value, f))
+        return {"trumpet years need YEAR[,YEAR]..., each once, at most 10:", value};
       return {};
   }
   return {"unknown figure option", value};

@@ -9,7 +9,7 @@
 
 namespace depthseries {
 
-enum class FigureOption { kSize, kTitle, kColourRange, kDepthRange, kTimeRange };
+enum class FigureOption { kSize, kTitle, kColourRange, kDepthRange, kTimeRange, kTrumpetYears };
 
 // "section:FILE", "series:FILE" or "trumpet:FILE", the format taken from
 // FILE's extension.

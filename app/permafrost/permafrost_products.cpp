@@ -88,10 +88,9 @@ void finish_year(PermafrostProducts* p) {
   bool whole = complete(*p, p->span, cover);
   // The minimum of part of a year is not the year's: a talik is read from a
   // complete year only.
-  SeasonalFrost frost =
-      seasonal_frost(y.depth.data(), min.data(), max.data(),
-                     y.previous_present && whole ? y.previous_max.data() : nullptr, n,
-                     active_layer_thickness(y.depth.data(), max.data(), n));
+  SeasonalFrost frost = seasonal_frost(
+      y.depth.data(), min.data(), max.data(), y.previous_present ? y.previous_max.data() : nullptr,
+      n, active_layer_thickness(y.depth.data(), max.data(), n), whole);
   p->sink->active_layer({p->span.year, frost.layer, p->max_thaw, &p->span, cover, whole});
   for (std::size_t k = 0; k < p->depths.size(); ++k) {
     const YearlyStats& s = p->at_depth[k];

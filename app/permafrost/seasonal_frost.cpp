@@ -35,7 +35,8 @@ double fall_from(const double* z, const double* v, int n, int from) {
 }  // namespace
 
 SeasonalFrost seasonal_frost(const double* z, const double* year_min, const double* year_max,
-                             const double* before_max, int n, ActiveLayer envelope_layer) {
+                             const double* before_max, int n, ActiveLayer envelope_layer,
+                             bool whole_year) {
   constexpr double nan = std::numeric_limits<double>::quiet_NaN();
   SeasonalFrost s{std::nullopt, false, std::nullopt, std::nullopt, envelope_layer, 0};
   if (n <= 0) return s;
@@ -55,7 +56,7 @@ SeasonalFrost seasonal_frost(const double* z, const double* year_min, const doub
   bool above_table = rise < n && table > rise;
   if (rise == 0) {
     // The ground does not freeze: with permafrost below, a talik from the surface.
-    if (table > 0) {
+    if (table > 0 && whole_year) {
       s.talik = true;
       s.talik_top_m = 0.0;
       s.talik_bottom_m = fall_from(z, year_min, n, 0);
@@ -67,6 +68,11 @@ SeasonalFrost seasonal_frost(const double* z, const double* year_min, const doub
     double top =
         crossing_depth(z[rise - 1], z[rise], year_min[rise - 1], year_min[rise], kMeltingPointK);
     s.freeze_m = top;
+    if (!whole_year) {
+      // Not a talik year: the freeze-back still reaches for the table.
+      s.freeze_back_nodes = table;
+      return s;
+    }
     s.talik = true;
     s.talik_top_m = top;
     s.talik_bottom_m = fall_from(z, year_min, n, rise);

@@ -26,6 +26,9 @@ struct SeasonalFrost {
 // Nodes 0..n-1, top first: the year's minimum and maximum per node, and the
 // year before's maximum (null when the profile does not hold that year).
 // `envelope_layer` is the active layer read from the maximum envelope.
+// `whole_year`: the year is complete. The minimum of part of a year is not
+// the year's, so only a complete year tells a talik; the permafrost table
+// (and the freeze-back to it) does not wait for one.
 //
 // The seasonal frost is the layer at or below 0 °C in the minimum envelope
 // reached from the surface; its depth is the first rise of the minimum above
@@ -35,6 +38,7 @@ struct SeasonalFrost {
 // the minimum below it. Where the seasonal frost joins the permafrost (no
 // rise above the table), the depth of seasonal freezing is the active layer.
 SeasonalFrost seasonal_frost(const double* depth, const double* year_min, const double* year_max,
-                             const double* before_max, int n, ActiveLayer envelope_layer);
+                             const double* before_max, int n, ActiveLayer envelope_layer,
+                             bool whole_year);
 
 }  // namespace depthseries

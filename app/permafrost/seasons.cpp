@@ -33,6 +33,9 @@ std::size_t season_end(const Days& d, std::int32_t year, bool warmest) {
 
 bool thawed(double mean) { return mean > kMeltingPointK + kZeroCurtainBandK; }
 bool frozen(double mean) { return mean < kMeltingPointK - kZeroCurtainBandK; }
+// Within ±0.1 °C, edges included: what is neither thawed nor frozen, so that
+// a mean at +0.1 °C is in the band (|mean - 273.15| rounds above 0.1 there).
+bool in_band(double mean) { return !std::isnan(mean) && !thawed(mean) && !frozen(mean); }
 
 // A run of kOnsetRunDays consecutive days from day i, each thawed (or frozen).
 bool run_at(const Days& d, std::size_t i, bool thaw) {
@@ -70,7 +73,7 @@ FreezeUp freeze_up(const Days& d, std::int32_t year) {
     if (thawed(d[i].mean)) last_thawed = i;
   std::int64_t curtain = 0;
   for (std::size_t i = last_thawed + 1; i < *onset; ++i)
-    if (std::fabs(d[i].mean - kMeltingPointK) <= kZeroCurtainBandK) ++curtain;
+    if (in_band(d[i].mean)) ++curtain;
   return {d[*onset].date, curtain};
 }
 

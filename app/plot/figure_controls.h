@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace depthseries {
 
@@ -11,6 +12,8 @@ constexpr std::size_t kPlotTitleMax = 200;
 // A side of a picture, in pixels or points: a PNG of 10 000 x 10 000 pixels
 // already takes some 400 MB while it is drawn.
 constexpr int kPlotSizeMax = 10000;
+// The trumpet's years a run may name (as many as it tells apart).
+constexpr int kTrumpetYearsMax = 10;
 
 struct FigureControls {
   int width = 0, height = 0;  // pixels for PNG, points for SVG and PDF
@@ -18,6 +21,9 @@ struct FigureControls {
   double colour_min, colour_max;   // °C
   double depth_top, depth_bottom;  // m
   double time_from, time_to;       // seconds since 1970
+  // The trumpet's years; none: the last complete ones.
+  std::int32_t trumpet_years[kTrumpetYearsMax] = {};
+  int trumpet_year_count = 0;
   FigureControls();
 };
 

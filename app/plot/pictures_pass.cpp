@@ -8,6 +8,7 @@
 #include "app/plot/canvas.h"
 #include "app/plot/section_picture.h"
 #include "app/plot/series_picture.h"
+#include "app/plot/talik_years.h"
 #include "app/plot/trumpet_picture.h"
 #include "recordio/ending/termination.h"
 #endif
@@ -34,6 +35,7 @@ struct PicturesOutput::State {
   // The depths of the profile's nodes over every step, for the depth window.
   bool have_span = false;
   double span_top = 0.0, span_bottom = 0.0;
+  TalikYears taliks;  // for the section and the trumpet, from every step
 };
 
 namespace {
@@ -92,7 +94,12 @@ OutputProblem PicturesOutput::begin(const ProfileHeader& header) {
   }
   if (state.section) section_start(&state.section_data, node_count, profile_);
   if (state.series) series_start(&state.series_data, depths_, depth_count_, profile_);
-  if (state.trumpet) trumpet_start(&state.trumpet_data, node_count, profile_);
+  if (state.trumpet) {
+    trumpet_start(&state.trumpet_data, node_count, profile_);
+    trumpet_pick_years(&state.trumpet_data, requests.figure.trumpet_years,
+                       requests.figure.trumpet_year_count);
+  }
+  state.taliks.begun = false;
   return {};
 }
 
@@ -104,6 +111,9 @@ OutputProblem PicturesOutput::step(const Step& step) {
     state.have_span = true;
   }
   double seconds = 60.0 * static_cast<double>(step.time.minutes);
+  // A talik is a year's: read from every step, drawn within the window.
+  if (state.section || state.trumpet)
+    talik_years_step(&state.taliks, step.block, step.node_count, step.time);
   if (!figure_takes_time(requests_.figure, seconds)) return {};
   if (state.section) section_step(&state.section_data, step.block, step.node_count, seconds);
   if (state.series) series_step(&state.series_data, step.samples, step.found, seconds);
@@ -116,6 +126,9 @@ OutputProblem PicturesOutput::end() {
   warn_empty_depth_window(requests_.figure, state.section || state.trumpet, state.have_span,
                           state.span_top, state.span_bottom, depths_, depth_count_, state.series);
   if (state.trumpet) trumpet_finish(&state.trumpet_data);
+  talik_years_finish(&state.taliks);
+  state.section_data.taliks = &state.taliks;
+  state.trumpet_data.taliks = &state.taliks;
   for (int k = 0; k < requests_.count; ++k) {
     const PictureRequest& r = requests_.items[k];
     int unit = kFirstPictureUnit + k;

@@ -129,6 +129,66 @@ int bar_label_every(int classes) {
   return every;
 }
 
+// The caption under the title that tells the talik's outline.
+constexpr char kTalikCaption[] = "dashed: the talik's top and base, per year";
+
+// The title, and the caption on a line of its own under it when a talik is
+// outlined.
+void section_title(const SectionPicture& p, const FigureControls& figure) {
+  if (!p.taliks || !any_talik(*p.taliks)) {
+    canvas_title(p.title, figure);
+    return;
+  }
+  char own[2 * kPlotTitleMax + 2];
+  canvas_escape(figure.title, own, sizeof own);
+  plcol0(kInkColour);
+  plmtex("t", 2.4, 0.5, 0.5, figure.title[0] ? own : p.title);
+  plmtex("t", 0.9, 0.5, 0.5, kTalikCaption);
+}
+
+// Each run of consecutive talik years as one closed dashed outline: along
+// each year's top, down at the run's end, back along each year's base;
+// clipped to the section's time span.
+void draw_talik_outline(const TalikYears& t, double x_first, double x_last) {
+  plcol0(kInkColour);
+  pllsty(2);
+  plwidth(2.0);
+  std::size_t n = t.years.size();
+  for (std::size_t k = 0; k < n;) {
+    if (!t.years[k].talik) {
+      ++k;
+      continue;
+    }
+    std::size_t end = k + 1;
+    while (end < n && t.years[end].talik && t.years[end].year == t.years[end - 1].year + 1) ++end;
+    std::vector<PLFLT> xs, ys;
+    auto span = [&](const TalikYear& y, double* a, double* b) {
+      *a = std::max(y.start_s, x_first);
+      *b = std::min(y.end_s, x_last);
+      return *b > *a;
+    };
+    double a, b;
+    for (std::size_t i = k; i < end; ++i)
+      if (span(t.years[i], &a, &b)) {
+        xs.insert(xs.end(), {a, b});
+        ys.insert(ys.end(), {t.years[i].top_m, t.years[i].top_m});
+      }
+    for (std::size_t i = end; i-- > k;)
+      if (span(t.years[i], &a, &b)) {
+        xs.insert(xs.end(), {b, a});
+        ys.insert(ys.end(), {t.years[i].bottom_m, t.years[i].bottom_m});
+      }
+    if (!xs.empty()) {
+      xs.push_back(xs.front());
+      ys.push_back(ys.front());
+      plline(static_cast<PLINT>(xs.size()), xs.data(), ys.data());
+    }
+    k = end;
+  }
+  pllsty(1);
+  plwidth(1.0);
+}
+
 }  // namespace
 
 void section_start(SectionPicture* p, int node_count, const char* profile_name) {
@@ -153,7 +213,7 @@ void section_draw(const SectionPicture& p, const PictureRequest& request,
                   const FigureControls& figure, int unit) {
   canvas_open(request, figure, unit);
   canvas_viewport(request, figure, kSectionRightChars);
-  canvas_title(p.title, figure);
+  section_title(p, figure);
   int columns = p.columns.count;
   int nodes = p.columns.values;
   if (columns == 0 || nodes == 0) {
@@ -209,6 +269,7 @@ void section_draw(const SectionPicture& p, const PictureRequest& request,
   for (const Polyline& line : zero_isolines(x, y, rows.data()))
     plline(static_cast<PLINT>(line.x.size()), line.x.data(), line.y.data());
   plwidth(1.0);
+  if (p.taliks) draw_talik_outline(*p.taliks, x.front(), x.back());
   canvas_time_box(x.front(), x.back(), bottom, top, "Depth (m)");
 
   // The colour bar: one shade a class, a tick on every class edge and a

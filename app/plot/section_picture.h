@@ -1,5 +1,6 @@
 // The time-depth section: ground temperature at every node through time, as
-// a colour map in °C diverging at 0 °C with the 0 °C isotherm drawn over it.
+// a colour map in °C diverging at 0 °C with the 0 °C isotherm drawn over it,
+// and the talik outlined in the years that have one.
 #pragma once
 
 #include <vector>
@@ -7,6 +8,7 @@
 #include "app/plot/column_buckets.h"
 #include "app/plot/figure_controls.h"
 #include "app/plot/plot_request.h"
+#include "app/plot/talik_years.h"
 #include "profile/profile_types.h"
 
 namespace depthseries {
@@ -21,6 +23,8 @@ struct SectionPicture {
   ColumnBuckets columns;       // one value per node, in kelvin
   std::vector<double> depths;  // node depths of the first step, metres
   char title[300];
+  // Outlined (dashed, top and base per year) where a year had a talik.
+  const TalikYears* taliks = nullptr;
 };
 
 void section_start(SectionPicture* p, int node_count, const char* profile_name);

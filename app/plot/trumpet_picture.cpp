@@ -20,10 +20,23 @@ namespace {
 // Text heights right of the plot area: the legend of years.
 constexpr double kRightChars = 8.5;
 
+bool wanted(const TrumpetPicture& p, std::int32_t year) {
+  for (int k = 0; k < p.wanted_count; ++k)
+    if (p.wanted[k] == year) return true;
+  return false;
+}
+
 void keep_year(TrumpetPicture* p) {
-  TrumpetYears& ring = year_span_complete(p->span) ? p->complete : p->partial;
+  bool complete = year_span_complete(p->span);
+  bool picking = p->wanted_count > 0;
+  if (picking && !wanted(*p, p->span.year)) {
+    for (RunningStats& s : p->year) running_clear(&s);
+    return;
+  }
+  TrumpetYears& ring = picking ? p->picked : complete ? p->complete : p->partial;
   TrumpetYear& y = ring.kept[ring.seen % kTrumpetYears];
   y.year = p->span.year;
+  y.complete = complete;
   y.first = p->span.first;
   y.last = p->span.last;
   std::size_t n = p->year.size();
@@ -68,7 +81,36 @@ void depth_curve(const std::vector<double>& kelvin, const std::vector<double>& d
   flush();
 }
 
+// A year's legend text: "2012", "2012 (partial)", "2012 (talik)".
+void year_label(const TrumpetPicture& p, const TrumpetYear& y, bool partial, char* out,
+                std::size_t cap) {
+  bool talik = p.taliks && talik_in(*p.taliks, y.year);
+  std::snprintf(out, cap, "%d%s%s", static_cast<int>(y.year),
+                partial || !y.complete ? " (partial)" : "", talik ? " (talik)" : "");
+}
+
+// The named years the profile does not hold, for a line under the title:
+// "not in the profile: 1991, 2020"; empty when it holds them all.
+void missing_years(const TrumpetPicture& p, char* out, std::size_t cap) {
+  out[0] = '\0';
+  std::size_t n = 0;
+  for (int k = 0; k < p.wanted_count && n + 16 < cap; ++k) {
+    bool found = false;
+    for (int i = 0; i < p.picked.seen && i < kTrumpetYears; ++i)
+      found = found || p.picked.kept[i].year == p.wanted[k];
+    if (found) continue;
+    int m = std::snprintf(out + n, cap - n, "%s%d", n == 0 ? "not in the profile: " : ", ",
+                          static_cast<int>(p.wanted[k]));
+    if (m > 0) n += static_cast<std::size_t>(m);
+  }
+}
+
 }  // namespace
+
+void trumpet_pick_years(TrumpetPicture* p, const std::int32_t* years, int count) {
+  p->wanted_count = std::min(std::max(count, 0), kTrumpetYearsMax);
+  for (int k = 0; k < p->wanted_count; ++k) p->wanted[k] = years[k];
+}
 
 void trumpet_start(TrumpetPicture* p, int node_count, const char* profile_name) {
   std::size_t n = static_cast<std::size_t>(node_count);
@@ -79,6 +121,8 @@ void trumpet_start(TrumpetPicture* p, int node_count, const char* profile_name) 
   year_span_clear(&p->span);
   p->complete.seen = 0;
   p->partial.seen = 0;
+  p->picked.seen = 0;
+  p->wanted_count = 0;
   char name[260];
   canvas_escape(output_base_name(profile_name), name, sizeof name);
   std::snprintf(p->title, sizeof p->title, "Yearly min, max (solid) and mean (dashed): %s", name);
@@ -87,7 +131,7 @@ void trumpet_start(TrumpetPicture* p, int node_count, const char* profile_name) 
 void trumpet_step(TrumpetPicture* p, const ProfileBlock& block, int node_count,
                   const StepStamp& time) {
   if (node_count > p->nodes) node_count = p->nodes;
-  if (!p->span.open && p->complete.seen + p->partial.seen == 0) {
+  if (!p->span.open && p->complete.seen + p->partial.seen + p->picked.seen == 0) {
     for (int j = 0; j < node_count; ++j)
       p->depths[static_cast<std::size_t>(j)] = block.rows[j + 1].depth;
   }
@@ -105,27 +149,39 @@ void trumpet_finish(TrumpetPicture* p) {
 void trumpet_draw(const TrumpetPicture& p, const PictureRequest& request,
                   const FigureControls& figure, int unit) {
   canvas_open(request, figure, unit);
-  bool partial = p.complete.seen == 0;
-  // The legend's room: "2008 (partial)" is the widest entry.
-  canvas_viewport(request, figure, partial ? kRightChars + 7.0 : kRightChars);
-  const TrumpetYears& drawn = partial ? p.partial : p.complete;
+  bool picking = p.wanted_count > 0;
+  bool partial = !picking && p.complete.seen == 0;
+  const TrumpetYears& drawn = picking ? p.picked : partial ? p.partial : p.complete;
   int kept = std::min(drawn.seen, kTrumpetYears);
   int first = drawn.seen - kept;
+  // The legend's room: its widest entry ("2008 (partial) (talik)").
+  std::size_t widest = 4;
+  for (int k = first; k < drawn.seen; ++k) {
+    char label[40];
+    year_label(p, drawn.kept[k % kTrumpetYears], partial, label, sizeof label);
+    widest = std::max(widest, std::strlen(label));
+  }
+  canvas_viewport(request, figure, kRightChars + 0.7 * static_cast<double>(widest - 4));
   char title[400];
-  if (drawn.seen > kept)
+  if (!picking && drawn.seen > kept)
     std::snprintf(title, sizeof title, "%s (last %d of %d %syears)", p.title, kept, drawn.seen,
                   partial ? "partial " : "complete ");
   else
     std::snprintf(title, sizeof title, "%s", p.title);
   // No complete year: the partial ones are drawn, and the dates they cover
-  // (too long for the legend) go on a line of their own under the title.
-  if (partial && kept > 0 && !figure.title[0]) {
-    char dates[400] = "partial years: ";
+  // (too long for the legend) go on a line of their own under the title; so
+  // do the named years the profile does not hold.
+  char dates[400] = "";
+  if (partial && kept > 0) {
+    std::snprintf(dates, sizeof dates, "partial years: ");
     std::size_t n = std::strlen(dates);
     for (int k = first; k < drawn.seen && n + 30 < sizeof dates; ++k) {
       if (k > first) n += static_cast<std::size_t>(std::snprintf(dates + n, 3, ", "));
       n += year_dates(drawn.kept[k % kTrumpetYears], dates + n, sizeof dates - n);
     }
+  }
+  if (picking) missing_years(p, dates, sizeof dates);
+  if (dates[0] && !figure.title[0]) {
     plcol0(kInkColour);
     plmtex("t", 2.4, 0.5, 0.5, title);
     plmtex("t", 0.9, 0.5, 0.5, dates);
@@ -181,8 +237,7 @@ void trumpet_draw(const TrumpetPicture& p, const PictureRequest& request,
   for (int k = 0; k < kept; ++k) {
     LegendLine& l = legend[static_cast<std::size_t>(k)];
     l = {{}, kFirstLineColour + (kept - 1 - k), 1, 1.5};
-    std::snprintf(l.text, sizeof l.text, partial ? "%d (partial)" : "%d",
-                  static_cast<int>(drawn.kept[(first + k) % kTrumpetYears].year));
+    year_label(p, drawn.kept[(first + k) % kTrumpetYears], partial, l.text, sizeof l.text);
   }
   legend[static_cast<std::size_t>(kept)] = {"mean", kInkColour, 2, 1.0};
   legend[static_cast<std::size_t>(kept + 1)] = {"0 °C", kInkColour, 1, 1.5};

@@ -516,6 +516,56 @@ TEST(Seasons, OnsetsAndZeroCurtainOnDailyAndHourlySteps) {
   EXPECT_EQ(daily[1].row.freeze_onset->day_of_year, 264);
 }
 
+// Daily means at exactly +0.1 °C, 0 °C and -0.1 °C after the last thawed
+// day are all in the zero curtain's band (edges included): 3 days. The
+// band's upper edge must agree with "above +0.1 °C".
+TEST(Seasons, ZeroCurtainBandIncludesBothEdges) {
+  Feed f({0.0, 1.0}, {0});
+  for (int day = 1; day <= 365; ++day) {
+    double t = day <= 60 ? 268.0 : day <= 200 ? 275.0 : 268.0;
+    if (day == 201) t = kTm + 0.1;
+    if (day == 202) t = kTm;
+    if (day == 203) t = kTm - 0.1;
+    f.step(at(2009, day), {t, 271});
+  }
+  f.end();
+  const YearlyRow& r = f.rows.yearlies[0].row;
+  ASSERT_TRUE(r.freeze_onset && r.zero_curtain_days);
+  EXPECT_EQ(r.freeze_onset->day_of_year, 204);
+  EXPECT_EQ(*r.zero_curtain_days, 3);
+}
+
+// Nodes every metre, permafrost from 2 m to 3 m over unfrozen ground at 4
+// m; 2002 misses 20 summer days and is not complete. Its permafrost table is
+// known (from 2001 and 2002), so its freeze-back end is too: the day nodes 0
+// and 1 (above the table) are frozen again, day 280; the first year has no
+// table and no freeze-back. The minimum rises above 0 °C only below the
+// permafrost: from 2002 the seasonal frost joins it (the active layer), in
+// the incomplete year as well.
+TEST(FreezeBack, AnIncompleteYearWithATableHasOne) {
+  Feed f({0.0, 1.0, 2.0, 3.0, 4.0});
+  for (int year = 2001; year <= 2003; ++year)
+    for (int day = 1; day <= 365; ++day) {
+      if (year == 2002 && day >= 150 && day < 170) continue;
+      bool summer = day >= 120 && day < 280;
+      f.step(at(year, day), summer ? std::vector<double>{280, 276, 272.5, 272, 273.5}
+                                   : std::vector<double>{265, 268, 271, 272, 273.5});
+    }
+  f.end();
+  ASSERT_EQ(f.rows.permafrosts.size(), 3u);
+  const PermafrostRow& gap = f.rows.permafrosts[1];
+  EXPECT_FALSE(gap.complete);
+  EXPECT_FALSE(gap.frost.talik);
+  ASSERT_TRUE(gap.table_m);
+  ASSERT_TRUE(gap.freeze_back_end);
+  EXPECT_EQ(gap.freeze_back_end->day_of_year, 280);
+  EXPECT_FALSE(f.rows.permafrosts[0].freeze_back_end);
+  ASSERT_TRUE(f.rows.permafrosts[2].freeze_back_end);
+  EXPECT_EQ(f.rows.permafrosts[2].freeze_back_end->day_of_year, 280);
+  for (std::size_t k : {1u, 2u})
+    EXPECT_NEAR(*f.rows.permafrosts[k].frost.freeze_m, cross(1, 2, 276, 272.5), 1e-12) << k;
+}
+
 // Always frozen or always thawed: no onset dates, no zero curtain.
 TEST(Seasons, NoDateWhereTheSeasonDoesNotOccur) {
   Feed f({0.0, 1.0}, {0, 1});

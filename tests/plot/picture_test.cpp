@@ -14,6 +14,7 @@
 #include "app/plot/canvas.h"
 #include "app/plot/section_picture.h"
 #include "app/plot/series_picture.h"
+#include "app/plot/talik_years.h"
 #include "app/plot/trumpet_picture.h"
 #include "profile/depth_search.h"
 #include "profile/step_time.h"
@@ -251,6 +252,153 @@ TEST_F(Pictures, SeriesColoursStayDistinctAndTextPrintsLargeEnough) {
        ++it, ++fonts)
     EXPECT_GE(std::stod((*it)[1]) * 241.0 / kVectorPageWidth, 7.0);
   EXPECT_GT(fonts, 10);
+}
+
+// Nodes every metre to 4 m; winter, summer and winter steps a year, 2001 to
+// 2005. In 2003 and 2004 the layer at 2 m stays above 0 °C all year over the
+// permafrost at 3 m: a talik from 1.575 m (the minimum's rise between 1 m and
+// 2 m) to 2 + 0.85 / 1.5 m (its fall between 2 m and 3 m).
+constexpr int kTalikNodes = 5;
+constexpr double kTalikTop = 1.0 + 1.15 / 2.0, kTalikBase = 2.0 + 0.85 / 1.5;
+
+void fill_talik_step(int year, int day) {
+  bool talik = year == 2003 || year == 2004;
+  bool summer = day == 183;
+  const double winter_t[] = {263, 270, 272, 272.5, 272.8};
+  const double talik_winter[] = {263, 272, 274, 272.5, 272.8};
+  const double summer_t[] = {283, 276, 272.5, 272.6, 272.9};
+  const double talik_summer[] = {283, 276, 274.5, 272.6, 272.9};
+  const double* t = summer ? (talik ? talik_summer : summer_t) : (talik ? talik_winter : winter_t);
+  for (int j = 1; j <= kTalikNodes; ++j) {
+    NodeRow& r = block.rows[j];
+    r = {};
+    r.year = year;
+    r.day_of_year = day;
+    r.depth = j - 1.0;
+    r.grtemp = t[j - 1];
+  }
+}
+
+// Every step of the talik profile to each picture given (started) and to
+// the talik reading, as the pictures pass feeds them.
+void feed_talik_profile(SectionPicture* section, TrumpetPicture* trumpet, TalikYears* taliks) {
+  for (int year = 2001; year <= 2005; ++year)
+    for (int day : {1, 183, 365}) {
+      fill_talik_step(year, day);
+      StepStamp at = step_stamp(block.rows[1]);
+      talik_years_step(taliks, block, kTalikNodes, at);
+      if (section)
+        section_step(section, block, kTalikNodes, 60.0 * static_cast<double>(at.minutes));
+      if (trumpet) trumpet_step(trumpet, block, kTalikNodes, at);
+    }
+  talik_years_finish(taliks);
+  if (trumpet) trumpet_finish(trumpet);
+}
+
+// The outline is what drawing the talik adds to the plot area: dashes at
+// its top and base, within 2003 and 2004, and nothing else.
+TEST_F(Pictures, SectionOutlinesTheTalikOfItsYears) {
+  TalikYears taliks;
+  SectionPicture p;
+  section_start(&p, kTalikNodes, "talik.txt");
+  feed_talik_profile(&p, nullptr, &taliks);
+  ASSERT_TRUE(talik_in(taliks, 2003) && talik_in(taliks, 2004));
+  EXPECT_FALSE(talik_in(taliks, 2002) || talik_in(taliks, 2005));
+  PictureRequest with = request("with.png", PictureKind::kSection, PictureFormat::kPng);
+  PictureRequest without = request("without.png", PictureKind::kSection, PictureFormat::kPng);
+  section_draw(p, without, kDefaults, 110);
+  p.taliks = &taliks;
+  section_draw(p, with, kDefaults, 110);
+  DecodedPng a = decode_png(with.name), b = decode_png(without.name);
+  ASSERT_TRUE(a.ok && b.ok);
+
+  PlotArea area = section_area();
+  // The time axis: the first step (2001-01-01) to the last (2005-12-31).
+  auto minutes = [](int year, int day) {
+    NodeRow r{};
+    r.year = year;
+    r.day_of_year = day;
+    return static_cast<double>(step_stamp(r).minutes);
+  };
+  double t0 = minutes(2001, 1), t1 = minutes(2005, 365);
+  auto column = [&](int year) {
+    return kPageWidth *
+           (area.left + (area.right - area.left) * (minutes(year, 1) - t0) / (t1 - t0));
+  };
+  int top_row = section_row(kTalikTop, 0.0, 4.0), base_row = section_row(kTalikBase, 0.0, 4.0);
+  int changed_top = 0, changed_base = 0, stray = 0;
+  int x_from = static_cast<int>(kPageWidth * area.left) + 3;
+  int x_to = static_cast<int>(kPageWidth * area.right) - 3;
+  int y_from = static_cast<int>(kPageHeight * (1.0 - area.top)) + 3;
+  int y_to = static_cast<int>(kPageHeight * (1.0 - area.bottom)) - 3;
+  for (int y = y_from; y <= y_to; ++y)
+    for (int x = x_from; x <= x_to; ++x) {
+      if (a.r(x, y) == b.r(x, y) && a.g(x, y) == b.g(x, y) && a.b(x, y) == b.b(x, y)) continue;
+      bool in_years = x >= column(2003) - 3 && x <= column(2005) + 3;
+      if (in_years && std::abs(y - top_row) <= 2)
+        ++changed_top;
+      else if (in_years && std::abs(y - base_row) <= 2)
+        ++changed_base;
+      else if (!(in_years && y > top_row && y < base_row &&
+                 (std::abs(x - static_cast<int>(column(2003))) <= 2 ||
+                  std::abs(x - static_cast<int>(column(2005))) <= 2)))
+        ++stray;  // not an edge of the outline
+    }
+  // Dashes along both years: at least a third of the two years' width.
+  double width = column(2005) - column(2003);
+  EXPECT_GT(changed_top, width / 3);
+  EXPECT_GT(changed_base, width / 3);
+  EXPECT_EQ(stray, 0);
+}
+
+TEST_F(Pictures, SectionCaptionNamesTheOutlineOnlyWithATalik) {
+  TalikYears taliks;
+  SectionPicture p;
+  section_start(&p, kTalikNodes, "talik.txt");
+  feed_talik_profile(&p, nullptr, &taliks);
+  p.taliks = &taliks;
+  PictureRequest svg = request("talik.svg", PictureKind::kSection, PictureFormat::kSvg);
+  section_draw(p, svg, kDefaults, 110);
+  std::vector<std::string> texts = svg_texts(slurp(svg.name));
+  const std::string caption = "dashed: the talik's top and base, per year";
+  EXPECT_NE(std::find(texts.begin(), texts.end(), caption), texts.end());
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Ground temperature: talik.txt"), texts.end());
+  // Without a talik year, no caption.
+  TalikYears none;
+  p.taliks = &none;
+  section_draw(p, svg, kDefaults, 110);
+  texts = svg_texts(slurp(svg.name));
+  EXPECT_EQ(std::find(texts.begin(), texts.end(), caption), texts.end());
+}
+
+// The trumpet's years: by default the last complete ones; named years in
+// their place (a year the profile does not hold said under the title); a
+// talik year marked in the legend.
+TEST_F(Pictures, TrumpetDrawsTheNamedYearsAndMarksTalikYears) {
+  struct Case {
+    std::vector<std::int32_t> years;
+    std::vector<std::string> present, absent;
+  } cases[] = {
+      {{}, {"2001", "2002", "2003 (talik)", "2004 (talik)", "2005"}, {"2003", "2004"}},
+      {{2004, 1991, 2002},
+       {"2002", "2004 (talik)", "not in the profile: 1991"},
+       {"2001", "2003 (talik)", "2005"}},
+  };
+  for (const Case& c : cases) {
+    TalikYears taliks;
+    TrumpetPicture t;
+    trumpet_start(&t, kTalikNodes, "talik.txt");
+    trumpet_pick_years(&t, c.years.data(), static_cast<int>(c.years.size()));
+    feed_talik_profile(nullptr, &t, &taliks);
+    t.taliks = &taliks;
+    PictureRequest svg = request("trumpet.svg", PictureKind::kTrumpet, PictureFormat::kSvg);
+    trumpet_draw(t, svg, kDefaults, 112);
+    std::vector<std::string> texts = svg_texts(slurp(svg.name));
+    for (const std::string& s : c.present)
+      EXPECT_NE(std::find(texts.begin(), texts.end(), s), texts.end()) << s;
+    for (const std::string& s : c.absent)
+      EXPECT_EQ(std::find(texts.begin(), texts.end(), s), texts.end()) << s;
+  }
 }
 
 }  // namespace

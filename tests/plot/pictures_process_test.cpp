@@ -371,6 +371,18 @@ TEST_F(PicturesProcess, SectionAndTrumpetNeedNoDepth) {
   EXPECT_TRUE(file_exists(dir.file("t.svg")));
 }
 
+#ifdef HAVE_PICTURE_DECODER
+// --trumpet-years picks the trumpet's years; one the profile does not hold
+// is named under the title.
+TEST_F(PicturesProcess, TrumpetYearsAreTheNamedOnes) {
+  ChildResult r = run({"--plot", "trumpet:t.svg", "--trumpet-years", "2008,1991", profile});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> texts = svg_texts(read_file(dir.file("t.svg")));
+  for (const char* t : {"2008 (partial)", "not in the profile: 1991"})
+    EXPECT_NE(std::find(texts.begin(), texts.end(), t), texts.end()) << t;
+}
+#endif
+
 TEST_F(PicturesProcess, RefusedRequestsTouchNoFile) {
   struct Case {
     std::vector<std::string> args;
@@ -387,6 +399,15 @@ TEST_F(PicturesProcess, RefusedRequestsTouchNoFile) {
       {{"--plot", "section:", profile}, "depthseries: empty file name in 'section:'\n"},
       {{"--plot", "section:s.png", "--plot", "trumpet:s.png", profile},
        "depthseries: two outputs write the same file: 's.png'\n"},
+      {{"--plot", "trumpet:s.png", "--trumpet-years", "2008,,2009", profile},
+       "depthseries: trumpet years need YEAR[,YEAR]..., each once, at most 10: '2008,,2009'\n"},
+      {{"--plot", "trumpet:s.png", "--trumpet-years", "2008,2008", profile},
+       "depthseries: trumpet years need YEAR[,YEAR]..., each once, at most 10: '2008,2008'\n"},
+      {{"--plot", "trumpet:s.png", "--trumpet-years", "1,2,3,4,5,6,7,8,9,10,11", profile},
+       "depthseries: trumpet years need YEAR[,YEAR]..., each once, at most 10: "
+       "'1,2,3,4,5,6,7,8,9,10,11'\n"},
+      {{"--plot", "trumpet:s.png", "--trumpet-years", "20081", profile},
+       "depthseries: trumpet years need YEAR[,YEAR]..., each once, at most 10: '20081'\n"},
   };
   for (const Case& c : cases) {
     ChildResult r = run(c.args);
