@@ -66,16 +66,20 @@ std::vector<Member> members_of(std::index_sequence<K...>, std::index_sequence<J.
 const std::vector<Member> kMembers = members_of(std::make_index_sequence<kRowIntegerColumns>{},
                                                 std::make_index_sequence<kRowRealColumns>{});
 
-// Every field column a digit (never 0, so a change of any digit changes the
-// value) or, second in a real field, a point; blanks between the fields.
+// Every integer column a digit (never 0, so a change of any one changes the
+// value); a real field a digit, a point and digits in its last eight columns
+// at most (the shape a plan takes whole), blanks before them (a digit there
+// changes the value too), and blanks between the fields.
 std::string unchanged_row() {
   std::string line(kProfileLineLength, ' ');
   int d = 0;
   for (const auto& f : kRowIntegerFields)
     for (int c = f.first; c <= f.last; ++c) line[c - 1] = static_cast<char>('1' + d++ % 9);
-  for (const auto& f : kRowRealFields)
-    for (int c = f.first; c <= f.last; ++c)
-      line[c - 1] = c == f.first + 1 ? '.' : static_cast<char>('1' + d++ % 9);
+  for (const auto& f : kRowRealFields) {
+    const int start = f.last - 7 > f.first ? f.last - 7 : f.first;
+    for (int c = start; c <= f.last; ++c)
+      line[c - 1] = c == start + 1 ? '.' : static_cast<char>('1' + d++ % 9);
+  }
   line[kRowClassColumn - 1] = 'G';
   line[kRowClassColumn] = 'W';
   line[kRowFlagColumn - 1] = 'T';
