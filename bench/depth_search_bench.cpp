@@ -6,6 +6,7 @@
 #include "bench_files.h"
 #include "profile/depth_search.h"
 #include "profile/profile_reader.h"
+#include "tests/support/profile_reference.h"
 
 using namespace depthseries;
 

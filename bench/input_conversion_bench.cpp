@@ -11,21 +11,17 @@
 
 #include "bench_files.h"
 #include "profile/profile_reader.h"
+#include "profile/row_fields.h"
 #include "recordio/input/free_form.h"
 #include "recordio/input/input.h"
+#include "tests/support/profile_reference.h"
 
 using namespace depthseries;
 
 namespace {
 
-struct Column {
-  int first, last;  // 1-based, inclusive
-};
-
-// depth, grtemp, water (the four contents share one form)
-constexpr Column REAL_COLUMNS[] = {{35, 40}, {43, 49}, {52, 61}};
-// year, day_of_year, hour, minute, node_no
-constexpr Column INTEGER_COLUMNS[] = {{2, 5}, {8, 10}, {14, 15}, {19, 20}, {23, 25}};
+// The columns of the row's fields (row_fields.h): of the reals, the first
+// three are measured (depth, grtemp, water: the four contents share one form).
 
 const std::vector<std::string>& rows() {
   static const std::vector<std::string> r = model_row_lines(200);
@@ -35,13 +31,13 @@ const std::vector<std::string>& rows() {
 // The quick path and the whole grammar, on the same column texts.
 template <int (*Convert)(const char*, std::size_t, double*)>
 void free_form_real(benchmark::State& state) {
-  Column c = REAL_COLUMNS[state.range(0)];
+  const RowField<double>& c = kRowRealFields[state.range(0)];
   const auto& r = rows();
   std::size_t i = 0;
   for (auto _ : state) {
     double v = 0;
     const char* text = r[i].data() + c.first - 1;
-    if (Convert(text, static_cast<std::size_t>(c.last - c.first + 1), &v) != 0)
+    if (Convert(text, static_cast<std::size_t>(c.width()), &v) != 0)
       state.SkipWithError("conversion failed");
     benchmark::DoNotOptimize(v);
     if (++i == r.size()) i = 0;
@@ -57,7 +53,7 @@ BENCHMARK(BM_FreeFormRealGrammar)->ArgName("column")->Arg(0)->Arg(1)->Arg(2);
 
 // Yardstick: the C library on the same texts (it stops at the next blank).
 void BM_Strtod(benchmark::State& state) {
-  Column c = REAL_COLUMNS[state.range(0)];
+  const RowField<double>& c = kRowRealFields[state.range(0)];
   const auto& r = rows();
   std::size_t i = 0;
   for (auto _ : state) {
@@ -74,8 +70,8 @@ void BM_IntegerFields(benchmark::State& state) {
   const auto& r = rows();
   std::size_t i = 0;
   for (auto _ : state) {
-    for (Column c : INTEGER_COLUMNS) {
-      int w = c.last - c.first + 1;
+    for (const RowField<std::int32_t>& c : kRowIntegerFields) {
+      int w = c.width();
       std::int32_t v;
       if (convert_integer_field(r[i].data() + c.first - 1, static_cast<std::size_t>(w), w, &v) != 0)
         state.SkipWithError("conversion failed");

@@ -12,6 +12,7 @@
 #include "profile/series_writer.h"
 #include "recordio/channel/channel.h"
 #include "recordio/output/layout_walk.h"
+#include "tests/support/profile_reference.h"
 
 using namespace depthseries;
 

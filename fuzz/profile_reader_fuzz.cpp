@@ -34,6 +34,7 @@
 #include "recordio/channel/channel.h"
 #include "recordio/common/conditions.h"
 #include "recordio/input/input.h"
+#include "tests/support/profile_reference.h"
 
 using namespace depthseries;
 
@@ -90,34 +91,6 @@ struct Trace {
 int integer_column(const char* line, int first, int last, std::int32_t* out) {
   int w = last - first + 1;
   return convert_integer_field(line + first - 1, static_cast<std::size_t>(w), w, out);
-}
-
-int real_column(const char* line, int first, int last, double* out) {
-  return convert_free_form(line + first - 1, static_cast<std::size_t>(last - first + 1), out);
-}
-
-// The row's integers, in the order of the program; 0 or the condition.
-int convert_integers(const char* line, NodeRow* row) {
-  static const int INTEGERS[5][2] = {{2, 5}, {8, 10}, {14, 15}, {19, 20}, {23, 25}};
-  std::int32_t* ints[5] = {&row->year, &row->day_of_year, &row->hour, &row->minute, &row->node_no};
-  for (int k = 0; k < 5; ++k) {
-    if (int c = integer_column(line, INTEGERS[k][0], INTEGERS[k][1], ints[k])) return c;
-  }
-  return 0;
-}
-
-// The rest of the row after its integers; 0 or the condition.
-int convert_rest(const char* line, NodeRow* row) {
-  row->uscs[0] = line[28];
-  row->uscs[1] = line[29];
-  static const int REALS[6][2] = {{35, 40}, {43, 49}, {52, 61}, {64, 73}, {76, 85}, {88, 97}};
-  double* reals[6] = {&row->depth, &row->grtemp,    &row->water,
-                      &row->ice,   &row->water_ice, &row->vapour};
-  for (int k = 0; k < 6; ++k) {
-    if (int c = real_column(line, REALS[k][0], REALS[k][1], reals[k])) return c;
-  }
-  row->ft_flag = line[100];
-  return 0;
 }
 
 bool same_row(const NodeRow& a, const NodeRow& b) {
@@ -188,7 +161,7 @@ Model model_pass(const Lines& lines, bool checked) {
       }
       NodeRow& row = rows[i];
       NodeRow alone = row;
-      if (convert_integers(line.c_str(), &row) != 0) {
+      if (convert_row_integers_in_full(line.c_str(), &row) != 0) {
         m.run_ends = true;
         return m;
       }
@@ -214,7 +187,7 @@ Model model_pass(const Lines& lines, bool checked) {
           return m;
         }
       }
-      if (convert_rest(line.c_str(), &row) != 0) {
+      if (convert_row_rest_in_full(line.c_str(), &row) != 0) {
         m.run_ends = true;
         return m;
       }

@@ -15,6 +15,7 @@
 #include "fuzz/fuzz_check.h"
 #include "profile/series_writer.h"
 #include "recordio/channel/channel.h"
+#include "tests/support/profile_reference.h"
 
 using namespace depthseries;
 

@@ -61,11 +61,4 @@ void take_depth_sample(ProfileBlock& block, int j, double target_depth, DepthSam
   s->vapour = interpolate(d1, upper.vapour, d2, lower.vapour, dt);
 }
 
-bool find_depth_sample(ProfileBlock& block, int node_count, double target_depth, DepthSample* s) {
-  int j = find_depth_bracket(block, node_count, target_depth);
-  if (j == 0) return false;
-  take_depth_sample(block, j, target_depth, s);
-  return true;
-}
-
 }  // namespace depthseries

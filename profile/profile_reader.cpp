@@ -2,8 +2,12 @@
 
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
+#include <utility>
 
 #include "profile/row_accelerator.h"
+#include "profile/row_fields.h"
+#include "profile/row_reference.h"
 #include "recordio/channel/channel.h"
 #include "recordio/common/conditions.h"
 #include "recordio/ending/file_diagnostic.h"
@@ -17,7 +21,7 @@ namespace {
 constexpr RecordLayout kLineLayout = make_layout("(A)");
 
 // The row shape covers columns 2 to 97: the fields are placed from column 2.
-constexpr int kShapeFirstColumn = 2;
+constexpr int kShapeFirstColumn = kRowShapeFirstColumn;
 static_assert(kShapeFirstColumn - 1 + kLineShapeBytes <= kProfileLineLength);
 static_assert(kProfileLineLength + 16 <= kRowLineBytes);
 
@@ -62,55 +66,61 @@ FIELD_QUICK_APART void real_field_in_full(ProfileReader* reader, const char* fie
                cond == kCondEndOfFile ? "no value" : "not a number");
 }
 
-// The bits of columns FIRST..LAST in the misfits of a row.
-template <int FIRST, int LAST>
+// The fields of the row path, from the one table of the row (row_fields.h).
+using WaitingSequence = std::make_index_sequence<kWaitingFields>;
+using IntegerSequence = std::make_index_sequence<kRowIntegerColumns>;
+constexpr RowField<double> kDepth = kRowRealFields[kDepthField];
+
+// The value type of field F (std::int32_t or double).
+template <auto F>
+using FieldValue = typename std::remove_cv_t<decltype(F)>::Value;
+
+// The bits of field F in the misfits of a row.
+template <auto F>
 constexpr std::uint64_t column_bits(int half) {
-  return field_bits(FIRST - kShapeFirstColumn, LAST - FIRST + 1, half);
+  return field_bits(F.first - kShapeFirstColumn, F.width(), half);
 }
 
-template <int FIRST, int LAST>
-FIELD_QUICK_INLINE bool column_fits(const std::uint64_t misfits[2]) {
-  return ((misfits[0] & column_bits<FIRST, LAST>(0)) |
-          (misfits[1] & column_bits<FIRST, LAST>(1))) == 0;
-}
-
-// Column ranges are 1-based and inclusive, as the file format gives them.
-template <int FIRST, int LAST, int PLAN>
-FIELD_QUICK_INLINE void integer_column(const char* line, const std::uint64_t misfits[2],
-                                       RowAccelerator* acc, ProfileReader* reader,
-                                       std::int32_t* out) {
-  constexpr int W = LAST - FIRST + 1;
-  constexpr int AT = FIRST - kShapeFirstColumn;
+// Field F of the row into the member it fills: by its plan when the field
+// fits it, else in full (which reports a failure).
+template <auto F>
+FIELD_QUICK_INLINE void convert_column(const char* line, const std::uint64_t misfits[2],
+                                       RowAccelerator* acc, ProfileReader* reader, NodeRow* row) {
+  constexpr int AT = F.first - kShapeFirstColumn;
+  constexpr int W = F.width();
   const char* shaped = line + kShapeFirstColumn - 1;
-  if (!quick_integer_column<AT, W>(shaped, misfits, &acc->integer_plans[PLAN], &acc->shape, out)) {
-    integer_field_in_full(reader, line + FIRST - 1, FIRST, W, out);
+  FieldValue<F>* out = &(row->*F.member);
+  if constexpr (std::is_same_v<FieldValue<F>, double>) {
+    if (!quick_real_column<AT, W>(shaped, misfits, &acc->real_plans[F.plan], &acc->shape, out))
+      real_field_in_full(reader, line + F.first - 1, F.first, W, out);
+  } else {
+    if (!quick_integer_column<AT, W>(shaped, misfits, &acc->integer_plans[F.plan], &acc->shape,
+                                     out))
+      integer_field_in_full(reader, line + F.first - 1, F.first, W, out);
   }
 }
 
-template <int FIRST, int LAST, int PLAN>
-FIELD_QUICK_INLINE void real_column(const char* line, const std::uint64_t misfits[2],
-                                    RowAccelerator* acc, ProfileReader* reader, double* out) {
-  constexpr int W = LAST - FIRST + 1;
-  constexpr int AT = FIRST - kShapeFirstColumn;
-  const char* shaped = line + kShapeFirstColumn - 1;
-  if (!quick_real_column<AT, W>(shaped, misfits, &acc->real_plans[PLAN], &acc->shape, out)) {
-    real_field_in_full(reader, line + FIRST - 1, FIRST, W, out);
-  }
-}
-
-template <int FIRST, int LAST, int PLAN>
+template <auto F>
 FIELD_QUICK_INLINE bool real_converts(const char* line, const RowAccelerator& acc) {
-  return real_column_converts<FIRST - kShapeFirstColumn, LAST - FIRST + 1>(
-      line + kShapeFirstColumn - 1, acc.real_plans[PLAN]);
+  return real_column_converts<F.first - kShapeFirstColumn, F.width()>(line + kShapeFirstColumn - 1,
+                                                                      acc.real_plans[F.plan]);
 }
 
 // The five real fields after the depth: the ones whose conversion may wait.
 // The integers (a few operations each, and their columns change shape from
 // row to row within a block: 9 to 10) and the depth (the search needs it)
 // are converted as each row is read.
-constexpr std::uint64_t waiting_field_bits(int half) {
-  return column_bits<43, 49>(half) | column_bits<52, 61>(half) | column_bits<64, 73>(half) |
-         column_bits<76, 85>(half) | column_bits<88, 97>(half);
+template <std::size_t... K>
+constexpr std::uint64_t waiting_field_bits(int half, std::index_sequence<K...>) {
+  return (column_bits<kWaitingField<K>>(half) | ...);
+}
+constexpr std::uint64_t kWaitingBits[2] = {waiting_field_bits(0, WaitingSequence{}),
+                                           waiting_field_bits(1, WaitingSequence{})};
+
+template <std::size_t... K>
+FIELD_QUICK_INLINE bool waiting_fields_pass_checks(const char* line, const RowAccelerator& acc,
+                                                   std::index_sequence<K...>) {
+  return (real_converts<kWaitingField<K>>(line, acc) && ...);
 }
 
 // Whether every waiting field of the row converts without a failure: each
@@ -118,57 +128,59 @@ constexpr std::uint64_t waiting_field_bits(int half) {
 // real_plan_proof) or it passes its exact check.
 FIELD_QUICK_INLINE bool waiting_fields_convert(const char* line, const std::uint64_t misfits[2],
                                                const ProfileReader& reader) {
-  if (((misfits[0] & waiting_field_bits(0)) | (misfits[1] & waiting_field_bits(1))) != 0) {
-    return false;
-  }
-  const RowAccelerator& acc = reader.accelerator;
+  if (((misfits[0] & kWaitingBits[0]) | (misfits[1] & kWaitingBits[1])) != 0) return false;
   if (reader.waiting_proof) {
     const char* shaped = line + kShapeFirstColumn - 1;
     for (int k = 0; k < reader.comma_count; ++k)
       if (shaped[reader.comma_at[k]] == ',') return false;
     return true;
   }
-  return real_converts<43, 49, 1>(line, acc) && real_converts<52, 61, 2>(line, acc) &&
-         real_converts<64, 73, 3>(line, acc) && real_converts<76, 85, 4>(line, acc) &&
-         real_converts<88, 97, 5>(line, acc);
+  return waiting_fields_pass_checks(line, reader.accelerator, WaitingSequence{});
 }
 
-template <int FIRST, int LAST, int PLAN>
+template <auto F>
 bool real_plan_proven(ProfileReader* reader) {
   const RowAccelerator& acc = reader->accelerator;
-  return real_plan_proof<FIRST - kShapeFirstColumn, LAST - FIRST + 1>(
-      acc.real_plans[PLAN], acc.shape, reader->comma_at, &reader->comma_count);
+  return real_plan_proof<F.first - kShapeFirstColumn, F.width()>(
+      acc.real_plans[F.plan], acc.shape, reader->comma_at, &reader->comma_count);
+}
+
+template <std::size_t... K>
+bool waiting_plans_proven(ProfileReader* reader, std::index_sequence<K...>) {
+  return (real_plan_proven<kWaitingField<K>>(reader) && ...);
 }
 
 // The proof of the waiting fields, for the plans now in place: made when
 // they change.
 void prove_waiting_plans(ProfileReader* reader) {
   reader->comma_count = 0;
-  reader->waiting_proof =
-      real_plan_proven<43, 49, 1>(reader) && real_plan_proven<52, 61, 2>(reader) &&
-      real_plan_proven<64, 73, 3>(reader) && real_plan_proven<76, 85, 4>(reader) &&
-      real_plan_proven<88, 97, 5>(reader);
+  reader->waiting_proof = waiting_plans_proven(reader, WaitingSequence{});
 }
 
 // The fields of a row after its depth, in the order the format gives them.
+template <std::size_t... K>
 FIELD_QUICK_INLINE void convert_after_depth(const char* line, const std::uint64_t misfits[2],
                                             RowAccelerator* acc, ProfileReader* reader,
-                                            NodeRow* row) {
-  real_column<43, 49, 1>(line, misfits, acc, reader, &row->grtemp);
-  real_column<52, 61, 2>(line, misfits, acc, reader, &row->water);
-  real_column<64, 73, 3>(line, misfits, acc, reader, &row->ice);
-  real_column<76, 85, 4>(line, misfits, acc, reader, &row->water_ice);
-  real_column<88, 97, 5>(line, misfits, acc, reader, &row->vapour);
+                                            NodeRow* row, std::index_sequence<K...>) {
+  (convert_column<kWaitingField<K>>(line, misfits, acc, reader, row), ...);
 }
 
+template <std::size_t... K>
 FIELD_QUICK_INLINE void convert_before_depth(const char* line, const std::uint64_t misfits[2],
                                              RowAccelerator* acc, ProfileReader* reader,
-                                             NodeRow* row) {
-  integer_column<2, 5, 0>(line, misfits, acc, reader, &row->year);
-  integer_column<8, 10, 1>(line, misfits, acc, reader, &row->day_of_year);
-  integer_column<14, 15, 2>(line, misfits, acc, reader, &row->hour);
-  integer_column<19, 20, 3>(line, misfits, acc, reader, &row->minute);
-  integer_column<23, 25, 4>(line, misfits, acc, reader, &row->node_no);
+                                             NodeRow* row, std::index_sequence<K...>) {
+  (convert_column<kRowIntegerFields[K]>(line, misfits, acc, reader, row), ...);
+}
+
+// The text fields, taken as they stand.
+FIELD_QUICK_INLINE void take_class(const char* line, NodeRow* row) {
+  static_assert(kRowClassWidth == sizeof row->uscs);
+  row->uscs[0] = line[kRowClassColumn - 1];
+  row->uscs[1] = line[kRowClassColumn];
+}
+
+FIELD_QUICK_INLINE void take_flag(const char* line, NodeRow* row) {
+  row->ft_flag = line[kRowFlagColumn - 1];
 }
 
 // The header fields, once a pass: straight to the full conversion.
@@ -182,30 +194,36 @@ void header_column(ProfileReader* reader, const char* line, int first, int last,
 void convert_padded_row(const char* line, RowAccelerator* acc, NodeRow* row) {
   std::uint64_t misfits[2];
   line_shape_misfits(line + kShapeFirstColumn - 1, acc->shape, misfits);
-  convert_before_depth(line, misfits, acc, nullptr, row);
-  row->uscs[0] = line[28];
-  row->uscs[1] = line[29];
-  real_column<35, 40, 0>(line, misfits, acc, nullptr, &row->depth);
-  convert_after_depth(line, misfits, acc, nullptr, row);
-  row->ft_flag = line[100];
+  convert_before_depth(line, misfits, acc, nullptr, row, IntegerSequence{});
+  take_class(line, row);
+  convert_column<kDepth>(line, misfits, acc, nullptr, row);
+  convert_after_depth(line, misfits, acc, nullptr, row, WaitingSequence{});
+  take_flag(line, row);
 }
 
 // A waiting field of a pending row: the value its text gave at the row's
 // last settling, or converted by its plan. A cleared block's texts are NUL
 // bytes, which no fitting field holds.
-template <int FIRST, int LAST, int PLAN>
+template <auto F>
 FIELD_QUICK_INLINE void settled_column(const char* line, RowAccelerator* acc, SettledField* kept,
-                                       double* out) {
-  static_assert(LAST - FIRST + 1 >= 7 && LAST - FIRST + 1 <= 16);
-  const std::uint64_t head = detail::load_word(line + FIRST - 1);
-  const std::uint64_t tail = detail::load_word(line + LAST - 8);
+                                       NodeRow* row) {
+  static_assert(F.width() >= 7 && F.width() <= 16);
+  const std::uint64_t head = detail::load_word(line + F.first - 1);
+  const std::uint64_t tail = detail::load_word(line + F.last - 8);
   if (((head ^ kept->text[0]) | (tail ^ kept->text[1])) == 0) {
-    *out = kept->value;
+    row->*F.member = kept->value;
     return;
   }
   const std::uint64_t fitting[2] = {0, 0};
-  real_column<FIRST, LAST, PLAN>(line, fitting, acc, nullptr, out);
-  *kept = SettledField{{head, tail}, *out};
+  convert_column<F>(line, fitting, acc, nullptr, row);
+  *kept = SettledField{{head, tail}, row->*F.member};
+}
+
+template <std::size_t... K>
+FIELD_QUICK_INLINE void settle_waiting_fields(const char* line, RowAccelerator* acc,
+                                              SettledField* kept, NodeRow* row,
+                                              std::index_sequence<K...>) {
+  (settled_column<kWaitingField<K>>(line, acc, &kept[K], row), ...);
 }
 
 // A pending row's waiting fields. They fitted the shape when the row was
@@ -216,13 +234,7 @@ FIELD_QUICK_INLINE void settled_column(const char* line, RowAccelerator* acc, Se
 // (real_plan_proof), keeping the plan.
 void settle_row(ProfileBlock* block, int i, RowAccelerator* acc) {
   const char* line = block->lines[block->line_of[i]];
-  SettledField* kept = block->settled[i];
-  NodeRow* row = &block->rows[i];
-  settled_column<43, 49, 1>(line, acc, &kept[0], &row->grtemp);
-  settled_column<52, 61, 2>(line, acc, &kept[1], &row->water);
-  settled_column<64, 73, 3>(line, acc, &kept[2], &row->ice);
-  settled_column<76, 85, 4>(line, acc, &kept[3], &row->water_ice);
-  settled_column<88, 97, 5>(line, acc, &kept[4], &row->vapour);
+  settle_waiting_fields(line, acc, block->settled[i], &block->rows[i], WaitingSequence{});
   block->pending[i] = false;
   --block->pending_count;
 }
@@ -259,16 +271,26 @@ void forget_texts(ProfileReader* reader) {
   for (std::uint64_t& t : reader->depth_text) t = kNoText;
 }
 
-// The integers of row i when columns 2-25 are those of a row met before
-// that gave the same time and node number i: they convert alike, without a
-// failure. Every row of a block repeats its time, and its node number that
-// of the block before.
+// The texts of the integers met before: the time's columns, from the
+// year's first up to the four columns that end with the node number, as two
+// words and four bytes; and those four (the node number's text).
+constexpr int kTimeTextFirst = kRowIntegerFields[0].first;
+constexpr int kNodeTextFirst = kRowIntegerFields[kRowIntegerColumns - 1].last - 3;
+static_assert(kNodeTextFirst - kTimeTextFirst == 8 + 8 + 4);
+static_assert(kRowIntegerFields[kRowIntegerColumns - 2].last < kNodeTextFirst &&
+              kRowIntegerFields[kRowIntegerColumns - 1].first >= kNodeTextFirst);
+
+// The integers of row i when the time's and the node number's texts are
+// those of a row met before that gave the same time and node number i: they
+// convert alike, without a failure. Every row of a block repeats its time,
+// and its node number that of the block before.
 FIELD_QUICK_INLINE bool integers_as_before(const ProfileReader* reader, const char* line, int i,
                                            NodeRow* row) {
-  std::uint64_t differ = (detail::load_word(line + 1) ^ reader->time_text[0]) |
-                         (detail::load_word(line + 9) ^ reader->time_text[1]) |
-                         (load_u32(line + 17) ^ reader->time_text[2]) |
-                         (load_u32(line + 21) ^ reader->node_text[i]);
+  const char* time = line + kTimeTextFirst - 1;
+  std::uint64_t differ = (detail::load_word(time) ^ reader->time_text[0]) |
+                         (detail::load_word(time + 8) ^ reader->time_text[1]) |
+                         (load_u32(time + 16) ^ reader->time_text[2]) |
+                         (load_u32(line + kNodeTextFirst - 1) ^ reader->node_text[i]);
   if (differ != 0) return false;
   row->year = reader->time_value.year;
   row->day_of_year = reader->time_value.day_of_year;
@@ -280,33 +302,36 @@ FIELD_QUICK_INLINE bool integers_as_before(const ProfileReader* reader, const ch
 
 // What a row's integer columns converted to, for the rows after it.
 void remember_integers(ProfileReader* reader, const char* line, const NodeRow& row) {
-  reader->time_text[0] = detail::load_word(line + 1);
-  reader->time_text[1] = detail::load_word(line + 9);
-  reader->time_text[2] = load_u32(line + 17);
+  const char* time = line + kTimeTextFirst - 1;
+  reader->time_text[0] = detail::load_word(time);
+  reader->time_text[1] = detail::load_word(time + 8);
+  reader->time_text[2] = load_u32(time + 16);
   reader->time_value = StepTime{row.year, row.day_of_year, row.hour, row.minute};
   if (row.node_no >= 1 && row.node_no <= kProfileBlockRows)
-    reader->node_text[row.node_no] = load_u32(line + 21);
+    reader->node_text[row.node_no] = load_u32(line + kNodeTextFirst - 1);
 }
 
 // The depth of row i. A depth the quick road converts is a number (its
 // plan, or its reading by character, has digits from its first byte past
 // blanks and a sign, so it is never a null value that keeps the value
 // before it): its text alone gives its value, and the same text in a later
-// block keeps it. The full conversion's values are not kept.
+// block keeps it. The full conversion's values are not kept. Its text is
+// the word from its first column.
 FIELD_QUICK_INLINE void take_depth(ProfileReader* reader, const char* line,
                                    const std::uint64_t misfits[2], int i, NodeRow* row) {
-  std::uint64_t text = detail::load_word(line + 34);  // columns 35-42
+  static_assert(kDepth.width() <= 8);
+  std::uint64_t text = detail::load_word(line + kDepth.first - 1);
   if (text == reader->depth_text[i]) {
     row->depth = reader->depth_value[i];
     return;
   }
   reader->depths_converted = true;
   RowAccelerator* acc = &reader->accelerator;
-  constexpr int AT = 35 - kShapeFirstColumn, W = 40 - 35 + 1;
-  if (!quick_real_column<AT, W>(line + kShapeFirstColumn - 1, misfits, &acc->real_plans[0],
-                                &acc->shape, &row->depth)) {
+  constexpr int AT = kDepth.first - kShapeFirstColumn, W = kDepth.width();
+  if (!quick_real_column<AT, W>(line + kShapeFirstColumn - 1, misfits,
+                                &acc->real_plans[kDepth.plan], &acc->shape, &row->depth)) {
     reader->depths_unkept = true;
-    real_field_in_full(reader, line + 35 - 1, 35, W, &row->depth);
+    real_field_in_full(reader, line + kDepth.first - 1, kDepth.first, W, &row->depth);
     return;
   }
   reader->depth_text[i] = text;
@@ -336,12 +361,13 @@ bool take_row(ProfileReader* reader, ProfileBlock* block, int i) {
   NodeRow* row = &block->rows[i];
   // The integers' bytes (the first two blocks of the shape) are looked at
   // only when their text is not the one met before.
-  constexpr int kDepthBlock = (35 - kShapeFirstColumn) / 16;
-  static_assert(kDepthBlock == 2 && 16 * kDepthBlock > 25 - kShapeFirstColumn);
+  constexpr int kDepthBlock = (kDepth.first - kShapeFirstColumn) / 16;
+  static_assert(16 * kDepthBlock >
+                kRowIntegerFields[kRowIntegerColumns - 1].last - kShapeFirstColumn);
   std::uint64_t misfits[2];
   if (!integers_as_before(reader, line, i, row)) {
     line_shape_misfits(line + kShapeFirstColumn - 1, acc->shape, misfits);
-    convert_before_depth(line, misfits, acc, reader, row);
+    convert_before_depth(line, misfits, acc, reader, row, IntegerSequence{});
     remember_integers(reader, line, *row);
   } else {
     line_shape_misfits<kDepthBlock>(line + kShapeFirstColumn - 1, acc->shape, misfits);
@@ -349,10 +375,9 @@ bool take_row(ProfileReader* reader, ProfileBlock* block, int i) {
   if constexpr (kChecked) {
     if (!row_in_place(*block, *row, i)) return false;
   }
-  row->uscs[0] = line[28];
-  row->uscs[1] = line[29];
+  take_class(line, row);
   take_depth(reader, line, misfits, i, row);
-  row->ft_flag = line[100];
+  take_flag(line, row);
   if (waiting_fields_convert(line, misfits, *reader)) {
     std::uint16_t kept = block->spare;
     block->spare = block->line_of[i];
@@ -362,7 +387,7 @@ bool take_row(ProfileReader* reader, ProfileBlock* block, int i) {
     return true;
   }
   settle_every_row(block, acc);
-  convert_after_depth(line, misfits, acc, reader, row);
+  convert_after_depth(line, misfits, acc, reader, row, WaitingSequence{});
   prove_waiting_plans(reader);
   return true;
 }

@@ -78,7 +78,7 @@ struct ProfileReader {
   // exact check proves it.
   bool waiting_proof;
   int comma_count;
-  int comma_at[2 * 5];
+  int comma_at[2 * kWaitingFields];
   // Texts met before and what they converted to. A text converts to the
   // same value wherever it stands, so a row whose bytes equal them takes
   // the value without converting (and cannot fail). Unused entries hold
@@ -140,15 +140,5 @@ bool read_profile_block(ProfileReader* reader, int node_count, ProfileBlock* blo
 void settle_profile_row(ProfileBlock* block, int i);
 // Converts every pending row: for the outputs that look at every node.
 void settle_profile_block(ProfileBlock* block);
-
-// Row i taken from one row line (kProfileLineLength columns) as
-// read_profile_block takes the lines it reads, pending or not, unchecked.
-void take_profile_row(ProfileReader* reader, const char* line, ProfileBlock* block, int i);
-
-// Converts the thirteen fields of one row line (kProfileLineLength columns,
-// blank-padded) into row. Fields whose text is a null value keep their value.
-// `learnt` is the accelerator of these single rows: not a reader's, whose
-// pending rows need plans that only their own rows change.
-void convert_node_row(const char* line, NodeRow* row, RowAccelerator* learnt);
 
 }  // namespace depthseries

@@ -5,11 +5,9 @@
 
 #include "profile/field_quick.h"
 #include "profile/line_shape.h"
+#include "profile/row_fields.h"
 
 namespace depthseries {
-
-constexpr int kRowIntegerColumns = 5;
-constexpr int kRowRealColumns = 6;
 
 struct RowAccelerator {
   LineShape shape;

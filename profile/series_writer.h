@@ -12,10 +12,6 @@ namespace depthseries {
 
 void write_series_header(int unit, std::int32_t freq_id);
 
-// One sample record through the general layout walk: the reference that
-// write_series_record is held to.
-void write_depth_sample(int unit, const DepthSample& sample);
-
 // The sample record of one depth, kept between blocks: the blanks, the depth
 // field and the line end are written once, and each block edits only the
 // fields that change straight into it. The record's columns are those of the
@@ -33,7 +29,8 @@ struct SeriesRecord {
   int channel_slot = -1;  // where the unit's channel was last found
 };
 
-// The same bytes, statuses and diagnostics as write_depth_sample.
+// The same bytes, statuses and diagnostics as the record written through
+// the general layout walk with that layout.
 void write_series_record(int unit, SeriesRecord* record, const DepthSample& sample);
 
 }  // namespace depthseries

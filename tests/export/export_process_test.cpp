@@ -23,6 +23,7 @@
 #include "profile/depth_search.h"
 #include "profile/profile_reader.h"
 #include "tests/support/e2e_support.h"
+#include "tests/support/profile_reference.h"
 #include "tests/support/tool_check.h"
 
 using namespace depthseries;

@@ -19,6 +19,7 @@
 #include "profile/depth_search.h"
 #include "profile/step_time.h"
 #include "tests/plot/picture_files.h"
+#include "tests/support/profile_reference.h"
 
 namespace depthseries {
 namespace {

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "tests/support/profile_reference.h"
+
 using namespace depthseries;
 
 namespace {

@@ -14,22 +14,22 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "profile/line_shape.h"
 #include "profile/profile_reader.h"
+#include "profile/row_fields.h"
 #include "profile_model.h"
 #include "recordio/common/conditions.h"
 #include "recordio/input/free_form.h"
 #include "recordio/input/input.h"
 #include "tests/support/exit_status.h"
+#include "tests/support/profile_reference.h"
 
 using namespace depthseries;
 
 namespace {
-
-constexpr double UNCHANGED = 4242.0;
-constexpr std::int32_t UNCHANGED_INT = -777;
 
 std::uint64_t bits(double v) { return std::bit_cast<std::uint64_t>(v); }
 
@@ -120,16 +120,33 @@ std::string fit(std::string s, int w) {
   return s + std::string(static_cast<std::size_t>(w) - s.size(), ' ');
 }
 
-// One free-form column of a row line, run through its quick road with the
-// plan it has learnt so far.
-template <int AT, int W>
-struct RealColumn {
+// One field of the row table (an integer or a free-form real), run through
+// its quick road with the plan it has learnt so far, against the field's
+// full conversion.
+template <auto F>
+struct Column {
+  using Value = typename std::remove_cv_t<decltype(F)>::Value;
+  static constexpr bool kReal = std::is_same_v<Value, double>;
+  static constexpr int AT = F.first - kRowShapeFirstColumn;
+  static constexpr int W = F.width();
+  static constexpr Value kUnchanged = kReal ? Value(4242.0) : Value(-777);
+
   RowLine line;
   LineShape shape = unlearnt_line_shape();
-  RealFieldPlan plan;
+  std::conditional_t<kReal, RealFieldPlan, IntegerFieldPlan> plan;
   long taken = 0, by_plan = 0;
 
-  // The field text (w columns) with the given neighbours on both sides.
+  static std::uint64_t bits_of(Value v) {
+    if constexpr (kReal) {
+      return bits(v);
+    } else {
+      return static_cast<std::uint32_t>(v);
+    }
+  }
+
+  // The field text (W columns) with the given neighbours on both sides (the
+  // last real field's right neighbours are the columns past 97, then the
+  // end of the line).
   void check(const std::string& text, char before, char after) {
     ASSERT_EQ(text.size(), static_cast<std::size_t>(W));
     char* shaped = line.shaped();
@@ -142,25 +159,46 @@ struct RealColumn {
     ASSERT_EQ(misfits[0], by_byte[0]);
     ASSERT_EQ(misfits[1], by_byte[1]);
     bool fits = ((misfits[0] & field_bits(AT, W, 0)) | (misfits[1] & field_bits(AT, W, 1))) == 0;
-    double quick = UNCHANGED, full = UNCHANGED;
-    bool ok = quick_real_column<AT, W>(shaped, misfits, &plan, &shape, &quick);
-    int status = convert_free_form_full(text.data(), W, &full);
+    Value quick = kUnchanged, full = kUnchanged;
+    bool ok;
+    int status;
+    if constexpr (kReal) {
+      ok = quick_real_column<AT, W>(shaped, misfits, &plan, &shape, &quick);
+      status = convert_free_form_full(text.data(), W, &full);
+    } else {
+      ok = quick_integer_column<AT, W>(shaped, misfits, &plan, &shape, &quick);
+      status = convert_integer_field(text.data(), W, W, &full);
+    }
     if (ok) {
       ++taken;
       if (fits) ++by_plan;
       ASSERT_EQ(status, 0) << "[" << text << "]";
-      ASSERT_EQ(bits(quick), bits(full)) << "[" << text << "]" << (fits ? " by plan" : "");
+      ASSERT_EQ(bits_of(quick), bits_of(full)) << "[" << text << "]" << (fits ? " by plan" : "");
     } else {
-      ASSERT_EQ(bits(quick), bits(UNCHANGED)) << "[" << text << "]";
+      ASSERT_EQ(bits_of(quick), bits_of(kUnchanged)) << "[" << text << "]";
+    }
+  }
+
+  // The first field of a family: a number of random shape or a nasty text
+  // of the grammar; blanks then digits, or an odd character before digits.
+  static std::string family_base(std::mt19937_64& rng) {
+    if constexpr (kReal) {
+      return rng() % 6 == 0 ? fit(NASTY[rng() % NASTY.size()], W) : number_shape(rng, W);
+    } else {
+      static const char* const ODD[] = {"-", "+", ",", ".", "\t", "*", "e", "1 2", "12 "};
+      int blanks = static_cast<int>(rng() % (W + 1));
+      std::string base =
+          std::string(static_cast<std::size_t>(blanks), ' ') + digits(rng, W - blanks);
+      if (rng() % 5 == 0) base = fit(std::string(ODD[rng() % 9]) + digits(rng, W), W);
+      return base;
     }
   }
 
   void run(std::uint64_t seed, int families) {
     std::mt19937_64 rng(seed);
     for (int f = 0; f < families; ++f) {
-      std::string base =
-          rng() % 6 == 0 ? fit(NASTY[rng() % NASTY.size()], W) : number_shape(rng, W);
-      for (int k = 0; k < 12; ++k) {
+      std::string base = family_base(rng);
+      for (int k = 0; k < (kReal ? 12 : 8); ++k) {
         std::string text = same_shape(rng, base);
         if (k % 4 == 3) text[rng() % W] = any_char(rng);  // one character away
         check(text, any_char(rng), any_char(rng));
@@ -173,13 +211,13 @@ struct RealColumn {
 // Columns of every real width, and the last one, whose neighbours are the
 // columns past 97 and the end of the line.
 TEST(FieldQuick, RealColumnsAgreeWithTheGrammar) {
-  RealColumn<33, 6> depth;
+  Column<kRowRealFields[0]> depth;
   depth.run(1, 40000);
-  RealColumn<41, 7> grtemp;
+  Column<kRowRealFields[1]> grtemp;
   grtemp.run(2, 40000);
-  RealColumn<50, 10> water;
+  Column<kRowRealFields[2]> water;
   water.run(3, 40000);
-  RealColumn<86, 10> vapour;
+  Column<kRowRealFields[5]> vapour;
   vapour.run(4, 40000);
   for (auto* c : {&depth.taken, &grtemp.taken, &water.taken, &vapour.taken}) EXPECT_GT(*c, 150000);
   for (auto* c : {&depth.by_plan, &grtemp.by_plan, &water.by_plan, &vapour.by_plan}) {
@@ -191,71 +229,25 @@ TEST(FieldQuick, RealColumnsAgreeWithTheGrammar) {
 // whose value the plan cannot give in one operation, and one that is cut
 // where the digits of the next column go on.
 TEST(FieldQuick, RealColumnEdges) {
-  RealColumn<33, 6> c;
+  Column<kRowRealFields[0]> c;
   const char* const texts[] = {" 0.010", " 0.020", "-0.030", "9.9e22", "9.9e23", "1.2e-9",
                                "1.e-22", "1.e-23", "1e-400", "123456", " 0.040"};
   for (const char* t : texts) c.check(t, ' ', ' ');
   for (const char* t : texts) c.check(t, '9', '7');
   // A sign alone opens an exponent; the token ends at a blank.
-  RealColumn<50, 10> e;
+  Column<kRowRealFields[2]> e;
   for (const char* t : {"0.1234-100", "0.1234+010", "0.1234-010", "1.5-3 x   ", "1.5+3,2   "}) {
     e.check(t, '-', '5');
   }
   EXPECT_GT(c.by_plan, 0);
 }
 
-template <int AT, int W>
-struct IntegerColumn {
-  RowLine line;
-  LineShape shape = unlearnt_line_shape();
-  IntegerFieldPlan plan;
-  long taken = 0, by_plan = 0;
-
-  void check(const std::string& text, char before, char after) {
-    char* shaped = line.shaped();
-    std::memcpy(shaped + AT, text.data(), W);
-    if (AT > 0) shaped[AT - 1] = before;
-    shaped[AT + W] = after;
-    std::uint64_t misfits[2];
-    line_shape_misfits(shaped, shape, misfits);
-    bool fits = ((misfits[0] & field_bits(AT, W, 0)) | (misfits[1] & field_bits(AT, W, 1))) == 0;
-    std::int32_t quick = UNCHANGED_INT, full = UNCHANGED_INT;
-    bool ok = quick_integer_column<AT, W>(shaped, misfits, &plan, &shape, &quick);
-    int status = convert_integer_field(text.data(), W, W, &full);
-    if (ok) {
-      ++taken;
-      if (fits) ++by_plan;
-      ASSERT_EQ(status, 0) << "[" << text << "]";
-      ASSERT_EQ(quick, full) << "[" << text << "]" << (fits ? " by plan" : "");
-    } else {
-      ASSERT_EQ(quick, UNCHANGED_INT) << "[" << text << "]";
-    }
-  }
-
-  void run(std::uint64_t seed, int families) {
-    std::mt19937_64 rng(seed);
-    static const char* const ODD[] = {"-", "+", ",", ".", "\t", "*", "e", "1 2", "12 "};
-    for (int f = 0; f < families; ++f) {
-      int blanks = static_cast<int>(rng() % (W + 1));
-      std::string base =
-          std::string(static_cast<std::size_t>(blanks), ' ') + digits(rng, W - blanks);
-      if (rng() % 5 == 0) base = fit(std::string(ODD[rng() % 9]) + digits(rng, W), W);
-      for (int k = 0; k < 8; ++k) {
-        std::string text = same_shape(rng, base);
-        if (k % 4 == 3) text[rng() % W] = any_char(rng);
-        check(text, any_char(rng), any_char(rng));
-        if (::testing::Test::HasFatalFailure()) return;
-      }
-    }
-  }
-};
-
 TEST(FieldQuick, IntegerColumnsAgreeWithTheFieldRules) {
-  IntegerColumn<0, 4> year;
+  Column<kRowIntegerFields[0]> year;
   year.run(5, 20000);
-  IntegerColumn<6, 3> day;
+  Column<kRowIntegerFields[1]> day;
   day.run(6, 20000);
-  IntegerColumn<12, 2> hour;
+  Column<kRowIntegerFields[2]> hour;
   hour.run(7, 20000);
   for (auto* c : {&year.by_plan, &day.by_plan, &hour.by_plan}) EXPECT_GT(*c, 50000);
 }
@@ -291,38 +283,7 @@ TEST(FieldQuick, LineShapeBlocksAgreeWithBytes) {
 }
 
 // Whole rows: convert_node_row gives every field the value that the field's
-// own full conversion gives.
-struct FieldRange {
-  int first, last;
-};
-constexpr FieldRange INTEGER_RANGES[] = {{2, 5}, {8, 10}, {14, 15}, {19, 20}, {23, 25}};
-constexpr FieldRange REAL_RANGES[] = {{35, 40}, {43, 49}, {52, 61}, {64, 73}, {76, 85}, {88, 97}};
-
-// The row the full conversions make of the line, starting from `row`; false
-// when one of them fails.
-bool convert_in_full(const char* line, NodeRow* row) {
-  std::int32_t* ints[] = {&row->year, &row->day_of_year, &row->hour, &row->minute, &row->node_no};
-  double* reals[] = {&row->depth, &row->grtemp,    &row->water,
-                     &row->ice,   &row->water_ice, &row->vapour};
-  for (int k = 0; k < 5; ++k) {
-    FieldRange r = INTEGER_RANGES[k];
-    int w = r.last - r.first + 1;
-    if (convert_integer_field(line + r.first - 1, static_cast<std::size_t>(w), w, ints[k]))
-      return false;
-  }
-  for (int k = 0; k < 6; ++k) {
-    FieldRange r = REAL_RANGES[k];
-    if (convert_free_form_full(line + r.first - 1, static_cast<std::size_t>(r.last - r.first + 1),
-                               reals[k])) {
-      return false;
-    }
-  }
-  row->uscs[0] = line[28];
-  row->uscs[1] = line[29];
-  row->ft_flag = line[100];
-  return true;
-}
-
+// own full conversion gives (convert_row_in_full: the row table's columns).
 void expect_same_row(const NodeRow& a, const NodeRow& b, const std::string& line) {
   EXPECT_EQ(a.year, b.year) << line;
   EXPECT_EQ(a.day_of_year, b.day_of_year) << line;
@@ -355,8 +316,8 @@ TEST(FieldQuick, RowsOfAProfileFileAndTheirSlips) {
       if (rng() % 3 == 0) {
         // A field of another shape, or one character changed anywhere.
         if (rng() % 2) {
-          FieldRange r = REAL_RANGES[rng() % 6];
-          int w = r.last - r.first + 1;
+          const RowField<double>& r = kRowRealFields[rng() % kRowRealColumns];
+          int w = r.width();
           std::string s = number_shape(rng, w);
           std::memcpy(line + r.first - 1, s.data(), static_cast<std::size_t>(w));
         } else {
@@ -364,7 +325,7 @@ TEST(FieldQuick, RowsOfAProfileFileAndTheirSlips) {
         }
       }
       NodeRow expected = previous, got = previous;
-      if (!convert_in_full(line, &expected)) continue;
+      if (!convert_row_in_full(line, &expected)) continue;
       convert_node_row(line, &got, &learnt);
       expect_same_row(got, expected, std::string(line, sizeof line));
       if (::testing::Test::HasFailure()) return;
@@ -401,33 +362,34 @@ TEST(FieldQuick, PendingRowsSettleToTheFullConversion) {
       std::memcpy(line, text, n < sizeof line ? n : sizeof line);
       switch (rng() % 8) {
         case 0: {  // a real field of another shape
-          FieldRange r = REAL_RANGES[rng() % 6];
-          int w = r.last - r.first + 1;
+          const RowField<double>& r = kRowRealFields[rng() % kRowRealColumns];
+          int w = r.width();
           std::string s = number_shape(rng, w);
           std::memcpy(line + r.first - 1, s.data(), static_cast<std::size_t>(w));
           break;
         }
         case 1: {  // a null value: the slot keeps its value
-          FieldRange r = REAL_RANGES[1 + rng() % 5];
-          std::memset(line + r.first - 1, ' ', static_cast<std::size_t>(r.last - r.first + 1));
+          const RowField<double>& r = kRowRealFields[kFirstWaitingField + rng() % kWaitingFields];
+          std::memset(line + r.first - 1, ' ', static_cast<std::size_t>(r.width()));
           break;
         }
         case 2: {  // an integer of another text: leading zeros for the blanks
-          FieldRange r = INTEGER_RANGES[rng() % 5];
+          const RowField<std::int32_t>& r = kRowIntegerFields[rng() % kRowIntegerColumns];
           for (int c = r.first - 1; c < r.last && line[c] == ' '; ++c) line[c] = '0';
           break;
         }
         case 3: {  // the node number of another row
           char node[8];
           std::snprintf(node, sizeof node, "%3d", static_cast<int>(1 + rng() % model.nodes));
-          std::memcpy(line + 22, node, 3);
+          const RowField<std::int32_t>& r = kRowIntegerFields[kRowIntegerColumns - 1];
+          std::memcpy(line + r.first - 1, node, static_cast<std::size_t>(r.width()));
           break;
         }
         default:
           break;
       }
       NodeRow want = expected[i];
-      if (!convert_in_full(line, &want)) continue;
+      if (!convert_row_in_full(line, &want)) continue;
       take_profile_row(&reader, line, &block, i);
       expected[i] = want;
       ++rows;

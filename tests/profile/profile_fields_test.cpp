@@ -11,6 +11,7 @@
 #include <random>
 #include <string>
 
+#include "profile/row_fields.h"
 #include "profile_model.h"
 #include "recordio/input/free_form.h"
 #include "recordio/input/input.h"
@@ -33,11 +34,6 @@ bool agree(const char* text, std::size_t n) {
   return sq == 0 && quick != UNCHANGED;
 }
 
-struct Column {
-  int first, last;
-};
-constexpr Column REAL_COLUMNS[] = {{35, 40}, {43, 49}, {52, 61}, {64, 73}, {76, 85}, {88, 97}};
-
 TEST(ProfileFields, QuickRoadAgreesWithGrammarOnProfileColumns) {
   static ProfileModel model;
   model_start(&model, 100, 30.0, 1, "\r\n");
@@ -50,9 +46,9 @@ TEST(ProfileFields, QuickRoadAgreesWithGrammarOnProfileColumns) {
   for (int t = 0; t < 8784 / 11; ++t) {
     for (int i = 0; i < model.nodes; ++i) {
       model_row(model, i, line, sizeof line);
-      for (Column c : REAL_COLUMNS) {
+      for (const RowField<double>& c : kRowRealFields) {
         const char* text = line + c.first - 1;
-        std::size_t n = static_cast<std::size_t>(c.last - c.first + 1);
+        std::size_t n = static_cast<std::size_t>(c.width());
         ASSERT_TRUE(agree(text, n));
         ++values;
         std::size_t cut = 1 + rng() % (n - 1);

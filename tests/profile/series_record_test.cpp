@@ -13,6 +13,7 @@
 
 #include "profile/series_writer.h"
 #include "recordio/channel/channel.h"
+#include "tests/support/profile_reference.h"
 #include "tests/support/scratch_files.h"
 
 using namespace depthseries;
