@@ -3,7 +3,7 @@
     check_scores.py DEPTHSERIES
 
 Writes a year of a six-hourly model run whose times are two hours ahead of
-UTC (--time-offset +02:00) and an hourly borehole: the model's own waves at
+UTC (--time-offset +02:00), three days of it missing, and an hourly borehole: the model's own waves at
 each sensor depth plus known noise, +0.5 K at 1.5 m (a bias of -0.5 K), a missing week at
 0.75 m, half of 15 March missing at 1.5 m (the day is dropped), a sensor at
 a node (0.2 m) and one below the deepest node (7 m). The same borehole is
@@ -191,6 +191,8 @@ def main():
     rng = np.random.default_rng(37)
     with tempfile.TemporaryDirectory() as d:
         model_times = pd.date_range("2020-01-01", "2020-12-31 18:00", freq="6h")
+        # Three days the model did not write: a gap that stays a gap.
+        model_times = model_times[(model_times < "2020-09-01") | (model_times >= "2020-09-04")]
         profile = os.path.join(d, "profile.txt")
         values = write_profile(profile, model_times)
         model_seconds = seconds_of(model_times)
@@ -203,8 +205,8 @@ def main():
         rows = expected(model_seconds, values, read_back(times, observed))
         # The half-covered day is dropped, the leap day is scored, the deep sensor is not.
         all_rows = {r[0]: r for r in rows if r[1] == "all"}
-        assert all_rows[1.5][2] == 365 and all_rows[0.2][2] == 366, all_rows
-        assert all_rows[0.75][2] == 366 - 7 and 7.0 not in all_rows
+        assert all_rows[1.5][2] == 365 - 3 and all_rows[0.2][2] == 366 - 3, all_rows
+        assert all_rows[0.75][2] == 366 - 3 - 7 and 7.0 not in all_rows
         assert abs(all_rows[1.5][3] + 0.5) < 0.05, all_rows[1.5]
         base = [profile, "--time-offset", "+02:00", "--scores", out, "--observations"]
         err = run(base + [gtnp], 4)
