@@ -91,6 +91,14 @@ constexpr const char kUsageText[] =
     "                            of zero annual amplitude (default 0.1)\n"
     "      --min-coverage SHARE  the share of a year its steps must cover for\n"
     "                            the year to be complete (default 0.95)\n"
+    "      --observations FILE   borehole temperatures (GTN-P CSV, or tidy CSV\n"
+    "                            time,depth_m,temperature_C or temperature_K)\n"
+    "                            to score the model against, per sensor depth\n"
+    "      --scores FILE         the scores per sensor depth and period (CSV)\n"
+    "      --min-day-coverage SHARE  the share of a UTC day each side must cover\n"
+    "                            for the day to be scored (default 0.75)\n"
+    "      --time-offset +HH:MM  the model's times' offset from UTC (default:\n"
+    "                            the model's times are UTC)\n"
     "      --debug               add the call-stack listing to a diagnostic that\n"
     "                            ends the run (as DEPTHSERIES_TRACEBACK=1 does)\n"
     "  -h, --help                show this help and exit\n"
@@ -112,7 +120,9 @@ constexpr const char kUsageText[] =
     "       damaged; no file was opened\n"
     "  4    every output file was written, but no time step brackets a depth\n"
     "       (named on standard error with the profile's depth range), or the\n"
-    "       profile ends inside a time step (the complete steps are written)\n"
+    "       profile ends inside a time step (the complete steps are written),\n"
+    "       or a sensor of --observations gets no scores or no observation\n"
+    "       falls within the model's time (said on standard error)\n"
     "  5    a profile row is out of place in its time step (named on\n"
     "       standard error with its line); no csv or netcdf file is left\n"
     "  6    a time step is not after the step before it (a restarted run\n"
@@ -120,6 +130,8 @@ constexpr const char kUsageText[] =
     "       lines); no csv or netcdf file is left\n"
     "  7    the profile is compressed in a format this build cannot read;\n"
     "       nothing was written\n"
+    "  8    the observation file cannot be read or holds a bad row (named on\n"
+    "       standard error with its line and field); nothing was written\n"
     "  N    the run ended on condition N, named on standard error (for example\n"
     "       29 file not found, 64 input conversion error in a profile row)\n"
     "  71   the thread for console events could not start; nothing was opened\n"
@@ -239,6 +251,40 @@ int series_file_limit() {
   return {};
 }
 
+// The comparison with observations: --observations and --scores go together;
+// the day's share and the model's offset from UTC only with them.
+[[nodiscard]] UsageError settle_observe_options(const char* min_day_coverage,
+                                                const char* time_offset, ObserveOptions* o) {
+  bool wanted = o->observations[0] != '\0';
+  if (wanted && !o->scores[0]) return {"--observations needs --scores", nullptr};
+  if (!wanted && o->scores[0]) return {"--scores needs --observations", nullptr};
+  if (!wanted && (min_day_coverage || time_offset))
+    return {min_day_coverage ? "--min-day-coverage needs --observations"
+                             : "--time-offset needs --observations",
+            nullptr};
+  o->min_day_coverage = kDefaultMinDayCoverage;
+  if (min_day_coverage &&
+      (!parse_depth_text(min_day_coverage, std::strlen(min_day_coverage), &o->min_day_coverage) ||
+       !(o->min_day_coverage >= 0.0) || o->min_day_coverage > 1.0))
+    return {"not a share between 0 and 1:", min_day_coverage};
+  o->model_offset_seconds = 0;
+  if (time_offset && std::strcmp(time_offset, "Z") != 0) {
+    // +HH:MM, -HH:MM, +HHMM or +HH, as an ISO 8601 time's own offset.
+    const char* t = time_offset;
+    std::size_t n = std::strlen(t);
+    auto digit = [&](std::size_t k) { return k < n && t[k] >= '0' && t[k] <= '9'; };
+    bool shape = (t[0] == '+' || t[0] == '-') && digit(1) && digit(2) &&
+                 (n == 3 || (n == 5 && digit(3) && digit(4)) ||
+                  (n == 6 && t[3] == ':' && digit(4) && digit(5)));
+    int hours = shape ? (t[1] - '0') * 10 + (t[2] - '0') : 0;
+    int minutes = shape && n > 3 ? (t[n - 2] - '0') * 10 + (t[n - 1] - '0') : 0;
+    if (!shape || hours > 23 || minutes > 59)
+      return {"not an offset from UTC (+HH:MM or -HH:MM):", time_offset};
+    o->model_offset_seconds = (t[0] == '-' ? -1 : 1) * (hours * 3600LL + minutes * 60LL);
+  }
+  return {};
+}
+
 [[nodiscard]] UsageError take_picture(const char* value, ScriptedRun* run) {
   if (!pictures_available())
     return {"pictures are not available in this build (no plotting library):", value};
@@ -269,7 +315,7 @@ int series_file_limit() {
 // No two outputs on one name, none on the profile file, and the depths that
 // the series picture and the yearly statistics need.
 [[nodiscard]] UsageError check_outputs(const ScriptedRun& run) {
-  const char* names[kTargetDepthsMax + 5 + kPicturesMax];
+  const char* names[kTargetDepthsMax + 6 + kPicturesMax];
   int n = 0;
   if (run.series_files)
     for (int k = 0; k < run.depth_count; ++k) names[n++] = run.depths[k].name;
@@ -277,7 +323,7 @@ int series_file_limit() {
   const ProductFiles& f = run.products;
   if (f.yearly[0] && run.depth_count == 0) return {"--yearly needs a depth (use --depth)", nullptr};
   int to_stdout = run.exported.to_stdout ? 1 : 0;
-  for (const char* product : {f.thaw, f.active_layer, f.yearly, f.permafrost}) {
+  for (const char* product : {f.thaw, f.active_layer, f.yearly, f.permafrost, run.observe.scores}) {
     if (!std::strcmp(product, "-"))
       ++to_stdout;
     else if (product[0])
@@ -330,6 +376,10 @@ enum LongOnly {
   kDebug,
   kSite,
   kAttribute,
+  kObservations,
+  kScores,
+  kMinDayCoverage,
+  kTimeOffset,
   // The figure controls, in the order of FigureOption.
   kFigureFirst,
 };
@@ -355,6 +405,10 @@ const option kOptions[] = {
     {"permafrost", required_argument, nullptr, kPermafrost},
     {"zaa-threshold", required_argument, nullptr, kZaaThreshold},
     {"min-coverage", required_argument, nullptr, kMinCoverage},
+    {"observations", required_argument, nullptr, kObservations},
+    {"scores", required_argument, nullptr, kScores},
+    {"min-day-coverage", required_argument, nullptr, kMinDayCoverage},
+    {"time-offset", required_argument, nullptr, kTimeOffset},
     {"debug", no_argument, nullptr, kDebug},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
@@ -376,6 +430,8 @@ CommandLine parse_command_line(int argc, char** argv, ScriptedRun* out) {
   const char* out_dir = nullptr;
   const char* zaa_threshold = nullptr;
   const char* min_coverage = nullptr;
+  const char* min_day_coverage = nullptr;
+  const char* time_offset = nullptr;
 
   // The messages are ours (they name the argument as given); options and the
   // profile may come in any order.
@@ -454,6 +510,22 @@ CommandLine parse_command_line(int argc, char** argv, ScriptedRun* out) {
         if (min_coverage) return refuse("option given twice:", "--min-coverage");
         min_coverage = optarg;
         break;
+      case kObservations:
+        if (UsageError e = set_product_name(run.observe.observations, optarg, "--observations"))
+          return refuse(e.what, e.arg);
+        break;
+      case kScores:
+        if (UsageError e = set_product_name(run.observe.scores, optarg, "--scores"))
+          return refuse(e.what, e.arg);
+        break;
+      case kMinDayCoverage:
+        if (min_day_coverage) return refuse("option given twice:", "--min-day-coverage");
+        min_day_coverage = optarg;
+        break;
+      case kTimeOffset:
+        if (time_offset) return refuse("option given twice:", "--time-offset");
+        time_offset = optarg;
+        break;
       case kDebug:
         run.debug = true;
         break;
@@ -496,8 +568,11 @@ CommandLine parse_command_line(int argc, char** argv, ScriptedRun* out) {
         share > 1.0)
       return refuse("not a share between 0 and 1:", min_coverage);
   }
+  if (UsageError e = settle_observe_options(min_day_coverage, time_offset, &run.observe))
+    return refuse(e.what, e.arg);
   bool exported = exporting(run.exported);
-  bool extras = run.pictures.count > 0 || products_requested(run.products);
+  bool extras =
+      run.pictures.count > 0 || products_requested(run.products) || observing(run.observe);
   if (depth_arg_count == 0 && !run.exported.nodes && !extras)
     return refuse("no depth given (use --depth)", nullptr);
   for (int k = 0; k < depth_arg_count; ++k) {

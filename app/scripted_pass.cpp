@@ -3,9 +3,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "app/depth_pass.h"
 #include "app/export/export_pass.h"
+#include "app/observe/observe_output.h"
 #include "app/output/csv_fields.h"
 #include "app/output/output_commit.h"
 #include "app/output/stream_name.h"
@@ -199,21 +201,24 @@ void run_scripted_pass(const ScriptedRun& run) {
                                                         run.depth_count, &commit)
                          : nullptr;
   ProductsOutput products(run.products, &commit);
+  ObserveOutput observe(run.observe, &commit);
   const bool exports = exporting(run.exported), draws = run.pictures.count > 0,
-             computes = products_requested(run.products);
-  Output* outputs[5];
+             computes = products_requested(run.products), compares = observing(run.observe);
+  Output* outputs[6];
   int count = 0;
   outputs[count++] = &progress;
   outputs[count++] = &series;
   if (exports) outputs[count++] = exported;
   if (draws) outputs[count++] = pictures;
   if (computes) outputs[count++] = &products;
-  Output* ends[5];
+  if (compares) outputs[count++] = &observe;
+  Output* ends[6];
   int end_count = 0;
   ends[end_count++] = &progress;
   ends[end_count++] = &series;
   if (exports) ends[end_count++] = exported;
   if (computes) ends[end_count++] = &products;
+  if (compares) ends[end_count++] = &observe;
   if (draws) ends[end_count++] = pictures;
 
   // A script's user reads one line about the file, not a call-stack listing.
@@ -223,6 +228,10 @@ void run_scripted_pass(const ScriptedRun& run) {
   refuse_unreadable_compression(read_decompressed(kProfileUnit), run.profile);
   ProfileReader reader;
   start_profile_reader(&reader, kProfileUnit, true);
+  // Bad observations end the run before any output is opened.
+  if (compares)
+    if (std::string line = observe.load(); !line.empty())
+      end_run_with_line(kObservationDataStatus, line.c_str());
   if (run.out_dir) make_out_dir(run.out_dir);
   for (int i = 0; i < count; ++i)
     if (OutputProblem p = outputs[i]->open()) raise_output_problem(p);
@@ -245,6 +254,7 @@ void run_scripted_pass(const ScriptedRun& run) {
   close_channel(kProfileUnit);
   if (cut) write_tagged_line(profile_end);
   bool unbracketed = warn_unbracketed(result, depths, run.depth_count);
+  if (compares && observe.warn()) unbracketed = true;
   stop_run(cut || unbracketed ? kUnbracketedDepthStatus : 0);
 }
 

@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "app/export/export_options.h"
+#include "app/observe/observe_output.h"
 #include "app/output_modules.h"
 #include "app/permafrost/products_pass.h"
 #include "app/plot/pictures_pass.h"
@@ -28,6 +29,7 @@ struct ScriptedRun {
   ExportOptions exported;
   ProductFiles products;
   PictureRequests pictures;
+  ObserveOptions observe;
   bool debug;             // --debug: the call-stack listing with a severe diagnostic
   OutputModules modules;  // the makers of the NetCDF and picture outputs
 };
