@@ -119,6 +119,17 @@ PlotArea canvas_plot_area(const PictureRequest& request, const FigureControls& f
   return a;
 }
 
+int canvas_plot_columns(const PictureRequest& request, const FigureControls& figure) {
+  // The most columns kept: memory is columns times nodes.
+  constexpr int kColumnsMin = 64, kColumnsMax = 2048;
+  int width, height;
+  canvas_page_size(request, figure, &width, &height);
+  PlotArea a = canvas_plot_area(request, figure, 7.5);
+  double per_unit = request.format == PictureFormat::kPng ? 1.0 : 2.0;
+  int columns = static_cast<int>((a.right - a.left) * width * per_unit);
+  return std::clamp(columns, kColumnsMin, kColumnsMax);
+}
+
 void canvas_viewport(const PictureRequest& request, const FigureControls& figure,
                      double right_chars) {
   PlotArea a = canvas_plot_area(request, figure, right_chars);

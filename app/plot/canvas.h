@@ -34,6 +34,10 @@ struct PlotArea {
 PlotArea canvas_plot_area(const PictureRequest& request, const FigureControls& figure,
                           double right_chars);
 
+// The time columns a picture keeps: about one a pixel of its plot area's
+// width (two a point on a vector page, which is looked at enlarged).
+int canvas_plot_columns(const PictureRequest& request, const FigureControls& figure);
+
 // Colour indices of the shared palette (map 0).
 constexpr int kBackgroundColour = 0;
 constexpr int kInkColour = 1;

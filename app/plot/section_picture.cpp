@@ -131,8 +131,8 @@ int bar_label_every(int classes) {
 
 }  // namespace
 
-void section_start(SectionPicture* p, int node_count, const char* profile_name) {
-  buckets_init(&p->columns, node_count, kSectionColumns, false);
+void section_start(SectionPicture* p, int node_count, const char* profile_name, int columns) {
+  buckets_init(&p->columns, node_count, columns, false);
   p->depths.assign(static_cast<std::size_t>(node_count), 0.0);
   char name[260];
   canvas_escape(output_base_name(profile_name), name, sizeof name);

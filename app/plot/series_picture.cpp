@@ -91,9 +91,9 @@ std::vector<int> depth_colours(const SeriesPicture& p, const std::vector<bool>& 
 
 }  // namespace
 
-void series_start(SeriesPicture* p, const double* depths, int depth_count,
-                  const char* profile_name) {
-  buckets_init(&p->columns, depth_count, kSeriesColumns, true);
+void series_start(SeriesPicture* p, const double* depths, int depth_count, const char* profile_name,
+                  int columns) {
+  buckets_init(&p->columns, depth_count, columns, true);
   p->depths.assign(depths, depths + depth_count);
   char name[260];
   canvas_escape(output_base_name(profile_name), name, sizeof name);

@@ -88,7 +88,7 @@ int section_row(double depth, double top, double bottom) {
 }
 
 void fill_section(SectionPicture* p, double shift) {
-  section_start(p, kNodes, "/some/folder/warm_over_cold.txt");
+  section_start(p, kNodes, "/some/folder/warm_over_cold.txt", 1024);
   for (int k = 0; k < kSteps; ++k) {
     fill_step(k);
     for (int j = 1; j <= kNodes; ++j) block.rows[j].grtemp += shift;
@@ -137,8 +137,8 @@ TEST_F(Pictures, SvgFilesCarryTitleAndAxisLabels) {
   SeriesPicture series;
   TrumpetPicture trumpet;
   double depths[] = {0.5, 1.5, 7.0};
-  section_start(&section, kNodes, "warm#cold.txt");
-  series_start(&series, depths, 3, "warm#cold.txt");
+  section_start(&section, kNodes, "warm#cold.txt", 1024);
+  series_start(&series, depths, 3, "warm#cold.txt", 1024);
   trumpet_start(&trumpet, kNodes, "warm#cold.txt");
   for (int k = 0; k < kSteps; ++k) {
     fill_step(k);
@@ -183,7 +183,7 @@ TEST_F(Pictures, SvgFilesCarryTitleAndAxisLabels) {
 
 TEST_F(Pictures, ProfileWithoutStepsStillGivesAPicture) {
   SectionPicture p;
-  section_start(&p, kNodes, "empty.txt");
+  section_start(&p, kNodes, "empty.txt", 1024);
   PictureRequest pdf = request("empty.pdf", PictureKind::kSection, PictureFormat::kPdf);
   section_draw(p, pdf, kDefaults, 110);
   std::string bytes = slurp(pdf.name);
@@ -226,7 +226,7 @@ TEST_F(Pictures, SeriesColoursStayDistinctAndTextPrintsLargeEnough) {
   double depths[14];
   for (int i = 0; i < 14; ++i) depths[i] = 0.1 * (13 - i) + 0.05;
   SeriesPicture series;
-  series_start(&series, depths, 14, "many.txt");
+  series_start(&series, depths, 14, "many.txt", 1024);
   for (int k = 0; k < kSteps; ++k) {
     fill_step(k);
     DepthSample samples[14];
