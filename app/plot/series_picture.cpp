@@ -21,7 +21,8 @@ namespace {
 // Opacity of the minimum-maximum band.
 constexpr double kBandAlpha = 0.25;
 
-// Draws the runs of columns where depth i has values: the band, then the line.
+// Draws the runs of columns where depth i has values, broken at gaps in
+// time: the band, then the line.
 void draw_depth(const SeriesPicture& p, int i, int colour, bool band, std::vector<PLFLT>* xs,
                 std::vector<PLFLT>* ys) {
   int columns = p.columns.count;
@@ -29,7 +30,10 @@ void draw_depth(const SeriesPicture& p, int i, int colour, bool band, std::vecto
   while (c < columns) {
     while (c < columns && std::isnan(bucket_mean(p.columns, c, i))) ++c;
     int first = c;
-    while (c < columns && !std::isnan(bucket_mean(p.columns, c, i))) ++c;
+    while (c < columns && !std::isnan(bucket_mean(p.columns, c, i))) {
+      ++c;
+      if (bucket_gap_after(p.columns, c - 1)) break;
+    }
     int n = c - first;
     if (n == 0) continue;
     if (band) {

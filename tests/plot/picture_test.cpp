@@ -132,6 +132,36 @@ TEST_F(Pictures, SectionColoursAndIsotherm) {
   }
 }
 
+// Hourly steps with twelve missing in the middle: the section leaves the
+// gap blank (the background), the isotherm included, and colours both sides.
+TEST_F(Pictures, SectionLeavesAGapInTimeBlank) {
+  SectionPicture p;
+  section_start(&p, kNodes, "gap.txt", 1024);
+  for (int k = 0; k < kSteps; ++k) {
+    if (k >= 18 && k < 30) continue;
+    fill_step(k);
+    section_step(&p, block, kNodes, 60.0 * static_cast<double>(step_minutes(block.rows[1])));
+  }
+  PictureRequest png = request("gap.png", PictureKind::kSection, PictureFormat::kPng);
+  section_draw(p, png, kDefaults, 110);
+  DecodedPng image = decode_png(png.name);
+  ASSERT_TRUE(image.ok);
+  PlotArea a = section_area();
+  // Time runs over steps 0 to 47 across the plot area.
+  auto column = [&a](double step) {
+    return static_cast<int>(kPageWidth * (a.left + (a.right - a.left) * step / 47.0));
+  };
+  for (double depth : {0.2, 1.0, 1.8}) {
+    int y = section_row(depth, 0.0, 2.0);
+    int x = column(23.5);  // the middle of the gap
+    EXPECT_EQ(image.r(x, y) + image.g(x, y) + image.b(x, y), 3 * 255) << depth;
+    for (double step : {10.0, 38.0}) {
+      int inside = column(step);
+      EXPECT_LT(image.r(inside, y) + image.g(inside, y) + image.b(inside, y), 3 * 250) << depth;
+    }
+  }
+}
+
 TEST_F(Pictures, SvgFilesCarryTitleAndAxisLabels) {
   SectionPicture section;
   SeriesPicture series;
