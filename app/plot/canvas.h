@@ -66,6 +66,9 @@ void canvas_open(const PictureRequest& request, const FigureControls& figure, in
 // distinct colours of one sequential map, light-dark order by rank (0 the
 // first, count-1 the last), so that an ordered quantity reads as ordered.
 void canvas_sequential_lines(int count);
+// A colour after those of canvas_sequential_lines: colour `like` at the
+// opacity `alpha`, for a legend's swatch of a band drawn so. Returns it.
+int canvas_band_swatch(int like, double alpha);
 // Finishes the page and writes the file out (the library closes its stream).
 void canvas_close();
 

@@ -191,7 +191,10 @@ void series_draw(const SeriesPicture& p, const PictureRequest& request,
     legend.push_back(l);
   }
   if (band) {
-    LegendLine l = {"min to max", kGridColour, 1, 1.0};
+    // The swatch of the bands: the colour of the middle depth drawn.
+    int drawn = static_cast<int>(std::count(shown.begin(), shown.end(), true));
+    int like = drawn > 0 ? kFirstLineColour + drawn / 2 : kInkColour;
+    LegendLine l = {"min to max", canvas_band_swatch(like, kBandAlpha), 1, 1.0};
     l.box = true;
     legend.push_back(l);
   }
