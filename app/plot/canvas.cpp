@@ -29,9 +29,9 @@ struct Rgb {
 // Background, ink, grid; the line colours follow (canvas_sequential_lines).
 constexpr Rgb kPalette[] = {{255, 255, 255}, {0, 0, 0}, {190, 190, 190}};
 
-// A perceptually ordered map, dark purple through blue and green to a
-// yellow-green that still shows on white, readable in grey and for the
-// common colour vision deficiencies.
+// A perceptually ordered map, dark purple through blue to green, readable
+// in grey and for the common colour vision deficiencies. Its lightest end
+// (a yellow-green) is left out: thin lines of it hardly show on white.
 constexpr Rgb kSequential[] = {
     {68, 1, 84},    {72, 40, 120},  {62, 74, 137},  {49, 104, 142}, {38, 130, 142},
     {31, 158, 137}, {53, 183, 121}, {109, 205, 89}, {180, 222, 44},
@@ -58,6 +58,7 @@ struct Canvas {
   std::FILE* stream = nullptr;
   StreamCheck check;
   OutputProblem problem;
+  int lines = 0;  // colours canvas_sequential_lines made
 };
 Canvas current;
 
@@ -119,6 +120,17 @@ PlotArea canvas_plot_area(const PictureRequest& request, const FigureControls& f
   return a;
 }
 
+int canvas_plot_columns(const PictureRequest& request, const FigureControls& figure) {
+  // The most columns kept: memory is columns times nodes.
+  constexpr int kColumnsMin = 64, kColumnsMax = 2048;
+  int width, height;
+  canvas_page_size(request, figure, &width, &height);
+  PlotArea a = canvas_plot_area(request, figure, 7.5);
+  double per_unit = request.format == PictureFormat::kPng ? 1.0 : 2.0;
+  int columns = static_cast<int>((a.right - a.left) * width * per_unit);
+  return std::clamp(columns, kColumnsMin, kColumnsMax);
+}
+
 void canvas_viewport(const PictureRequest& request, const FigureControls& figure,
                      double right_chars) {
   PlotArea a = canvas_plot_area(request, figure, right_chars);
@@ -175,13 +187,25 @@ void canvas_open(const PictureRequest& request, const FigureControls& figure, in
 
 void canvas_sequential_lines(int count) {
   constexpr int kBase = sizeof kPalette / sizeof kPalette[0];
-  plscmap0n(kBase + std::max(count, 1));
+  // Colours up to here on the map still read as thin lines on white.
+  constexpr double kLightest = 0.75;
+  // One more for canvas_band_swatch.
+  plscmap0n(kBase + std::max(count, 0) + 1);
+  current.lines = std::max(count, 0);
   for (int i = 0; i < count; ++i) {
-    // The lightest end is left out when there are few: it is the weakest.
     double t = count > 1 ? static_cast<double>(i) / (count - 1) : 0.0;
-    Rgb c = sequential_at(count > 3 ? t : t * 0.8);
+    Rgb c = sequential_at(t * kLightest);
     plscol0(kFirstLineColour + i, c.r, c.g, c.b);
   }
+}
+
+int canvas_band_swatch(int like, double alpha) {
+  PLINT r, g, b;
+  PLFLT a;
+  plgcol0a(like, &r, &g, &b, &a);
+  int swatch = kFirstLineColour + current.lines;
+  plscol0a(swatch, r, g, b, alpha);
+  return swatch;
 }
 
 void canvas_close() {

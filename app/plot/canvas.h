@@ -34,6 +34,10 @@ struct PlotArea {
 PlotArea canvas_plot_area(const PictureRequest& request, const FigureControls& figure,
                           double right_chars);
 
+// The time columns a picture keeps: about one a pixel of its plot area's
+// width (two a point on a vector page, which is looked at enlarged).
+int canvas_plot_columns(const PictureRequest& request, const FigureControls& figure);
+
 // Colour indices of the shared palette (map 0).
 constexpr int kBackgroundColour = 0;
 constexpr int kInkColour = 1;
@@ -62,6 +66,9 @@ void canvas_open(const PictureRequest& request, const FigureControls& figure, in
 // distinct colours of one sequential map, light-dark order by rank (0 the
 // first, count-1 the last), so that an ordered quantity reads as ordered.
 void canvas_sequential_lines(int count);
+// A colour after those of canvas_sequential_lines: colour `like` at the
+// opacity `alpha`, for a legend's swatch of a band drawn so. Returns it.
+int canvas_band_swatch(int like, double alpha);
 // Finishes the page and writes the file out (the library closes its stream).
 void canvas_close();
 

@@ -1,6 +1,7 @@
 #include "app/plot/pictures_pass.h"
 
 #ifdef DEPTHSERIES_HAVE_PLPLOT
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -79,21 +80,27 @@ OutputProblem PicturesOutput::begin(const ProfileHeader& header) {
   const int node_count = header.node_count;
   State& state = *state_;
   state.section = state.series = state.trumpet = false;
+  // The columns of the widest picture of each kind.
+  int section_columns = 0, series_columns = 0;
   for (int k = 0; k < requests.count; ++k) {
+    int columns = canvas_plot_columns(requests.items[k], requests.figure);
     switch (requests.items[k].kind) {
       case PictureKind::kSection:
         state.section = true;
+        section_columns = std::max(section_columns, columns);
         break;
       case PictureKind::kSeries:
         state.series = true;
+        series_columns = std::max(series_columns, columns);
         break;
       case PictureKind::kTrumpet:
         state.trumpet = true;
         break;
     }
   }
-  if (state.section) section_start(&state.section_data, node_count, profile_);
-  if (state.series) series_start(&state.series_data, depths_, depth_count_, profile_);
+  if (state.section) section_start(&state.section_data, node_count, profile_, section_columns);
+  if (state.series)
+    series_start(&state.series_data, depths_, depth_count_, profile_, series_columns);
   if (state.trumpet) {
     trumpet_start(&state.trumpet_data, node_count, profile_);
     trumpet_pick_years(&state.trumpet_data, requests.figure.trumpet_years,

@@ -78,20 +78,26 @@ double at_depth(const SectionPicture& p, int c, double d) {
 
 // The field: per column, one rectangle a run of rows in the same class.
 // Each rectangle reaches under its right and lower neighbours, which are
-// drawn after it, so no background shows through where they meet.
+// drawn after it, so no background shows through where they meet; at a gap
+// in time a column ends half a column or step past its steps, and the gap
+// shows the background.
 void draw_field(const SectionPicture& p, const ColourClasses& classes, const std::vector<double>& x,
                 double top, double bottom) {
   int columns = static_cast<int>(x.size());
   double row_height = (bottom - top) / kFieldRows;
   int at_class[kFieldRows];
+  double half =
+      0.5 * std::max(column_width_seconds(p.columns.level), buckets_common_interval(p.columns));
   for (int c = 0; c < columns; ++c) {
-    double left = c == 0 ? x[0] : 0.5 * (x[c - 1] + x[c]);
-    double right = c + 1 == columns ? x[c] : 0.5 * (x[c] + x[c + 1]);
+    bool gap_before = c > 0 && bucket_gap_after(p.columns, c - 1);
+    bool gap_after = bucket_gap_after(p.columns, c);
+    double left = c == 0 ? x[0] : gap_before ? x[c] - half : 0.5 * (x[c - 1] + x[c]);
+    double right = c + 1 == columns ? x[c] : gap_after ? x[c] + half : 0.5 * (x[c] + x[c + 1]);
     if (columns == 1) {
       left = x[0] - 1800.0;
       right = x[0] + 1800.0;
     }
-    double under = c + 1 < columns ? 0.5 * (x[c + 1] - x[c]) : 0.0;
+    double under = c + 1 < columns && !gap_after ? 0.5 * (x[c + 1] - x[c]) : 0.0;
     int source = std::min(c, p.columns.count - 1);
     for (int r = 0; r < kFieldRows; ++r) {
       double t = at_depth(p, source, top + (r + 0.5) * row_height);
@@ -189,10 +195,28 @@ void draw_talik_outline(const TalikYears& t, double x_first, double x_last) {
   plwidth(1.0);
 }
 
+// The 0 °C isolines, broken at each gap in time by a column of no numbers.
+std::vector<Polyline> zero_isolines_with_gaps(const SectionPicture& p, const std::vector<PLFLT>& x,
+                                              const std::vector<PLFLT>& y,
+                                              const std::vector<PLFLT*>& rows) {
+  std::vector<PLFLT> gx;
+  std::vector<PLFLT*> grows;
+  std::vector<PLFLT> blank(y.size(), std::nan(""));
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    gx.push_back(x[i]);
+    grows.push_back(rows[i]);
+    if (i + 1 < x.size() && bucket_gap_after(p.columns, static_cast<int>(i))) {
+      gx.push_back(0.5 * (x[i] + x[i + 1]));
+      grows.push_back(blank.data());
+    }
+  }
+  return zero_isolines(gx, y, grows.data());
+}
+
 }  // namespace
 
-void section_start(SectionPicture* p, int node_count, const char* profile_name) {
-  buckets_init(&p->columns, node_count, kSectionColumns, false);
+void section_start(SectionPicture* p, int node_count, const char* profile_name, int columns) {
+  buckets_init(&p->columns, node_count, columns, false);
   p->depths.assign(static_cast<std::size_t>(node_count), 0.0);
   char name[260];
   canvas_escape(output_base_name(profile_name), name, sizeof name);
@@ -266,7 +290,7 @@ void section_draw(const SectionPicture& p, const PictureRequest& request,
   // renderer butts together with seams across the line).
   plcol0(kInkColour);
   plwidth(2.0);
-  for (const Polyline& line : zero_isolines(x, y, rows.data()))
+  for (const Polyline& line : zero_isolines_with_gaps(p, x, y, rows))
     plline(static_cast<PLINT>(line.x.size()), line.x.data(), line.y.data());
   plwidth(1.0);
   if (p.taliks) draw_talik_outline(*p.taliks, x.front(), x.back());

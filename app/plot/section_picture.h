@@ -13,9 +13,6 @@
 
 namespace depthseries {
 
-// Columns kept while reading: about the plot area's width in pixels.
-constexpr int kSectionColumns = 1024;
-
 // Text heights right of the plot area: the colour bar and its labels.
 constexpr double kSectionRightChars = 7.5;
 
@@ -27,7 +24,8 @@ struct SectionPicture {
   const TalikYears* taliks = nullptr;
 };
 
-void section_start(SectionPicture* p, int node_count, const char* profile_name);
+// `columns`: the columns kept while reading (canvas_plot_columns).
+void section_start(SectionPicture* p, int node_count, const char* profile_name, int columns);
 void section_step(SectionPicture* p, const ProfileBlock& block, int node_count, double seconds);
 void section_draw(const SectionPicture& p, const PictureRequest& request,
                   const FigureControls& figure, int unit);

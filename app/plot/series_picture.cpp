@@ -21,7 +21,8 @@ namespace {
 // Opacity of the minimum-maximum band.
 constexpr double kBandAlpha = 0.25;
 
-// Draws the runs of columns where depth i has values: the band, then the line.
+// Draws the runs of columns where depth i has values, broken at gaps in
+// time: the band, then the line.
 void draw_depth(const SeriesPicture& p, int i, int colour, bool band, std::vector<PLFLT>* xs,
                 std::vector<PLFLT>* ys) {
   int columns = p.columns.count;
@@ -29,7 +30,10 @@ void draw_depth(const SeriesPicture& p, int i, int colour, bool band, std::vecto
   while (c < columns) {
     while (c < columns && std::isnan(bucket_mean(p.columns, c, i))) ++c;
     int first = c;
-    while (c < columns && !std::isnan(bucket_mean(p.columns, c, i))) ++c;
+    while (c < columns && !std::isnan(bucket_mean(p.columns, c, i))) {
+      ++c;
+      if (bucket_gap_after(p.columns, c - 1)) break;
+    }
     int n = c - first;
     if (n == 0) continue;
     if (band) {
@@ -91,9 +95,9 @@ std::vector<int> depth_colours(const SeriesPicture& p, const std::vector<bool>& 
 
 }  // namespace
 
-void series_start(SeriesPicture* p, const double* depths, int depth_count,
-                  const char* profile_name) {
-  buckets_init(&p->columns, depth_count, kSeriesColumns, true);
+void series_start(SeriesPicture* p, const double* depths, int depth_count, const char* profile_name,
+                  int columns) {
+  buckets_init(&p->columns, depth_count, columns, true);
   p->depths.assign(depths, depths + depth_count);
   char name[260];
   canvas_escape(output_base_name(profile_name), name, sizeof name);
@@ -187,7 +191,10 @@ void series_draw(const SeriesPicture& p, const PictureRequest& request,
     legend.push_back(l);
   }
   if (band) {
-    LegendLine l = {"min to max", kGridColour, 1, 1.0};
+    // The swatch of the bands: the colour of the middle depth drawn.
+    int drawn = static_cast<int>(std::count(shown.begin(), shown.end(), true));
+    int like = drawn > 0 ? kFirstLineColour + drawn / 2 : kInkColour;
+    LegendLine l = {"min to max", canvas_band_swatch(like, kBandAlpha), 1, 1.0};
     l.box = true;
     legend.push_back(l);
   }

@@ -12,16 +12,15 @@
 
 namespace depthseries {
 
-constexpr int kSeriesColumns = 1024;
-
 struct SeriesPicture {
   ColumnBuckets columns;  // one value per depth, kelvin; NaN: not bracketed
   std::vector<double> depths;
   char title[300];
 };
 
-void series_start(SeriesPicture* p, const double* depths, int depth_count,
-                  const char* profile_name);
+// `columns`: the columns kept while reading (canvas_plot_columns).
+void series_start(SeriesPicture* p, const double* depths, int depth_count, const char* profile_name,
+                  int columns);
 // One step: samples[i] holds depth i's values where found[i] (the pass
 // searched them once for every output).
 void series_step(SeriesPicture* p, const DepthSample* samples, const bool* found, double seconds);

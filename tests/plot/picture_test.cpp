@@ -90,7 +90,7 @@ int section_row(double depth, double top, double bottom) {
 }
 
 void fill_section(SectionPicture* p, double shift) {
-  section_start(p, kNodes, "/some/folder/warm_over_cold.txt");
+  section_start(p, kNodes, "/some/folder/warm_over_cold.txt", 1024);
   for (int k = 0; k < kSteps; ++k) {
     fill_step(k);
     for (int j = 1; j <= kNodes; ++j) block.rows[j].grtemp += shift;
@@ -134,13 +134,43 @@ TEST_F(Pictures, SectionColoursAndIsotherm) {
   }
 }
 
+// Hourly steps with twelve missing in the middle: the section leaves the
+// gap blank (the background), the isotherm included, and colours both sides.
+TEST_F(Pictures, SectionLeavesAGapInTimeBlank) {
+  SectionPicture p;
+  section_start(&p, kNodes, "gap.txt", 1024);
+  for (int k = 0; k < kSteps; ++k) {
+    if (k >= 18 && k < 30) continue;
+    fill_step(k);
+    section_step(&p, block, kNodes, 60.0 * static_cast<double>(step_minutes(block.rows[1])));
+  }
+  PictureRequest png = request("gap.png", PictureKind::kSection, PictureFormat::kPng);
+  section_draw(p, png, kDefaults, 110);
+  DecodedPng image = decode_png(png.name);
+  ASSERT_TRUE(image.ok);
+  PlotArea a = section_area();
+  // Time runs over steps 0 to 47 across the plot area.
+  auto column = [&a](double step) {
+    return static_cast<int>(kPageWidth * (a.left + (a.right - a.left) * step / 47.0));
+  };
+  for (double depth : {0.2, 1.0, 1.8}) {
+    int y = section_row(depth, 0.0, 2.0);
+    int x = column(23.5);  // the middle of the gap
+    EXPECT_EQ(image.r(x, y) + image.g(x, y) + image.b(x, y), 3 * 255) << depth;
+    for (double step : {10.0, 38.0}) {
+      int inside = column(step);
+      EXPECT_LT(image.r(inside, y) + image.g(inside, y) + image.b(inside, y), 3 * 250) << depth;
+    }
+  }
+}
+
 TEST_F(Pictures, SvgFilesCarryTitleAndAxisLabels) {
   SectionPicture section;
   SeriesPicture series;
   TrumpetPicture trumpet;
   double depths[] = {0.5, 1.5, 7.0};
-  section_start(&section, kNodes, "warm#cold.txt");
-  series_start(&series, depths, 3, "warm#cold.txt");
+  section_start(&section, kNodes, "warm#cold.txt", 1024);
+  series_start(&series, depths, 3, "warm#cold.txt", 1024);
   trumpet_start(&trumpet, kNodes, "warm#cold.txt");
   for (int k = 0; k < kSteps; ++k) {
     fill_step(k);
@@ -185,7 +215,7 @@ TEST_F(Pictures, SvgFilesCarryTitleAndAxisLabels) {
 
 TEST_F(Pictures, ProfileWithoutStepsStillGivesAPicture) {
   SectionPicture p;
-  section_start(&p, kNodes, "empty.txt");
+  section_start(&p, kNodes, "empty.txt", 1024);
   PictureRequest pdf = request("empty.pdf", PictureKind::kSection, PictureFormat::kPdf);
   section_draw(p, pdf, kDefaults, 110);
   std::string bytes = slurp(pdf.name);
@@ -228,7 +258,7 @@ TEST_F(Pictures, SeriesColoursStayDistinctAndTextPrintsLargeEnough) {
   double depths[14];
   for (int i = 0; i < 14; ++i) depths[i] = 0.1 * (13 - i) + 0.05;
   SeriesPicture series;
-  series_start(&series, depths, 14, "many.txt");
+  series_start(&series, depths, 14, "many.txt", 1024);
   for (int k = 0; k < kSteps; ++k) {
     fill_step(k);
     DepthSample samples[14];
