@@ -331,7 +331,7 @@ void feed_talik_profile(SectionPicture* section, TrumpetPicture* trumpet, TalikY
 TEST_F(Pictures, SectionOutlinesTheTalikOfItsYears) {
   TalikYears taliks;
   SectionPicture p;
-  section_start(&p, kTalikNodes, "talik.txt");
+  section_start(&p, kTalikNodes, "talik.txt", 1024);
   feed_talik_profile(&p, nullptr, &taliks);
   ASSERT_TRUE(talik_in(taliks, 2003) && talik_in(taliks, 2004));
   EXPECT_FALSE(talik_in(taliks, 2002) || talik_in(taliks, 2005));
@@ -385,7 +385,7 @@ TEST_F(Pictures, SectionOutlinesTheTalikOfItsYears) {
 TEST_F(Pictures, SectionCaptionNamesTheOutlineOnlyWithATalik) {
   TalikYears taliks;
   SectionPicture p;
-  section_start(&p, kTalikNodes, "talik.txt");
+  section_start(&p, kTalikNodes, "talik.txt", 1024);
   feed_talik_profile(&p, nullptr, &taliks);
   p.taliks = &taliks;
   PictureRequest svg = request("talik.svg", PictureKind::kSection, PictureFormat::kSvg);
