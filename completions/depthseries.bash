@@ -3,12 +3,13 @@ _depthseries() {
   local cur prev
   cur=${COMP_WORDS[COMP_CWORD]}
   prev=${COMP_WORDS[COMP_CWORD-1]}
-  local opts="-d --depth -o --out-dir --format --output --nodes --plot --thaw
-    --active-layer --yearly --permafrost --zaa-threshold --site --attribute
+  local opts="-d --depth -o --out-dir --format --output --nodes --plot
     --plot-size --plot-title --colour-range --depth-range --time-range
-    -h --help -V --version"
+    --trumpet-years --site --attribute --thaw --active-layer --yearly
+    --permafrost --zaa-threshold --min-coverage --observations --scores
+    --min-day-coverage --time-offset --debug -h --help -V --version"
   case $prev in
-    -d|--depth|--zaa-threshold|--site|--attribute|--plot-size|--plot-title|--colour-range|--depth-range|--time-range)
+    -d|--depth|--zaa-threshold|--min-coverage|--site|--attribute|--plot-size|--plot-title|--colour-range|--depth-range|--time-range|--trumpet-years|--min-day-coverage|--time-offset)
       return 0 ;;
     -o|--out-dir)
       mapfile -t COMPREPLY < <(compgen -d -- "$cur"); return 0 ;;
@@ -17,7 +18,7 @@ _depthseries() {
     --plot)
       mapfile -t COMPREPLY < <(compgen -W "section: series: trumpet:" -- "$cur")
       compopt -o nospace 2>/dev/null; return 0 ;;
-    --output|--thaw|--active-layer|--yearly|--permafrost)
+    --output|--thaw|--active-layer|--yearly|--permafrost|--observations|--scores)
       mapfile -t COMPREPLY < <(compgen -f -- "$cur"); return 0 ;;
   esac
   if [[ $cur == -* ]]; then
