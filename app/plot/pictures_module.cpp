@@ -1,7 +1,8 @@
 #include "app/plot/pictures_module.h"
 
-#include <cstdlib>
 #include <cstring>
+
+#include "recordio/platform/platform.h"
 
 namespace depthseries {
 
@@ -25,7 +26,7 @@ const PicturesModule* depthseries_pictures_module(int interface, const char* ver
   // there, and a driver of another build crashes it. Without it the library
   // takes the folder it was built with. Before any drawing: the library reads
   // it when it starts.
-  unsetenv("PLPLOT_DRV_DIR");
+  platform_env_unset("PLPLOT_DRV_DIR");
   return &kPicturesModule;
 }
 

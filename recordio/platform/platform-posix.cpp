@@ -676,6 +676,8 @@ bool platform_env_set(const char* name) {
   return value != nullptr && value[0] != '\0';
 }
 
+void platform_env_unset(const char* name) { (void)unsetenv(name); }
+
 int platform_open_file_limit() {
   rlimit r;
   if (getrlimit(RLIMIT_NOFILE, &r) != 0) return 256;

@@ -617,6 +617,11 @@ bool platform_env_set(const char* name) {
   return n > 0;
 }
 
+void platform_env_unset(const char* name) {
+  wchar_t wide[256];
+  if (widen(name, wide, 256)) (void)SetEnvironmentVariableW(wide, nullptr);
+}
+
 int platform_open_file_limit() {
   // Handles from CreateFileW have no small per-process limit.
   return 16384;

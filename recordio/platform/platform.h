@@ -232,6 +232,10 @@ RenameBar platform_rename_bar(const char* path);
 // Whether the environment variable is set to a non-empty value.
 bool platform_env_set(const char* name);
 
+// Removes the variable from the process's environment (for a library that
+// reads it, before the library starts).
+void platform_env_unset(const char* name);
+
 // Files the process may hold open at once, raised first to the most the
 // system allows it (a scripted run holds one per depth series file).
 int platform_open_file_limit();
