@@ -20,6 +20,15 @@ namespace {
 
 constexpr RecordLayout kLineLayout = make_layout("(A)");
 
+// The profile's channel for a statement: the reader's own, or its unit's.
+Channel* begin_profile_statement(const ProfileReader* reader) {
+  return reader->own != nullptr ? begin_own_statement(reader->own) : begin_statement(reader->unit);
+}
+
+void read_profile_line(const ProfileReader* reader, char* text, int length) {
+  read_with_layout_on(begin_profile_statement(reader), kLineLayout, in_text(text, length), false);
+}
+
 // The row shape covers columns 2 to 97: the fields are placed from column 2.
 constexpr int kShapeFirstColumn = kRowShapeFirstColumn;
 static_assert(kShapeFirstColumn - 1 + kLineShapeBytes <= kProfileLineLength);
@@ -40,7 +49,7 @@ static_assert(kProfileLineLength + 16 <= kRowLineBytes);
                   what);
   } else {
     // The block's hold ends here: the end of the run closes the channel.
-    Channel* ch = reader->held != nullptr ? reader->held : begin_statement(reader->unit);
+    Channel* ch = reader->held != nullptr ? reader->held : begin_profile_statement(reader);
     reader->held = nullptr;
     ChannelName name = channel_name(ch);
     end_statement(ch);
@@ -422,7 +431,7 @@ FIELD_QUICK_INLINE int read_row_line(ProfileReader* reader, char* line, bool* cu
 // A failed row read that is not the end of the file: end the run with the
 // channel's own diagnostic rather than take it for a row or for the end.
 [[noreturn]] void fail_row_read(ProfileReader* reader, int status) {
-  Channel* ch = reader->held != nullptr ? reader->held : begin_statement(reader->unit);
+  Channel* ch = reader->held != nullptr ? reader->held : begin_profile_statement(reader);
   reader->held = nullptr;
   fail_statement(ch, status);
 }
@@ -512,9 +521,15 @@ bool read_block_rows(ProfileReader* reader, int node_count, ProfileBlock* block)
 void start_profile_reader(ProfileReader* reader, int unit, bool checks_blocks) {
   *reader = ProfileReader{};
   reader->unit = unit;
+  reader->own = nullptr;
   reader->checks_blocks = checks_blocks;
   reader->accelerator = unlearnt_row_accelerator();
   forget_texts(reader);
+}
+
+void start_own_profile_reader(ProfileReader* reader, Channel* own, int unit, bool checks_blocks) {
+  start_profile_reader(reader, unit, checks_blocks);
+  reader->own = own;
 }
 
 void convert_node_row(const char* line, NodeRow* row, RowAccelerator* learnt) {
@@ -549,8 +564,7 @@ ProfileHeader read_profile_header(ProfileReader* reader) {
   reader->mismatch = BlockMismatch{};
   reader->depths_as_before = false;
   reader->depths_kept = false;
-  read_with_layout(reader->unit, kLineLayout, in_text(reader->header_line, kProfileLineLength),
-                   false);
+  read_profile_line(reader, reader->header_line, kProfileLineLength);
   header_column(reader, reader->header_line, 25, 28, &h.node_count);
   header_column(reader, reader->header_line, 40, 49, &h.freq_id);
   // A block holds at most 1000 rows, and a count below 1 would read blocks of
@@ -561,13 +575,11 @@ ProfileHeader read_profile_header(ProfileReader* reader) {
     char note[128];
     std::snprintf(note, sizeof note, "node count %d in columns 25-28 of line 1 is outside 1 to %d",
                   static_cast<int>(h.node_count), most);
-    raise_on_unit(reader->unit, kCondInputConversion, note);
+    raise_on_channel(begin_profile_statement(reader), kCondInputConversion, note);
   }
   reader->second_line[kProfileSkippedLineLength] = '\0';
-  read_with_layout(reader->unit, kLineLayout,
-                   in_text(reader->second_line, kProfileSkippedLineLength), false);
-  read_with_layout(reader->unit, kLineLayout,
-                   in_text(reader->skipped_line, kProfileSkippedLineLength), false);
+  read_profile_line(reader, reader->second_line, kProfileSkippedLineLength);
+  read_profile_line(reader, reader->skipped_line, kProfileSkippedLineLength);
   reader->line_number = 3;
   h.first_line = reader->header_line;
   h.second_line = reader->second_line;
@@ -577,7 +589,7 @@ ProfileHeader read_profile_header(ProfileReader* reader) {
 bool read_profile_block(ProfileReader* reader, int node_count, ProfileBlock* block) {
   number_lines(block, &reader->accelerator);
   // One statement reads the whole block: the channel is held once.
-  reader->held = begin_statement(reader->unit);
+  reader->held = begin_profile_statement(reader);
   reader->depths_converted = false;
   reader->depths_unkept = false;
   bool whole = reader->checks_blocks ? read_block_rows<true>(reader, node_count, block)

@@ -43,6 +43,9 @@ struct BlockMismatch {
 // owned by the pass that reads it.
 struct ProfileReader {
   int unit;
+  // A channel of the reader's own (open_own_channel), read in place of the
+  // unit's: nullptr for the program's units.
+  Channel* own;
   bool checks_blocks;  // the scripted form's block check and cut-off end
   // The line of the profile file last read (1 is the header line). A field
   // can fail only in the line just read (a waiting field was proven
@@ -112,6 +115,10 @@ constexpr int kProfileNodeNumberMax = 999;
 
 // A reader of `unit`, nothing learnt; checks_blocks for the scripted form.
 void start_profile_reader(ProfileReader* reader, int unit, bool checks_blocks);
+
+// A reader of a channel of its caller's own (open_own_channel), which
+// `unit` names in its diagnostics; the caller closes the channel.
+void start_own_profile_reader(ProfileReader* reader, Channel* own, int unit, bool checks_blocks);
 
 // Reads line 1 (node count, frequency identifier) and skips lines 2 and 3
 // (line 2 is kept: the header points at it and at line 1).

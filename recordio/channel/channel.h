@@ -37,6 +37,9 @@ ChannelName channel_name(const Channel* ch);
 // with a note, an explanatory line comes before the diagnostic.
 [[noreturn]] void raise_on_unit(int unit, int condition, const char* note);
 
+// raise_on_unit for the channel a statement holds: releases it first.
+[[noreturn]] void raise_on_channel(Channel* ch, int condition, const char* note);
+
 // Starts a statement on `unit`: looks the unit up (connecting console input or
 // output, or preconnecting 5 and 6, at first use) and holds it. A held channel
 // gives condition 40 and ends the run.
@@ -108,6 +111,24 @@ void gather_records(int unit);
 // this build cannot read (compression_built_in) leave the bytes to be read as
 // they are. Ends the run with 39 when the file cannot be read.
 Compression read_decompressed(int unit);
+
+// The same for a channel a statement holds; released by the caller.
+Compression read_decompressed_on(Channel* ch);
+
+// A channel owned by its caller, outside the unit table, so that any number
+// of readers run on any threads, each channel used by one thread at a time:
+// a disk file (or a pipe) by path, read only, shared with other readers.
+// `unit` is only the number its diagnostics show. A refused open fails as
+// open_channel's does (in library mode: thrown, the channel freed first).
+Channel* open_own_channel(int unit, const char* path);
+// Holds the channel for a statement (a held one: condition 40); released by
+// end_statement. The end of the run never closes it: its owner does.
+Channel* begin_own_statement(Channel* ch);
+// Closes the stream and frees everything (nullptr: nothing to do).
+void close_own_channel(Channel* ch);
+// The byte offset in the file of the next record; -1 for a compressed file
+// or a stream without a position.
+long long own_channel_offset(const Channel* ch);
 
 void rewind_channel(int unit);
 void close_channel(int unit);

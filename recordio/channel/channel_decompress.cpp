@@ -44,6 +44,12 @@ void refuse_compressed_again(Channel* ch) {
 
 Compression read_decompressed(int unit) {
   Channel* ch = begin_statement(unit);
+  Compression c = read_decompressed_on(ch);
+  end_statement(ch);
+  return c;
+}
+
+Compression read_decompressed_on(Channel* ch) {
   // Enough bytes for any signature; a pipe may give fewer at a time.
   unsigned char head[kSignatureMax];
   std::size_t n = 0;
@@ -68,7 +74,6 @@ Compression read_decompressed(int unit) {
     ch->ahead_start = 0;
     ch->ahead_end = n;
   }
-  end_statement(ch);
   return c;
 }
 

@@ -132,8 +132,9 @@ bool connect_streams(Channel* ch, const char* name, PlatformHandle stream,
   // Only a file of our own is cut; a standard stream never is.
   ch->truncate_pending = !standard_stream && ch->kind == StreamKind::kDisk;
   ch->connected = true;
-  channel_slot_bounded[ch - channel_slots].store(!standard_stream && ch->kind == StreamKind::kDisk,
-                                                 std::memory_order_seq_cst);
+  if (channel_in_table(ch))
+    channel_slot_bounded[ch - channel_slots].store(
+        !standard_stream && ch->kind == StreamKind::kDisk, std::memory_order_seq_cst);
   return true;
 }
 
@@ -200,7 +201,11 @@ ChannelName channel_name(const Channel* ch) {
 }
 
 void raise_on_unit(int unit, int condition, const char* note) {
-  Channel* ch = begin_statement(unit);
+  raise_on_channel(begin_statement(unit), condition, note);
+}
+
+void raise_on_channel(Channel* ch, int condition, const char* note) {
+  int unit = ch->unit;
   ChannelName name = channel_name(ch);
   end_statement(ch);
   if (note != nullptr) raise_severe_with_note(condition, unit, name.text, note);

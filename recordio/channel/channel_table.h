@@ -83,6 +83,9 @@ void cut_partial_record(Channel* ch, std::size_t written);
 // platform error (the gathered records are dropped either way).
 int write_gathered(Channel* ch);
 
+// Whether ch is a slot of the table (not a channel of its caller's own).
+bool channel_in_table(const Channel* ch);
+
 // Frees ch's buffers, empties its slot and releases it.
 void drop_channel(Channel* ch);
 

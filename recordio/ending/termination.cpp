@@ -11,6 +11,7 @@
 #include "recordio/common/messages.h"
 #include "recordio/ending/file_diagnostic.h"
 #include "recordio/ending/pending_files.h"
+#include "recordio/ending/record_failure.h"
 #include "recordio/platform/platform.h"
 
 namespace depthseries {
@@ -152,6 +153,30 @@ void claim_end_or_park(int end) {
   if (!claim_end(end)) park_until_exit();
 }
 
+// Library mode (LibraryCaller): the thread's failures go to its caller.
+thread_local bool library_mode = false;
+
+void copy_text(char* out, std::size_t size, const char* text, std::size_t n) {
+  if (n >= size) n = size - 1;
+  std::memcpy(out, text, n);
+  out[n] = '\0';
+}
+
+// A library caller's failure: the lines the scripted form would write, with
+// nothing written, no end claimed, nothing closed.
+[[noreturn]] void throw_failure(const Text* t, int condition, int unit, const char* insert,
+                                int platform_error, std::uint32_t status) {
+  RecordFailure f{};
+  f.condition = condition;
+  f.unit = unit;
+  f.platform_error = platform_error;
+  f.status = static_cast<int>(status);
+  const char* name = insert != nullptr ? insert : "";
+  copy_text(f.insert, sizeof f.insert, name, std::strlen(name));
+  copy_text(f.text, sizeof f.text, t->bytes, t->length);
+  throw RecordFailureError(f);
+}
+
 const char* const kEventNames[] = {"control-C", "control-BREAK", "window-CLOSE"};
 
 }  // namespace
@@ -206,6 +231,10 @@ void park_until_exit() {
   for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
 }
 
+LibraryCaller::LibraryCaller() : previous_(library_mode) { library_mode = true; }
+LibraryCaller::~LibraryCaller() { library_mode = previous_; }
+bool library_caller() { return library_mode; }
+
 void issue_diagnostic(std::uint32_t code, int unit, const char* insert, int platform_error) {
   static thread_local Text t;
   t.length = 0;
@@ -215,6 +244,10 @@ void issue_diagnostic(std::uint32_t code, int unit, const char* insert, int plat
     append_tagged_line(&t, reason);
   }
   bool severe = (code & kSeveritySevere) == kSeveritySevere;
+  if (severe && library_mode) {
+    append_diagnostic(&t, code, unit, insert);
+    throw_failure(&t, static_cast<int>(code & 0xFFFFu), unit, insert, platform_error, code);
+  }
   if (severe) claim_end_or_park(kEndSevere);
   append_diagnostic(&t, code, unit, insert);
   if (severe) end_severe(&t, code);
@@ -240,31 +273,36 @@ void set_scripted_diagnostics(bool listing) {
 
 void raise_open_refusal(int number, int unit, const char* name, int platform_error,
                         int system_error) {
-  if (!scripted_form.load()) raise_severe(number, unit, name, platform_error);
+  if (!scripted_form.load() && !library_mode) raise_severe(number, unit, name, platform_error);
   static thread_local Text t;
   t.length = 0;
   char line[1600];
   file_diagnostic_text(line, sizeof line, number, name,
                        system_error != 0 ? system_error : platform_error);
   append_tagged_line(&t, line);
+  if (library_mode)
+    throw_failure(&t, number, unit, name, system_error != 0 ? system_error : platform_error,
+                  severe_code(number));
   end_severe(&t, severe_code(number));
 }
 
 void raise_severe_with_note(int number, int unit, const char* name, const char* note) {
-  claim_end_or_park(kEndSevere);
+  if (!library_mode) claim_end_or_park(kEndSevere);
   static thread_local Text t;
   t.length = 0;
   append_tagged_line(&t, note);
   std::uint32_t code = severe_code(number);
   append_diagnostic(&t, code, unit, name);
+  if (library_mode) throw_failure(&t, number, unit, name, 0, code);
   end_severe(&t, code);
 }
 
 void end_run_with_line(int status, const char* text) {
-  claim_end_or_park(kEndSevere);
+  if (!library_mode) claim_end_or_park(kEndSevere);
   static thread_local Text t;
   t.length = 0;
   append_tagged_line(&t, text);
+  if (library_mode) throw_failure(&t, 0, 0, "", 0, static_cast<std::uint32_t>(status));
   write_error_text(&t);
   close_channels(false);
   run_failed_end_cleanup();

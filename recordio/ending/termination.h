@@ -1,5 +1,7 @@
 // How a run ends: the diagnostic line on standard error, the closing of every
-// channel (at most once per run) and the exit status.
+// channel (at most once per run) and the exit status. On a thread in library
+// mode (record_failure.h) a severe condition, a refused open and a failed end
+// throw RecordFailureError instead: nothing written, nothing closed, no exit.
 #pragma once
 
 #include <cstdint>

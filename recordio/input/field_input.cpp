@@ -114,7 +114,10 @@ int convert_integer_field(const char* text, std::size_t length, int w, std::int3
 }
 
 int read_with_layout(int unit, const RecordLayout& layout, InItem item, bool capture) {
-  Channel* ch = begin_statement(unit);
+  return read_with_layout_on(begin_statement(unit), layout, item, capture);
+}
+
+int read_with_layout_on(Channel* ch, const RecordLayout& layout, InItem item, bool capture) {
   RecordSource source = channel_source(ch);
   int status = read_layout(&source, layout, item);
   if (status != kCondOk && !capture) {

@@ -29,6 +29,10 @@ constexpr InItem in_real(double* p) { return {ItemKind::kReal, nullptr, 0, nullp
 // status is returned (0, -1, or a message number) and the run goes on; without
 // it every failure ends the run and 0 is returned.
 int read_with_layout(int unit, const RecordLayout& layout, InItem item, bool capture);
+// The same on a channel a statement has just begun (begin_statement or
+// begin_own_statement); the statement ends here.
+struct Channel;
+int read_with_layout_on(Channel* ch, const RecordLayout& layout, InItem item, bool capture);
 // The same from an internal record (unit -5, "Internal Formatted Read").
 void read_with_layout_internal(const char* text, std::size_t length, const RecordLayout& layout,
                                InItem item);
