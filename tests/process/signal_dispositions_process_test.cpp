@@ -93,7 +93,10 @@ TEST_F(SignalDispositions, TerminationEndsTheRunWithWholeRecords) {
       EXPECT_EQ(r.status, 143);
       EXPECT_EQ(r.err, "depthseries: terminated (SIGTERM)\n");
       EXPECT_EQ(reference.compare(0, part.size(), part), 0);
-      EXPECT_EQ(part.substr(part.size() - 2), "\r\n") << part.size() << " bytes";
+      // A signal that comes before the first record leaves the file empty,
+      // which holds whole records too.
+      if (!part.empty())
+        EXPECT_EQ(part.substr(part.size() - 2), "\r\n") << part.size() << " bytes";
     }
   }
 }
