@@ -25,8 +25,6 @@
 
 namespace depthseries {
 
-using namespace depthseries;
-
 namespace {
 
 // A progress line on standard error while it is a terminal: share of the file

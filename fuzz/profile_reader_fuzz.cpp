@@ -17,9 +17,6 @@
 //   lines it leaves out, the row out of place and the last complete step are
 //   the model's;
 // - the pass after the rewind reads exactly what the first pass read.
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -28,6 +25,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
+#include "fuzz/memory_file.h"
 #include "profile/depth_search.h"
 #include "profile/profile_reader.h"
 #include "profile/series_writer.h"
@@ -307,31 +305,24 @@ std::uint64_t reader_pass(ProfileReader* reader, const Model& m) {
   return trace.hash;
 }
 
-int file_fd = -1;
-char file_path[64];
+MemoryFile file;
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // The channel's smallest buffer: inputs of a few kilobytes cross its end.
   set_channel_disk_buffer(kChannelBufferInitial);
-  file_fd = memfd_create("profile", 0);
-  if (file_fd < 0) {
-    std::perror("memfd_create");
-    std::abort();
-  }
-  std::snprintf(file_path, sizeof file_path, "/proc/self/fd/%d", file_fd);
+  file.make("profile");
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  FUZZ_CHECK(ftruncate(file_fd, 0) == 0, "ftruncate");
-  FUZZ_CHECK(pwrite(file_fd, data, size, 0) == static_cast<ssize_t>(size), "pwrite");
+  file.hold(data, size);
   Lines lines = split_lines(data, size);
   Model checked = model_pass(lines, true);
   Model unchecked = model_pass(lines, false);
 
-  open_channel(kFuzzUnit, file_path, std::strlen(file_path), "old");
+  open_channel(kFuzzUnit, file.path, std::strlen(file.path), "old");
   open_channel(kFuzzSeriesUnit, "NUL", 3, "unknown");
   static ProfileReader scripted, dialogue;
   start_profile_reader(&scripted, kFuzzUnit, true);

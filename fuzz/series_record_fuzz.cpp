@@ -2,9 +2,6 @@
 // walk: the same record for any sample, its reals drawn as raw bits (every
 // special and subnormal) or as short decimals (the ties and near-ties of the
 // fields' last digits), and the depth now kept, now changed.
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +10,7 @@
 
 #include "fuzz/fuzz_bytes.h"
 #include "fuzz/fuzz_check.h"
+#include "fuzz/memory_file.h"
 #include "profile/series_writer.h"
 #include "recordio/channel/channel.h"
 #include "tests/support/profile_reference.h"
@@ -35,24 +33,7 @@ double take_real(FuzzBytes& in) {
   return v;
 }
 
-struct Memfile {
-  int fd = -1;
-  char path[64] = {};
-  void make(const char* name) {
-    fd = memfd_create(name, 0);
-    if (fd < 0) {
-      std::perror("memfd_create");
-      std::abort();
-    }
-    std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
-  }
-  std::size_t read_back(char* out, std::size_t n) const {
-    ssize_t got = pread(fd, out, n, 0);
-    return got < 0 ? 0 : static_cast<std::size_t>(got);
-  }
-};
-
-Memfile walk_file, record_file;
+MemoryFile walk_file, record_file;
 SeriesRecord record;  // kept between inputs, as a depth's is between blocks
 
 }  // namespace

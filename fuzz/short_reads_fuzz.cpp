@@ -6,9 +6,6 @@
 //
 // The input: one byte n (taken modulo 16), n bytes of read sizes, then the
 // file's bytes.
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +13,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
+#include "fuzz/memory_file.h"
 #include "fuzz/piece_reads.h"
 #include "recordio/channel/channel.h"
 #include "recordio/common/conditions.h"
@@ -51,11 +49,10 @@ Records split(const std::uint8_t* data, std::size_t size) {
   return r;
 }
 
-int file_fd = -1;
-char file_path[64];
+MemoryFile file;
 
 Records read_records() {
-  open_channel(kFuzzUnit, file_path, std::strlen(file_path), "old");
+  open_channel(kFuzzUnit, file.path, std::strlen(file.path), "old");
   Records r;
   Channel* ch = begin_statement(kFuzzUnit);
   for (;;) {
@@ -89,12 +86,7 @@ void same(const Records& a, const Records& b, const char* what) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // The channel's smallest buffer: inputs of a few kilobytes cross its end.
   set_channel_disk_buffer(kChannelBufferInitial);
-  file_fd = memfd_create("profile", 0);
-  if (file_fd < 0) {
-    std::perror("memfd_create");
-    std::abort();
-  }
-  std::snprintf(file_path, sizeof file_path, "/proc/self/fd/%d", file_fd);
+  file.make("profile");
   return 0;
 }
 
@@ -105,8 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t* sizes = data + 1;
   const std::uint8_t* bytes = sizes + count;
   std::size_t n = size - 1 - count;
-  FUZZ_CHECK(ftruncate(file_fd, 0) == 0, "ftruncate");
-  FUZZ_CHECK(pwrite(file_fd, bytes, n, 0) == static_cast<ssize_t>(n), "pwrite");
+  file.hold(bytes, n);
 
   Records want = split(bytes, n);
   piece_reads(nullptr, 0);

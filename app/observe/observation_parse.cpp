@@ -43,6 +43,15 @@ ObservationError error(long long line, int field, std::string why) {
 
 std::string text(std::string_view f) { return std::string(f); }
 
+// A row's time, its first field.
+ObservationError row_time(std::string_view f, long long line, std::int64_t* t) {
+  if (!parse_iso_seconds(f.data(), f.size(), t))
+    return error(line, 1, "not an ISO 8601 time: '" + text(f) + "'");
+  return {};
+}
+
+bool shallower(const ObservedSeries& a, const ObservedSeries& b) { return a.depth_m < b.depth_m; }
+
 class Reader {
  public:
   Reader(const char* text, std::size_t n) : rest_(text, n) {}
@@ -95,8 +104,7 @@ ObservationError gtnp_rows(Reader* reader, const std::vector<std::string_view>& 
           number_of_line, 0,
           std::to_string(f.size()) + " fields where the header has " + std::to_string(columns + 1));
     std::int64_t t;
-    if (!parse_iso_seconds(f[0].data(), f[0].size(), &t))
-      return error(number_of_line, 1, "not an ISO 8601 time: '" + text(f[0]) + "'");
+    if (ObservationError e = row_time(f[0], number_of_line, &t)) return e;
     if (last_line && t <= last)
       return error(number_of_line, 1,
                    "the time " + text(f[0]) + " is not after the time of line " +
@@ -128,8 +136,7 @@ ObservationError tidy_rows(Reader* reader, bool kelvin, Observations* out) {
     if (f.size() != 3)
       return error(number_of_line, 0, std::to_string(f.size()) + " fields where the header has 3");
     std::int64_t t;
-    if (!parse_iso_seconds(f[0].data(), f[0].size(), &t))
-      return error(number_of_line, 1, "not an ISO 8601 time: '" + text(f[0]) + "'");
+    if (ObservationError e = row_time(f[0], number_of_line, &t)) return e;
     if (last_line && t < last)
       return error(number_of_line, 1,
                    "the time " + text(f[0]) + " is before the time of line " +
@@ -157,8 +164,7 @@ ObservationError tidy_rows(Reader* reader, bool kelvin, Observations* out) {
     s.seconds.push_back(t);
     s.kelvin.push_back(value);
   }
-  std::sort(series.begin(), series.end(),
-            [](const ObservedSeries& a, const ObservedSeries& b) { return a.depth_m < b.depth_m; });
+  std::sort(series.begin(), series.end(), shallower);
   out->series = std::move(series);
   return {};
 }
@@ -177,9 +183,7 @@ ObservationError parse_observations(const char* text_bytes, std::size_t n, Obser
   if (header[0] == "Date/Depth") {
     ObservationError e = gtnp_rows(&reader, header, number_of_line, out);
     // A GTN-P file lists its sensors as its columns: shallowest first here too.
-    std::sort(
-        out->series.begin(), out->series.end(),
-        [](const ObservedSeries& a, const ObservedSeries& b) { return a.depth_m < b.depth_m; });
+    std::sort(out->series.begin(), out->series.end(), shallower);
     return e;
   }
   if (header.size() == 3 && header[0] == "time" && header[1] == "depth_m" &&

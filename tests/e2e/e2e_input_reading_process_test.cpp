@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "profile_model.h"
 #include "tests/support/e2e_support.h"
+#include "tests/support/profile_model_text.h"
 
 namespace {
 
@@ -26,23 +26,10 @@ enum class RowShape { kLf, kCrLf, kLongRows };
 std::string model_profile(int nodes, int steps, RowShape shape) {
   ProfileModel m;
   model_start(&m, nodes, 12.0, 100, shape == RowShape::kCrLf ? "\r\n" : "\n");
-  std::string text;
-  char line[1024];
-  text.append(line, static_cast<std::size_t>(model_header(m, line, sizeof line)));
-  for (int s = 0; s < steps; ++s) {
-    for (int i = 0; i < nodes; ++i) {
-      int n = model_row(m, i, line, sizeof line);
-      if (shape == RowShape::kLongRows) {
-        text.append(line, static_cast<std::size_t>(n - 1));
-        text.append(40 + (s * 13 + i) % 300, ' ');
-        text += '\n';
-      } else {
-        text.append(line, static_cast<std::size_t>(n));
-      }
-    }
-    for (int h = 0; h < 6; ++h) model_next_hour(&m);
-  }
-  return text;
+  if (shape != RowShape::kLongRows) return model_text(&m, steps, 6);
+  return model_text(&m, steps, 6, [](int s, int i) {
+    return std::string(static_cast<std::size_t>(40 + (s * 13 + i) % 300), ' ');
+  });
 }
 
 struct Packer {

@@ -21,33 +21,8 @@
 
 namespace {
 
-// A shell line run in dir, with $D the program.
-ChildResult shell(const std::string& dir, const std::string& line, int timeout = 60) {
-  ChildOptions o;
-  o.cwd = dir;
-  o.timeout_seconds = timeout;
-  o.env = {"D=" + program_argv()[0]};
-  return run_child({"/bin/bash", "-c", line}, StdinSource::bytes(""), o);
-}
-
-// The names in a folder, "." and ".." left out.
-std::vector<std::string> names_in(const std::string& dir) {
-  ChildResult r = shell(dir, "ls -A");
-  std::vector<std::string> names;
-  std::string name;
-  for (char c : r.out) {
-    if (c != '\n') {
-      name += c;
-    } else if (!name.empty()) {
-      names.push_back(name);
-      name.clear();
-    }
-  }
-  return names;
-}
-
 bool available(const std::string& dir, const std::string& args) {
-  ChildResult r = shell(dir, "$D " + args + " nothing.txt");
+  ChildResult r = shell_line(dir, "$D " + args + " nothing.txt");
   return r.err.find("not available") == std::string::npos;
 }
 
@@ -73,9 +48,8 @@ class OutputCommit : public ::testing::Test {
       EXPECT_EQ(read_file(folder->file(n)), "OLD\n") << what << ": " << n;
     std::vector<std::string> expected = names;
     expected.push_back("p.txt");
-    std::vector<std::string> found = names_in(folder->path());
+    std::vector<std::string> found = folder_names(folder->path());
     std::sort(expected.begin(), expected.end());
-    std::sort(found.begin(), found.end());
     EXPECT_EQ(found, expected) << what;
   }
 };
@@ -103,7 +77,7 @@ TEST_F(OutputCommit, WriteErrorsKeepEveryEarlierFile) {
     if (!available(folder->path(), k.args)) continue;
     fresh();
     plant(k.names);
-    ChildResult r = shell(folder->path(), std::string("ulimit -f 1; $D ") + k.args + " p.txt");
+    ChildResult r = shell_line(folder->path(), std::string("ulimit -f 1; $D ") + k.args + " p.txt");
     EXPECT_EQ(low_byte(r.status), 38) << k.args << "\n" << r.err;
     // The NetCDF library words it in its own terms.
     if (k.names[0] != "x.nc") {
@@ -129,7 +103,7 @@ TEST_F(OutputCommit, FailingLaterOutputKeepsTheEarlierFiles) {
     if (!available(folder->path(), k.args)) continue;
     fresh();
     plant(k.names);
-    ChildResult r = shell(folder->path(), std::string("ulimit -n 7; $D ") + k.args + " p.txt");
+    ChildResult r = shell_line(folder->path(), std::string("ulimit -n 7; $D ") + k.args + " p.txt");
     EXPECT_NE(low_byte(r.status), 0) << k.args << "\n" << r.err;
     EXPECT_NE(low_byte(r.status), 3) << k.args << "\n" << r.err;
     expect_kept(k.names, k.args);
@@ -154,7 +128,7 @@ TEST_F(OutputCommit, KilledRunsLeftoversGoWithTheNextRun) {
   std::vector<std::string> temporaries;
   while (std::chrono::steady_clock::now() < deadline) {
     temporaries.clear();
-    for (const std::string& n : names_in(folder->path()))
+    for (const std::string& n : folder_names(folder->path()))
       if (n.find(".depthseries-") != std::string::npos && n.size() == n.find(".depthseries-") + 29)
         temporaries.push_back(n);
     struct stat st;
@@ -172,10 +146,9 @@ TEST_F(OutputCommit, KilledRunsLeftoversGoWithTheNextRun) {
   EXPECT_EQ(read_file(folder->file("x.csv")), "OLD\n");
   EXPECT_EQ(read_file(folder->file("th.csv")), "OLD\n");
   ChildResult r =
-      shell(folder->path(), "$D --format csv -d 0.5 --output x.csv --thaw th.csv p.txt");
+      shell_line(folder->path(), "$D --format csv -d 0.5 --output x.csv --thaw th.csv p.txt");
   ASSERT_EQ(r.status, 0) << r.err;
-  std::vector<std::string> found = names_in(folder->path());
-  std::sort(found.begin(), found.end());
+  std::vector<std::string> found = folder_names(folder->path());
   std::vector<std::string> expected = {".other.csv.depthseries-abcdefghijkl.tmp",
                                        ".x.csv.depthseries-short.tmp",
                                        "big.txt",
@@ -192,13 +165,13 @@ TEST_F(OutputCommit, LinkedOutputReplacesTheFileItStandsFor) {
   ASSERT_EQ(mkdir(folder->file("real").c_str(), 0777), 0);
   write_file(folder->file("real/x.csv"), "OLD\n");
   ASSERT_EQ(symlink("real/x.csv", folder->file("x.csv").c_str()), 0);
-  ChildResult r = shell(folder->path(), "$D --format csv -d 0.5 --output x.csv p.txt");
+  ChildResult r = shell_line(folder->path(), "$D --format csv -d 0.5 --output x.csv p.txt");
   ASSERT_EQ(r.status, 0) << r.err;
   struct stat st;
   ASSERT_EQ(lstat(folder->file("x.csv").c_str(), &st), 0);
   EXPECT_TRUE(S_ISLNK(st.st_mode));
   EXPECT_EQ(read_file(folder->file("real/x.csv")).rfind("time,depth_m,", 0), 0u);
-  EXPECT_EQ(names_in(folder->file("real")), std::vector<std::string>{"x.csv"});
+  EXPECT_EQ(folder_names(folder->file("real")), std::vector<std::string>{"x.csv"});
 }
 
 }  // namespace

@@ -140,14 +140,26 @@ TEST(OutputModules, NetcdfAndPicturesRunsLoadTheirModule) {
   }
 }
 
-// A copy of the program in a folder of its own: without its modules, or with
-// a file in a module's place that is no module.
+// A copy of the program alone in a folder, without its modules, and the
+// arguments that run it on the example profile.
+struct ProgramCopy {
+  TempDir dir;
+  std::string path = dir.file("depthseries");
+  ProgramCopy() { std::filesystem::copy_file(DEPTHSERIES_PATH, path); }
+  std::vector<std::string> argv(const std::vector<std::string>& args) const {
+    std::vector<std::string> v = {path};
+    v.insert(v.end(), args.begin(), args.end());
+    v.push_back(std::string(EXAMPLES_DIR) + "/soil_profile.txt");
+    return v;
+  }
+};
+
+// The program alone, without its modules or with a file in a module's place
+// that is no module.
 TEST(OutputModules, MissingOrBrokenModuleIsAUsageError) {
   MODULES_OR_SKIP();
-  TempDir dir;
-  const std::string copy = dir.file("depthseries");
-  std::filesystem::copy_file(DEPTHSERIES_PATH, copy);
-  const std::string profile = std::string(EXAMPLES_DIR) + "/soil_profile.txt";
+  ProgramCopy alone;
+  const TempDir& dir = alone.dir;
   struct Case {
     std::vector<std::string> args;
     const char* module;
@@ -158,9 +170,7 @@ TEST(OutputModules, MissingOrBrokenModuleIsAUsageError) {
   for (const Case& c : cases) {
     // A build without the format or the pictures refuses them earlier.
     if (!module_built(c.module)) continue;
-    std::vector<std::string> argv = {copy};
-    argv.insert(argv.end(), c.args.begin(), c.args.end());
-    argv.push_back(profile);
+    std::vector<std::string> argv = alone.argv(c.args);
     ChildResult r = run_child(argv, StdinSource::null(), dir.path());
     EXPECT_EQ(r.status, 3) << c.args[0];
     EXPECT_NE(
@@ -179,7 +189,7 @@ TEST(OutputModules, MissingOrBrokenModuleIsAUsageError) {
   // Nothing was written, and a text run needs no module.
   EXPECT_FALSE(file_exists(dir.file("soil_profile.nc")));
   EXPECT_FALSE(file_exists(dir.file("s.png")));
-  ChildResult r = run_child({copy, "-d", "0.5", profile}, StdinSource::null(), dir.path());
+  ChildResult r = run_child(alone.argv({"-d", "0.5"}), StdinSource::null(), dir.path());
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(file_exists(dir.file("soil_profile_0.500m.txt")));
 }
@@ -204,10 +214,8 @@ std::size_t loaded_end(const std::string& elf) {
 // it runs, nothing written, never a crash.
 TEST(OutputModules, DamagedOrMisfitModuleIsRefusedBeforeUse) {
   MODULES_OR_SKIP();
-  TempDir dir;
-  const std::string copy = dir.file("depthseries");
-  std::filesystem::copy_file(DEPTHSERIES_PATH, copy);
-  const std::string profile = std::string(EXAMPLES_DIR) + "/soil_profile.txt";
+  ProgramCopy alone;
+  const TempDir& dir = alone.dir;
   struct Case {
     std::vector<std::string> args;
     const char* module;
@@ -238,9 +246,7 @@ TEST(OutputModules, DamagedOrMisfitModuleIsRefusedBeforeUse) {
     } else {
       std::filesystem::copy_file(MISFIT_MODULE_PATH, module);
     }
-    std::vector<std::string> argv = {copy};
-    argv.insert(argv.end(), c.args.begin(), c.args.end());
-    argv.push_back(profile);
+    std::vector<std::string> argv = alone.argv(c.args);
     ChildResult r = run_child(argv, StdinSource::null(), dir.path());
     EXPECT_EQ(r.status, 3) << r.err;
     EXPECT_EQ(r.err.rfind(std::string("depthseries: ") +

@@ -9,7 +9,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -19,33 +18,8 @@
 
 namespace {
 
-// A shell line run in dir, with $D the program.
-ChildResult shell(const std::string& dir, const std::string& line, int timeout = 60) {
-  ChildOptions o;
-  o.cwd = dir;
-  o.timeout_seconds = timeout;
-  o.env = {"D=" + program_argv()[0]};
-  return run_child({"/bin/bash", "-c", line}, StdinSource::bytes(""), o);
-}
-
-std::vector<std::string> names_in(const std::string& dir) {
-  ChildResult r = shell(dir, "ls -A");
-  std::vector<std::string> names;
-  std::string name;
-  for (char c : r.out) {
-    if (c != '\n') {
-      name += c;
-    } else if (!name.empty()) {
-      names.push_back(name);
-      name.clear();
-    }
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 bool available(const std::string& dir, const std::string& args) {
-  ChildResult r = shell(dir, "$D " + args + " nothing.txt");
+  ChildResult r = shell_line(dir, "$D " + args + " nothing.txt");
   return r.err.find("not available") == std::string::npos;
 }
 
@@ -66,9 +40,9 @@ class OutputStreams : public ::testing::Test {
 // A stream spelled as one is written where the shell put it: earlier
 // contents, what comes after and the file's mode stay; the same for stderr.
 TEST_F(OutputStreams, StandardStreamNamesAreWrittenNotReplaced) {
-  ASSERT_EQ(shell(dir.path(),
-                  "$D --thaw th.csv p.txt && $D -d 0.5:s.txt p.txt && "
-                  "$D --format csv -d 0.5 --output x.csv p.txt")
+  ASSERT_EQ(shell_line(dir.path(),
+                       "$D --thaw th.csv p.txt && $D -d 0.5:s.txt p.txt && "
+                       "$D --format csv -d 0.5 --output x.csv p.txt")
                 .status,
             0);
   const std::string thaw = read_file(dir.file("th.csv")), series = read_file(dir.file("s.txt")),
@@ -94,9 +68,9 @@ TEST_F(OutputStreams, StandardStreamNamesAreWrittenNotReplaced) {
   for (const Case& c : cases) {
     write_file(dir.file("log.txt"), "old\n");
     ASSERT_EQ(chmod(dir.file("log.txt").c_str(), 0600), 0);
-    ChildResult r = shell(dir.path(), std::string("{ echo header; $D ") + c.args +
-                                          " p.txt; echo \"status $?\"; echo footer; } " +
-                                          c.redirect + " log.txt");
+    ChildResult r = shell_line(dir.path(), std::string("{ echo header; $D ") + c.args +
+                                               " p.txt; echo \"status $?\"; echo footer; } " +
+                                               c.redirect + " log.txt");
     std::string expected = "old\nheader\n" + *c.bytes + "status 0\nfooter\n";
     if (std::string(c.redirect) == "2>>") expected = "old\n" + *c.bytes;
     const std::string log = read_file(dir.file("log.txt"));
@@ -104,14 +78,14 @@ TEST_F(OutputStreams, StandardStreamNamesAreWrittenNotReplaced) {
                                  << expected.size() << "; starts " << log.substr(0, 40) << "\n"
                                  << r.err;
     EXPECT_EQ(mode_of(dir.file("log.txt")), 0600u) << c.args;
-    EXPECT_EQ(names_in(dir.path()),
+    EXPECT_EQ(folder_names(dir.path()),
               (std::vector<std::string>{"log.txt", "p.txt", "s.txt", "th.csv", "x.csv"}))
         << c.args;
   }
   // Appended by the shell: each record goes out at the end of the file.
   // Truncated by the shell and written from its place, not from the start.
   write_file(dir.file("log.txt"), "old\n");
-  ChildResult r = shell(dir.path(), "{ echo header; $D --thaw - p.txt; } > log.txt");
+  ChildResult r = shell_line(dir.path(), "{ echo header; $D --thaw - p.txt; } > log.txt");
   EXPECT_TRUE(read_file(dir.file("log.txt")) == "header\n" + thaw) << r.err;
 }
 
@@ -120,8 +94,8 @@ TEST_F(OutputStreams, NetcdfToAStreamIsAUsageError) {
   if (!available(dir.path(), "--format netcdf -d 0.5")) GTEST_SKIP() << "no NetCDF format";
   for (const char* name : {"-", "/dev/stdout", "/dev/stderr", "/proc/self/fd/1"}) {
     write_file(dir.file("log.txt"), "old\n");
-    ChildResult r = shell(dir.path(), std::string("$D --format netcdf -d 0.5 --output ") + name +
-                                          " p.txt >>log.txt 2>e.txt; echo $?");
+    ChildResult r = shell_line(dir.path(), std::string("$D --format netcdf -d 0.5 --output ") +
+                                               name + " p.txt >>log.txt 2>e.txt; echo $?");
     EXPECT_EQ(r.out, "3\n") << name;
     EXPECT_EQ(read_file(dir.file("log.txt")), "old\n") << name;
     EXPECT_NE(read_file(dir.file("e.txt")).find("NetCDF"), std::string::npos) << name;
@@ -139,9 +113,9 @@ TEST_F(OutputStreams, ClosedStreamTakesNoOutput) {
       "$D --thaw /dev/stderr --yearly y.csv -d 0.5 p.txt 2>&- >e.txt",
   };
   for (const char* line : lines) {
-    ChildResult r = shell(dir.path(), std::string(line) + "; echo $? >status.txt");
+    ChildResult r = shell_line(dir.path(), std::string(line) + "; echo $? >status.txt");
     EXPECT_EQ(read_file(dir.file("status.txt")), "3\n") << line;
-    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"e.txt", "p.txt", "status.txt"}))
+    EXPECT_EQ(folder_names(dir.path()), (std::vector<std::string>{"e.txt", "p.txt", "status.txt"}))
         << line;
     if (std::string(line).find("2>&-") == std::string::npos) {
       EXPECT_NE(read_file(dir.file("e.txt")).find("standard output is closed"), std::string::npos)
@@ -157,23 +131,23 @@ TEST_F(OutputStreams, TargetsARenameCannotReplaceAreRefusedFirst) {
   for (const char* n : {"a.csv", "b.csv", "c.csv", "vol.csv"}) write_file(dir.file(n), "OLD\n");
   ASSERT_EQ(mkdir(dir.file("ro").c_str(), 0777), 0);
   write_file(dir.file("ro/x.csv"), "OLD\n");
-  ChildResult m = shell(dir.path(), "mount --bind vol.csv b.csv 2>&1");
+  ChildResult m = shell_line(dir.path(), "mount --bind vol.csv b.csv 2>&1");
   if (m.status != 0) GTEST_SKIP() << "no bind mount here: " << m.out;
-  ChildResult r =
-      shell(dir.path(), "$D --format csv -d 0.5 --output a.csv --thaw b.csv --yearly c.csv p.txt");
-  (void)shell(dir.path(), "umount b.csv");
+  ChildResult r = shell_line(
+      dir.path(), "$D --format csv -d 0.5 --output a.csv --thaw b.csv --yearly c.csv p.txt");
+  (void)shell_line(dir.path(), "umount b.csv");
   EXPECT_EQ(r.status, 3) << r.err;
   EXPECT_NE(r.err.find("mounted on its own"), std::string::npos) << r.err;
   for (const char* n : {"a.csv", "b.csv", "c.csv", "vol.csv"})
     EXPECT_EQ(read_file(dir.file(n)), "OLD\n") << n;
   // A folder no file can be made in (read-only here, by a read-only mount).
-  ChildResult ro = shell(dir.path(), "mount --bind ro ro && mount -o remount,ro,bind ro 2>&1");
+  ChildResult ro = shell_line(dir.path(), "mount --bind ro ro && mount -o remount,ro,bind ro 2>&1");
   if (ro.status != 0) {
-    (void)shell(dir.path(), "umount ro");
+    (void)shell_line(dir.path(), "umount ro");
     GTEST_SKIP() << "no read-only mount here: " << ro.out;
   }
-  r = shell(dir.path(), "$D -d 0.5:s.txt --thaw ro/x.csv p.txt");
-  (void)shell(dir.path(), "umount ro");
+  r = shell_line(dir.path(), "$D -d 0.5:s.txt --thaw ro/x.csv p.txt");
+  (void)shell_line(dir.path(), "umount ro");
   EXPECT_EQ(r.status, 3) << r.err;
   EXPECT_NE(r.err.find("folder cannot be written"), std::string::npos) << r.err;
   EXPECT_FALSE(file_exists(dir.file("s.txt")));
@@ -192,7 +166,7 @@ TEST_F(OutputStreams, ReplacedFileKeepsItsAccess) {
     ASSERT_EQ(chown(dir.file("th.csv").c_str(), 65534, 65534), 0);
   }
   ASSERT_EQ(link(dir.file("th.csv").c_str(), dir.file("other.csv").c_str()), 0);
-  ChildResult r = shell(dir.path(), "umask 022; $D --thaw th.csv p.txt");
+  ChildResult r = shell_line(dir.path(), "umask 022; $D --thaw th.csv p.txt");
   ASSERT_EQ(r.status, 0) << r.err;
   struct stat st;
   ASSERT_EQ(stat(dir.file("th.csv").c_str(), &st), 0);
@@ -206,7 +180,7 @@ TEST_F(OutputStreams, ReplacedFileKeepsItsAccess) {
   EXPECT_EQ(read_file(dir.file("other.csv")), "OLD\n");
   EXPECT_NE(r.err.find("th.csv had 2 names (hard links)"), std::string::npos) << r.err;
   // A file with one name: no word on standard error.
-  r = shell(dir.path(), "$D --thaw th.csv p.txt");
+  r = shell_line(dir.path(), "$D --thaw th.csv p.txt");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(mode_of(dir.file("th.csv")), 0640u);
@@ -218,7 +192,7 @@ TEST_F(OutputStreams, ReplacedFileKeepsItsAccess) {
 TEST_F(OutputStreams, FinishedTemporaryStaysHeldUntilTheCommit) {
   if (!available(dir.path(), "--plot section:x.png")) GTEST_SKIP() << "no pictures";
   write_file(dir.file("big.txt"), long_profile(150000));
-  ASSERT_EQ(shell(dir.path(), "$D --thaw ref.csv big.txt").status, 0);
+  ASSERT_EQ(shell_line(dir.path(), "$D --thaw ref.csv big.txt").status, 0);
   const std::string expected = read_file(dir.file("ref.csv"));
   ChildOptions o;
   o.cwd = dir.path();
@@ -229,7 +203,7 @@ TEST_F(OutputStreams, FinishedTemporaryStaysHeldUntilTheCommit) {
   bool caught = false;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(100);
   while (!caught && std::chrono::steady_clock::now() < deadline) {
-    for (const std::string& n : names_in(dir.path())) {
+    for (const std::string& n : folder_names(dir.path())) {
       struct stat st;
       if (n.rfind(".th.csv.depthseries-", 0) == 0 && stat(dir.file(n).c_str(), &st) == 0 &&
           static_cast<std::size_t>(st.st_size) == expected.size()) {
@@ -240,8 +214,8 @@ TEST_F(OutputStreams, FinishedTemporaryStaysHeldUntilTheCommit) {
     if (!caught) std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   ASSERT_TRUE(caught) << "the thaw temporary never finished";
-  std::vector<std::string> held = names_in(dir.path());
-  ChildResult second = shell(dir.path(), "$D --thaw th.csv p.txt");
+  std::vector<std::string> held = folder_names(dir.path());
+  ChildResult second = shell_line(dir.path(), "$D --thaw th.csv p.txt");
   EXPECT_EQ(second.status, 0) << second.err;
   for (const std::string& n : held)
     EXPECT_TRUE(file_exists(dir.file(n))) << "the second run took a held temporary: " << n;
@@ -265,7 +239,7 @@ TEST_F(OutputStreams, LongNamesGetTemporariesOfTheirOwn) {
   std::string leftover;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (leftover.empty() && std::chrono::steady_clock::now() < deadline) {
-    for (const std::string& n : names_in(dir.path()))
+    for (const std::string& n : folder_names(dir.path()))
       if (n.find(".depthseries-") != std::string::npos) leftover = n;
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
@@ -273,9 +247,9 @@ TEST_F(OutputStreams, LongNamesGetTemporariesOfTheirOwn) {
   killed.finish();
   ASSERT_FALSE(leftover.empty());
   EXPECT_LE(leftover.size(), 255u);
-  ASSERT_EQ(shell(dir.path(), "$D --thaw " + b + " p.txt").status, 0);
+  ASSERT_EQ(shell_line(dir.path(), "$D --thaw " + b + " p.txt").status, 0);
   EXPECT_TRUE(file_exists(dir.file(leftover))) << "another name's run took the leftover";
-  ASSERT_EQ(shell(dir.path(), "$D --thaw " + a + " p.txt").status, 0);
+  ASSERT_EQ(shell_line(dir.path(), "$D --thaw " + a + " p.txt").status, 0);
   EXPECT_FALSE(file_exists(dir.file(leftover))) << "its own name's run left it";
 }
 
@@ -283,15 +257,15 @@ TEST_F(OutputStreams, LongNamesGetTemporariesOfTheirOwn) {
 // with the status a depth series file of that name gets.
 TEST_F(OutputStreams, NameTooLongIsRefusedFirst) {
   const std::string name(252, 'x');
-  ChildResult series = shell(dir.path(), "$D -d 0.5:" + name + ".txt p.txt");
+  ChildResult series = shell_line(dir.path(), "$D -d 0.5:" + name + ".txt p.txt");
   ASSERT_NE(series.status, 0);
   write_file(dir.file("s.txt"), "OLD\n");
-  ChildResult thaw = shell(dir.path(), "$D -d 0.5:s.txt --thaw " + name + ".csv p.txt");
+  ChildResult thaw = shell_line(dir.path(), "$D -d 0.5:s.txt --thaw " + name + ".csv p.txt");
   EXPECT_EQ(thaw.status, series.status) << thaw.err;
   EXPECT_EQ(thaw.err.find("rename"), std::string::npos) << thaw.err;
   // Refused before the pass: the depth series file got no record.
   EXPECT_EQ(read_file(dir.file("s.txt")), "OLD\n");
-  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"p.txt", "s.txt"}));
+  EXPECT_EQ(folder_names(dir.path()), (std::vector<std::string>{"p.txt", "s.txt"}));
 }
 
 // No descriptor left for the NetCDF library: said as the refused open it is.
@@ -302,8 +276,8 @@ TEST_F(OutputStreams, NoDescriptorIsTheOpenFailure) {
   if (!available(dir.path(), "--format netcdf -d 0.5")) GTEST_SKIP() << "no NetCDF format";
   // The largest limit that fails is the one the library's open meets.
   for (int limit = 32; limit >= 4; --limit) {
-    ChildResult r = shell(dir.path(), "ulimit -n " + std::to_string(limit) +
-                                          "; $D --format netcdf -d 0.5 --output x.nc p.txt");
+    ChildResult r = shell_line(dir.path(), "ulimit -n " + std::to_string(limit) +
+                                               "; $D --format netcdf -d 0.5 --output x.nc p.txt");
     if (r.status == 0) continue;
     EXPECT_NE(r.err.find("Too many open files"), std::string::npos) << limit << "\n" << r.err;
     EXPECT_EQ(r.err.find("Permission denied"), std::string::npos) << r.err;

@@ -4,7 +4,6 @@
 // reads these files as it always has.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 
 #include "tests/support/e2e_support.h"
@@ -14,19 +13,7 @@ namespace {
 const std::string EXAMPLE = read_file(EXAMPLES_DIR "/soil_profile.txt");
 
 // The example's first n lines, each with its line end.
-std::string first_lines(int n) {
-  std::size_t at = 0;
-  for (int k = 0; k < n; ++k) at = EXAMPLE.find('\n', at) + 1;
-  return EXAMPLE.substr(0, at);
-}
-
-std::vector<std::string> listing(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(dir))
-    names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
+std::string first_lines(int n) { return text_lines(EXAMPLE, 1, n); }
 
 class ProfileEnds : public ::testing::Test {
  protected:
@@ -108,8 +95,8 @@ TEST_F(ProfileEnds, CutOffEndsKeepEveryCompleteStep) {
       EXPECT_EQ(r->err, warning) << c.what;
     }
     // Every output, from the complete steps alone.
-    ASSERT_EQ(listing(cut.folder), listing(ref.folder)) << c.what;
-    for (const std::string& name : listing(ref.folder)) {
+    ASSERT_EQ(folder_names(cut.folder), folder_names(ref.folder)) << c.what;
+    for (const std::string& name : folder_names(ref.folder)) {
       if (name == "p.txt") continue;
       EXPECT_EQ(read_file(cut.folder + "/" + name), read_file(ref.folder + "/" + name))
           << c.what << ": " << name;
@@ -153,7 +140,7 @@ TEST_F(ProfileEnds, HeaderNodeCountThatDoesNotMatch) {
       EXPECT_EQ(r.status, 5) << c.count << format;
       EXPECT_EQ(r.err, line) << c.count << format;
       // Nothing under its final name, no temporary left behind.
-      EXPECT_EQ(listing(folder), std::vector<std::string>{"p.txt"}) << c.count << format;
+      EXPECT_EQ(folder_names(folder), std::vector<std::string>{"p.txt"}) << c.count << format;
     }
     // The dialogue reads the file as it always has: blocks of the header's
     // count, whatever their rows.

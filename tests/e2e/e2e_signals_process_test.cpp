@@ -452,15 +452,9 @@ std::vector<std::string> temporaries_in(const std::string& folder) {
 // earlier run as they were.
 TEST_F(Signals, TerminationSignalsMidPassRemoveTheTemporaries) {
   if (windows_build()) GTEST_SKIP() << "the POSIX signals only";
-  const struct {
-    int sig;
-    const char* name;
-  } requests[] = {{SIGTERM, "SIGTERM"}, {SIGUSR1, "SIGUSR1"}, {SIGUSR2, "SIGUSR2"},
-                  {SIGALRM, "SIGALRM"}, {SIGXCPU, "SIGXCPU"}, {SIGVTALRM, "SIGVTALRM"},
-                  {SIGPROF, "SIGPROF"}};
   const std::string profile = block_profile(200);
   const std::string first_part = profile.substr(0, profile.size() / 2);
-  for (const auto& q : requests) {
+  for (const NamedSignal& q : kTerminationSignals) {
     SCOPED_TRACE(q.name);
     TempDir run_dir;
     const std::string fifo = run_dir.file("p.fifo");

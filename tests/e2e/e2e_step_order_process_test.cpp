@@ -5,7 +5,6 @@
 // pass.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 
 #include "tests/support/e2e_support.h"
@@ -16,27 +15,13 @@ const std::string EXAMPLE = read_file(EXAMPLES_DIR "/soil_profile.txt");
 constexpr int kNodes = 24;
 
 // Lines first..last of the example (1-based, inclusive), each with its end.
-std::string lines(int first, int last) {
-  std::size_t from = 0;
-  for (int k = 1; k < first; ++k) from = EXAMPLE.find('\n', from) + 1;
-  std::size_t to = from;
-  for (int k = first; k <= last; ++k) to = EXAMPLE.find('\n', to) + 1;
-  return EXAMPLE.substr(from, to - from);
-}
+std::string lines(int first, int last) { return text_lines(EXAMPLE, first, last); }
 
 // The first line of step s (0-based): three header lines, then 24 rows a step.
 int step_line(int s) { return 4 + kNodes * s; }
 // Steps first..last of the example.
 std::string steps(int first, int last) { return lines(step_line(first), step_line(last + 1) - 1); }
 const std::string HEADER = lines(1, 3);
-
-std::vector<std::string> listing(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(dir))
-    names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 class StepOrder : public ::testing::Test {
  protected:
@@ -90,12 +75,13 @@ TEST_F(StepOrder, AStepNotAfterTheStepBeforeEndsTheRun) {
       EXPECT_EQ(r.status, 6);
       EXPECT_EQ(r.err, "depthseries: " + shown_path(f + "/p.txt") + ", " + c.message + "\n");
       if (args[0] == "-d") {
-        EXPECT_EQ(listing(f), (std::vector<std::string>{"p.txt", "p_0.300m.txt", "p_0.610m.txt"}));
+        EXPECT_EQ(folder_names(f),
+                  (std::vector<std::string>{"p.txt", "p_0.300m.txt", "p_0.610m.txt"}));
         for (const char* name : {"/p_0.300m.txt", "/p_0.610m.txt"})
           EXPECT_EQ(read_file(f + name), read_file(in_order + name)) << name;
       } else {
         // No whole file under its name, no temporary left behind.
-        EXPECT_EQ(listing(f), std::vector<std::string>{"p.txt"});
+        EXPECT_EQ(folder_names(f), std::vector<std::string>{"p.txt"});
       }
     }
     // The dialogue reads every step as it comes, as it always has.

@@ -66,13 +66,7 @@ TEST_F(SignalDispositions, TerminationEndsTheRunWithWholeRecords) {
 
   // At the first prompt of the dialogue (SIGTERM and each signal that would
   // end the program on the spot), and in the middle of a pass.
-  const struct {
-    int sig;
-    const char* name;
-  } requests[] = {{SIGTERM, "SIGTERM"}, {SIGUSR1, "SIGUSR1"}, {SIGUSR2, "SIGUSR2"},
-                  {SIGALRM, "SIGALRM"}, {SIGXCPU, "SIGXCPU"}, {SIGVTALRM, "SIGVTALRM"},
-                  {SIGPROF, "SIGPROF"}};
-  for (const auto& q : requests) {
+  for (const NamedSignal& q : kTerminationSignals) {
     LiveChild child({DEPTHSERIES_PATH}, options());
     ASSERT_TRUE(child.wait_for_output(" Enter the name of the input file ")) << q.name;
     child.send_signal(q.sig);

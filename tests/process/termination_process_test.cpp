@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <optional>
 #include <string>
 
 #include "tests/support/test_support.h"
@@ -48,21 +49,29 @@ struct Event {
   int status;
 };
 
-// The event comes while the main thread waits in a console READ (holding
-// console input), with a depth series file written and unit 6 connected.
+// The driver sent sig while its main thread waits in a console READ (holding
+// console input), with a depth series file written in dir and unit 6
+// connected; nothing when it never came to the READ.
+std::optional<ChildResult> signal_during_console_read(const TempDir& dir, int sig) {
+  ChildOptions options;
+  options.cwd = dir.path();
+  LiveChild child({DRIVER, "start", "open:6:unknown:series.txt", "write:6:complete",
+                   "writeh:-1:prompt ", "read:-4"},
+                  options);
+  if (!child.wait_for_output("prompt ")) return std::nullopt;
+  child.send_signal(sig);
+  return child.finish();
+}
+
+// The event comes while the main thread waits in a console READ.
 TEST(TerminationProcess, ConsoleEventsEndTheRunFromTheirOwnThread) {
   const Event events[] = {
       {SIGINT, "control-C", 130}, {SIGQUIT, "control-BREAK", 1}, {SIGHUP, "window-CLOSE", 2}};
   for (const Event& e : events) {
     TempDir dir;
-    ChildOptions options;
-    options.cwd = dir.path();
-    LiveChild child({DRIVER, "start", "open:6:unknown:series.txt", "write:6:complete",
-                     "writeh:-1:prompt ", "read:-4"},
-                    options);
-    ASSERT_TRUE(child.wait_for_output("prompt ")) << e.name;
-    child.send_signal(e.sig);
-    ChildResult r = child.finish();
+    std::optional<ChildResult> run = signal_during_console_read(dir, e.sig);
+    ASSERT_TRUE(run) << e.name;
+    const ChildResult& r = *run;
     EXPECT_EQ(r.status, e.status) << e.name;
     EXPECT_EQ(r.err, std::string("depthseries: error (200): program aborting due to ") + e.name +
                          " event\n");
@@ -93,22 +102,11 @@ TEST(TerminationProcess, OtherSignalsKeepTheirDefault) {
 // SIGTERM and each signal whose default action would end the process on the
 // spot: one line naming it, status 128 + its number, from the event thread.
 TEST(TerminationProcess, TerminationEndsTheRunFromTheEventThread) {
-  const struct {
-    int sig;
-    const char* name;
-  } requests[] = {{SIGTERM, "SIGTERM"}, {SIGUSR1, "SIGUSR1"}, {SIGUSR2, "SIGUSR2"},
-                  {SIGALRM, "SIGALRM"}, {SIGXCPU, "SIGXCPU"}, {SIGVTALRM, "SIGVTALRM"},
-                  {SIGPROF, "SIGPROF"}};
-  for (const auto& q : requests) {
+  for (const NamedSignal& q : kTerminationSignals) {
     TempDir dir;
-    ChildOptions options;
-    options.cwd = dir.path();
-    LiveChild child({DRIVER, "start", "open:6:unknown:series.txt", "write:6:complete",
-                     "writeh:-1:waiting", "read:-4"},
-                    options);
-    ASSERT_TRUE(child.wait_for_output("waiting")) << q.name;
-    child.send_signal(q.sig);
-    ChildResult r = child.finish();
+    std::optional<ChildResult> run = signal_during_console_read(dir, q.sig);
+    ASSERT_TRUE(run) << q.name;
+    const ChildResult& r = *run;
     EXPECT_EQ(r.status, 128 + q.sig) << q.name;
     EXPECT_EQ(r.err, std::string("depthseries: terminated (") + q.name + ")\n");
     EXPECT_EQ(read_file(dir.file("series.txt")), "complete\r\n") << q.name;

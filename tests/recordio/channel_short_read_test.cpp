@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "profile_model.h"
 #include "recordio/channel/channel.h"
 #include "recordio/common/conditions.h"
 #include "tests/support/platform_fake.h"
+#include "tests/support/profile_model_text.h"
 #include "tests/support/scratch_files.h"
 
 using namespace depthseries;
@@ -76,21 +76,12 @@ std::string profile(int nodes, int steps, RowShape shape, bool last_line_end = t
   ProfileModel m;
   model_start(&m, nodes, 10.0, 1, shape == RowShape::kCrLf ? "\r\n" : "\n");
   std::string text;
-  char line[1024];
-  text.append(line, static_cast<std::size_t>(model_header(m, line, sizeof line)));
-  for (int s = 0; s < steps; ++s) {
-    for (int i = 0; i < nodes; ++i) {
-      int n = model_row(m, i, line, sizeof line);
-      if (shape == RowShape::kLongRows) {
-        text.append(line, static_cast<std::size_t>(n - 1));
-        text.append(150 + (s * 7 + i) % 200, 'x');
-        text += '\n';
-      } else {
-        text.append(line, static_cast<std::size_t>(n));
-      }
-    }
-    model_next_hour(&m);
-  }
+  if (shape == RowShape::kLongRows)
+    text = model_text(&m, steps, 1, [](int s, int i) {
+      return std::string(static_cast<std::size_t>(150 + (s * 7 + i) % 200), 'x');
+    });
+  else
+    text = model_text(&m, steps, 1);
   if (!last_line_end) text.resize(text.size() - 30);
   return text;
 }

@@ -2,7 +2,9 @@
 // lay out profile files and the depth series file's fixed lines.
 #pragma once
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,6 +25,33 @@ inline std::vector<std::string> program_argv(const std::vector<std::string>& arg
   }
   argv.insert(argv.end(), args.begin(), args.end());
   return argv;
+}
+
+// A shell line run in dir, with $D the program.
+inline ChildResult shell_line(const std::string& dir, const std::string& line, int timeout = 60) {
+  ChildOptions o;
+  o.cwd = dir;
+  o.timeout_seconds = timeout;
+  o.env = {"D=" + program_argv()[0]};
+  return run_child({"/bin/bash", "-c", line}, StdinSource::bytes(""), o);
+}
+
+// The names in a folder, "." and ".." left out, sorted.
+inline std::vector<std::string> folder_names(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Lines first..last of text (1-based, inclusive), each with its line end.
+inline std::string text_lines(const std::string& text, int first, int last) {
+  std::size_t from = 0;
+  for (int k = 1; k < first; ++k) from = text.find('\n', from) + 1;
+  std::size_t to = from;
+  for (int k = first; k <= last; ++k) to = text.find('\n', to) + 1;
+  return text.substr(from, to - from);
 }
 
 // True when the suite drives another build (the Windows .exe under wine).

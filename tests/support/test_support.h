@@ -35,8 +35,20 @@
 //   write_file(path, bytes), read_file(path), file_exists(path)
 #pragma once
 
+#include <signal.h>
+
 #include <string>
 #include <vector>
+
+// SIGTERM and every signal whose default action would end the program on the
+// spot: the program ends the run on each with a line naming it.
+struct NamedSignal {
+  int sig;
+  const char* name;
+};
+inline constexpr NamedSignal kTerminationSignals[] = {
+    {SIGTERM, "SIGTERM"}, {SIGUSR1, "SIGUSR1"},     {SIGUSR2, "SIGUSR2"}, {SIGALRM, "SIGALRM"},
+    {SIGXCPU, "SIGXCPU"}, {SIGVTALRM, "SIGVTALRM"}, {SIGPROF, "SIGPROF"}};
 
 // Built with a sanitizer: its runtime keeps shadow memory and opens
 // descriptors of its own (its memory checks write to a pipe), so tight
