@@ -89,8 +89,9 @@ TEST_F(SignalDispositions, TerminationEndsTheRunWithWholeRecords) {
       EXPECT_EQ(reference.compare(0, part.size(), part), 0);
       // A signal that comes before the first record leaves the file empty,
       // which holds whole records too.
-      if (!part.empty())
+      if (!part.empty()) {
         EXPECT_EQ(part.substr(part.size() - 2), "\r\n") << part.size() << " bytes";
+      }
     }
   }
 }
