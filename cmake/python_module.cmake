@@ -7,6 +7,11 @@ if(WIN32)
   return()
 endif()
 option(DEPTHSERIES_PYTHON_MODULE "Build the Python package when pybind11 and the Python headers are found" ON)
+# A sanitized module cannot be loaded by an interpreter that is not.
+if(DEPTHSERIES_SANITIZE AND DEPTHSERIES_PYTHON_MODULE)
+  message(STATUS "Python package left out of the sanitizer build")
+  set(DEPTHSERIES_PYTHON_MODULE OFF)
+endif()
 if(NOT DEPTHSERIES_PYTHON_MODULE)
   depthseries_part(python_module "Python package (import depthseries)"
                    "pybind11-dev;python3-dev" OFF DEPTHSERIES_PYTHON_MODULE)

@@ -69,6 +69,24 @@ with tempfile.TemporaryDirectory() as d:
     by_engine = xr.open_dataset(profile, engine=depthseries.DepthseriesBackend)
     same_as_netcdf(by_engine, theirs, "engine=DepthseriesBackend")
 
+    # Node depths that change from the tenth step on: node_depth(time, depth).
+    with open(profile) as f:
+        lines = f.read().splitlines(keepends=True)
+    moving = os.path.join(d, "moving.txt")
+    with open(moving, "w") as f:
+        for k, line in enumerate(lines):
+            if k >= 3 + 24 * 10 and line.strip():
+                line = line[:34] + f"{float(line[34:40]) * 1.5:6.3f}" + line[40:]
+            f.write(line)
+    moving_nc = os.path.join(d, "moving.nc")
+    subprocess.run([program, "--nodes", "--output", moving_nc, moving], check=True)
+    with xr.open_dataset(moving_nc) as theirs_moving:
+        theirs_moving.load()
+    ours_moving = depthseries.open_dataset(moving)
+    check("node_depth" in ours_moving and "node_depth" in theirs_moving, "node_depth present")
+    same_as_netcdf(ours_moving, theirs_moving, "changing depths")
+    check(len(depthseries.Profile(moving).depth_steps) == 2, "two depth sets in the index")
+
     # The index: times in minutes since 1970 and as datetime64[m].
     p = depthseries.Profile(profile)
     check(len(p) == theirs.sizes["time"], "steps in the index")
@@ -78,8 +96,6 @@ with tempfile.TemporaryDirectory() as d:
     check(np.array_equal(part["temperature"], theirs.temperature.values[5:8]), "steps 5..7")
 
     # Refused profiles: the program's message, as a ValueError.
-    with open(profile) as f:
-        lines = f.read().splitlines(keepends=True)
     bad = os.path.join(d, "bad.txt")
     row = lines[3 + 30]  # node 7 of the second step
     lines_bad = list(lines)
