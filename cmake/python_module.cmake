@@ -6,7 +6,10 @@ if(WIN32)
                    "pybind11-dev;python3-dev" OFF DEPTHSERIES_PYTHON_MODULE)
   return()
 endif()
-option(DEPTHSERIES_PYTHON_MODULE "Build the Python package when pybind11 and the Python headers are found" ON)
+# Off by default: the module needs the core libraries built position-
+# independent, and the program links those same objects; turn it on once the
+# depth pass's instructions per row are measured with them.
+option(DEPTHSERIES_PYTHON_MODULE "Build the Python package when pybind11 and the Python headers are found" OFF)
 # A sanitized module cannot be loaded by an interpreter that is not.
 if(DEPTHSERIES_SANITIZE AND DEPTHSERIES_PYTHON_MODULE)
   message(STATUS "Python package left out of the sanitizer build")
