@@ -4,6 +4,13 @@
 // are null, so a program that used either table would crash.
 #include "app/output/output_module.h"
 
+// The program's table types, as the entries' declared results: a call
+// through a pointer of another function type is undefined behaviour.
+namespace depthseries {
+struct NetcdfModule;
+struct PicturesModule;
+}  // namespace depthseries
+
 namespace {
 
 struct Table {
@@ -19,10 +26,12 @@ constexpr Table kOtherSize = {depthseries::kOutputModuleInterface, sizeof(Table)
 
 }  // namespace
 
-DEPTHSERIES_MODULE_ENTRY const Table* depthseries_netcdf_module(int, const char*) {
-  return &kOtherInterface;
+DEPTHSERIES_MODULE_ENTRY const depthseries::NetcdfModule* depthseries_netcdf_module(int,
+                                                                                    const char*) {
+  return reinterpret_cast<const depthseries::NetcdfModule*>(&kOtherInterface);
 }
 
-DEPTHSERIES_MODULE_ENTRY const Table* depthseries_pictures_module(int, const char*) {
-  return &kOtherSize;
+DEPTHSERIES_MODULE_ENTRY const depthseries::PicturesModule* depthseries_pictures_module(
+    int, const char*) {
+  return reinterpret_cast<const depthseries::PicturesModule*>(&kOtherSize);
 }
