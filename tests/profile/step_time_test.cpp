@@ -1,8 +1,8 @@
 // The calendar of time steps: carries of hours and days past their range
 // into the next day and year, as the products and pictures count them.
-#include <gtest/gtest.h>
-
 #include "profile/step_time.h"
+
+#include <gtest/gtest.h>
 
 namespace depthseries {
 namespace {
@@ -33,8 +33,8 @@ TEST(StepTime, HoursAndDaysCarryIntoTheNextYear) {
       {row(2008, 1, 0), 2008, 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.row.year << " day " << c.row.day_of_year << " hour "
-                                    << c.row.hour);
+    SCOPED_TRACE(testing::Message()
+                 << c.row.year << " day " << c.row.day_of_year << " hour " << c.row.hour);
     StepStamp s = step_stamp(c.row);
     EXPECT_EQ(s.year, c.year);
     EXPECT_EQ(s.into_year, c.into_year);
