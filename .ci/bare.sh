@@ -12,7 +12,19 @@ cd "$(dirname "$0")/.."
 src=$PWD
 dir=$src/${BARE_DIR:-build-bare}
 root=$dir/root
-mirror=${DEBIAN_MIRROR:-http://deb.debian.org/debian}
+# The mirror and proxy this machine's own apt uses (a CI machine may reach
+# Debian only through them), unless DEBIAN_MIRROR says otherwise.
+host_mirror() {
+  local uri
+  uri=$(grep -hs '^URIs:' /etc/apt/sources.list.d/*.sources | awk '{ print $2 }' |
+    grep -v security | head -n 1)
+  [ -n "$uri" ] || uri=$(grep -hs '^deb ' /etc/apt/sources.list | awk '{ print $2 }' |
+    grep -v security | head -n 1)
+  echo "${uri:-http://deb.debian.org/debian}"
+}
+mirror=${DEBIAN_MIRROR:-$(host_mirror)}
+proxy=$(apt-config dump 2>/dev/null | sed -n 's/^Acquire::http::Proxy "\(.*\)";$/\1/p' | head -n 1)
+if [ -n "$proxy" ] && [ -z "${http_proxy:-}" ]; then export http_proxy=$proxy; fi
 start=$SECONDS
 step() { echo "== bare root: $1 ($((SECONDS - start)) s)"; }
 
@@ -42,6 +54,10 @@ mount --bind /dev "$root/dev"
 mount --bind /dev/pts "$root/dev/pts"
 mount -t tmpfs -o mode=1777 shm "$root/dev/shm"
 cp /etc/resolv.conf "$root/etc/resolv.conf"
+# The host's apt proxy, if it has one, holds inside the root too.
+for conf in $(grep -ls -i 'Acquire::.*Proxy' /etc/apt/apt.conf.d/* /etc/apt/apt.conf); do
+  cp "$conf" "$root/etc/apt/apt.conf.d/"
+done
 
 in_root() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 \
   DEBIAN_FRONTEND=noninteractive "$@"; }
