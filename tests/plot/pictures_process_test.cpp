@@ -433,6 +433,8 @@ constexpr char kNoDecoder[] = "needs libpng, not installed (apt-get install libp
 TEST_F(PicturesProcess, DateLabelsNeverTouch) { GTEST_SKIP() << kNoDecoder; }
 TEST_F(PicturesProcess, TimeWindowWithoutAStep) { GTEST_SKIP() << kNoDecoder; }
 TEST_F(PicturesProcess, RenderedSectionHasNoSeams) { GTEST_SKIP() << kNoDecoder; }
+TEST_F(PicturesProcess, TitleBytesThatAreNotUtf8) { GTEST_SKIP() << kNoDecoder; }
+TEST_F(PicturesProcess, TrumpetYearsAreTheNamedOnes) { GTEST_SKIP() << kNoDecoder; }
 #endif
 
 }  // namespace
