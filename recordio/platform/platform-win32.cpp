@@ -131,7 +131,7 @@ OpenOutcome platform_open(const char* path, bool create, PlatformHandle* out, bo
   *out = kNoHandle;
   *read_only = false;
   if (path[0] == '\0') return {ERROR_FILE_NOT_FOUND, false};
-  static wchar_t wide[kWideNameMax];
+  wchar_t wide[kWideNameMax];
   // Not UTF-8, or longer than any name the system takes.
   if (!widen(path, wide, kWideNameMax)) return {ERROR_INVALID_NAME, false};
   // Reading only lets other readers in (they share reading); a writer asks
@@ -260,8 +260,9 @@ long long platform_position(PlatformHandle h) {
 }
 
 std::size_t platform_absolute_path(const char* name, char* out, std::size_t cap) {
-  static wchar_t wide[kWideNameMax];
-  static wchar_t full[kWideNameMax];
+  // Each call its own buffers: the event thread and the pass may both ask.
+  wchar_t wide[kWideNameMax];
+  wchar_t full[kWideNameMax];
   if (cap == 0) return 0;
   out[0] = '\0';
   if (!widen(name, wide, kWideNameMax) || wide[0] == L'\0') return 0;
@@ -335,7 +336,7 @@ FileIdentity platform_file_identity(const char* name) {
     id.index = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
     return id;
   }
-  static wchar_t key[kWideNameMax];
+  wchar_t key[kWideNameMax];
   if (name != nullptr && new_file_key(name, key, kWideNameMax)) {
     id.kind = FileIdentity::kNew;
     // The wide name's bytes, compared as wide characters below.
@@ -400,7 +401,7 @@ int platform_remove(const char* path) {
 }
 
 int platform_make_folders(const char* path) {
-  static wchar_t wide[kWideNameMax];
+  wchar_t wide[kWideNameMax];
   if (path[0] == '\0' || !widen(path, wide, kWideNameMax)) return ERROR_INVALID_NAME;
   std::size_t n = static_cast<std::size_t>(lstrlenW(wide));
   for (std::size_t i = 1; i <= n; ++i) {
@@ -438,7 +439,7 @@ bool platform_follow_links(const char* path, char* out, std::size_t cap) {
 
 void platform_list_folder(const char* folder, void (*fn)(const char* entry, void* context),
                           void* context) {
-  static wchar_t pattern[kWideNameMax];
+  wchar_t pattern[kWideNameMax];
   if (!widen(folder, pattern, kWideNameMax - 3)) return;
   lstrcatW(pattern, L"\\*");
   WIN32_FIND_DATAW found;
