@@ -22,10 +22,12 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
 #include "fuzz/memory_file.h"
+#include "fuzz/record_lines.h"
 #include "profile/depth_search.h"
 #include "profile/profile_reader.h"
 #include "profile/series_writer.h"
@@ -49,19 +51,10 @@ struct Lines {
 };
 
 Lines split_lines(const std::uint8_t* data, std::size_t size) {
+  RecordLines records = split_record_lines(data, size);
   Lines lines;
-  std::size_t start = 0;
-  while (start < size) {
-    const void* lf = std::memchr(data + start, '\n', size - start);
-    std::size_t end =
-        lf ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(lf) - data) : size;
-    std::string text(reinterpret_cast<const char*>(data + start), end - start);
-    if (!text.empty() && text.back() == '\r') text.pop_back();
-    if (text == "\x1A") return lines;
-    lines.text.push_back(text);
-    lines.last_unended = lf == nullptr;
-    start = end + 1;
-  }
+  lines.last_unended = !records.unended.empty() && records.unended.back();
+  lines.text = std::move(records.text);
   return lines;
 }
 

@@ -10,11 +10,13 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
 #include "fuzz/memory_file.h"
 #include "fuzz/piece_reads.h"
+#include "fuzz/record_lines.h"
 #include "recordio/channel/channel.h"
 #include "recordio/common/conditions.h"
 
@@ -33,19 +35,10 @@ struct Records {
 // The records by the line rules, up to the end of the bytes or a line of
 // Ctrl-Z alone.
 Records split(const std::uint8_t* data, std::size_t size) {
+  RecordLines lines = split_record_lines(data, size);
   Records r;
-  std::size_t start = 0;
-  while (start < size) {
-    const void* lf = std::memchr(data + start, '\n', size - start);
-    std::size_t end =
-        lf ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(lf) - data) : size;
-    std::string text(reinterpret_cast<const char*>(data + start), end - start);
-    if (!text.empty() && text.back() == '\r') text.pop_back();
-    if (text == "\x1A") break;
-    r.text.push_back(text);
-    r.unended.push_back(lf == nullptr);
-    start = end + 1;
-  }
+  r.text = std::move(lines.text);
+  r.unended = std::move(lines.unended);
   return r;
 }
 
